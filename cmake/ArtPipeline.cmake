@@ -1,0 +1,65 @@
+# Art pipeline: every Assets/Art/**/*.svg is rasterised with rsvg-convert, then zs_atlas packs the
+# pictures into ${ZS_DATA_DIR}/Atlases/atlas_<n>.png and atlas.json. Included by Assets/CMakeLists.txt.
+# Only changed SVGs are rasterised again; the packer runs whenever any picture or the sprite list changes.
+
+find_program(ZS_RSVG_CONVERT rsvg-convert)
+if(NOT ZS_RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert was not found; it rasterises the game's art. "
+                      "Install it with: apt-get install librsvg2-bin")
+endif()
+if(NOT TARGET zs_atlas)
+  message(FATAL_ERROR "The zs_atlas tool (tools/atlas) must be added before the art pipeline.")
+endif()
+
+# 1 renders the art at its authored size (world sprites at 128 pixels per unit, UI at 1920x1080).
+set(ZS_ART_SCALE 1 CACHE STRING "Zoom applied when rasterising the art (0.5 for a half-resolution build)")
+
+set(ZS_ART_SOURCE_DIR ${CMAKE_SOURCE_DIR}/Assets/Art)
+set(ZS_ART_RASTER_DIR ${CMAKE_BINARY_DIR}/art)
+set(ZS_ATLAS_DIR ${ZS_DATA_DIR}/Atlases)
+
+file(GLOB_RECURSE ZS_ART_SVGS CONFIGURE_DEPENDS ${ZS_ART_SOURCE_DIR}/*.svg)
+list(SORT ZS_ART_SVGS)
+if(NOT ZS_ART_SVGS)
+  message(FATAL_ERROR "No SVG art found under ${ZS_ART_SOURCE_DIR}")
+endif()
+
+set(ZS_ART_PNGS)
+set(ZS_ART_NAMES)
+foreach(svg IN LISTS ZS_ART_SVGS)
+  file(RELATIVE_PATH relative ${ZS_ART_SOURCE_DIR} ${svg})
+  string(REGEX REPLACE "\\.svg$" "" name "${relative}")
+  set(png ${ZS_ART_RASTER_DIR}/${name}.png)
+  get_filename_component(png_dir ${png} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
+    COMMAND ${ZS_RSVG_CONVERT} --zoom=${ZS_ART_SCALE} --format=png --output=${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Rasterising art ${relative}"
+    VERBATIM)
+  list(APPEND ZS_ART_PNGS ${png})
+  list(APPEND ZS_ART_NAMES ${name})
+endforeach()
+
+# The sprite list only changes on disk when a sprite is added or removed, so the packer reruns then too.
+list(JOIN ZS_ART_NAMES "\n" zs_art_list_text)
+set(ZS_ART_LIST ${ZS_ART_RASTER_DIR}/sprites.txt)
+file(CONFIGURE OUTPUT ${ZS_ART_LIST} CONTENT "${zs_art_list_text}\n" @ONLY)
+
+add_custom_command(
+  OUTPUT ${ZS_ATLAS_DIR}/atlas.json
+  COMMAND $<TARGET_FILE:zs_atlas>
+          --list ${ZS_ART_LIST}
+          --svg-root ${ZS_ART_SOURCE_DIR}
+          --png-root ${ZS_ART_RASTER_DIR}
+          --out ${ZS_ATLAS_DIR}
+          --scale ${ZS_ART_SCALE}
+          --max-size 2048
+          --padding 2
+  DEPENDS zs_atlas ${ZS_ART_LIST} ${ZS_ART_PNGS} ${ZS_ART_SVGS}
+  COMMENT "Packing the art atlases"
+  VERBATIM)
+add_custom_target(art_data DEPENDS ${ZS_ATLAS_DIR}/atlas.json)
+
+list(APPEND ZS_DATA_DEPENDS art_data)

@@ -1,0 +1,274 @@
+// zs_atlas: packs the rasterised art into atlas pages and writes atlas.json beside them.
+//
+//   zs_atlas --list sprites.txt --svg-root Assets/Art --png-root build/art --out data/Atlases
+//            [--scale 1] [--max-size 2048] [--padding 2]
+//
+// sprites.txt names one sprite a line ("characters/soldier_pistol"); its picture is
+// <png-root>/<name>.png and its metadata comes from <svg-root>/<name>.svg (see SpriteMeta.h).
+
+#include "AtlasLayout.h"
+#include "SpriteMeta.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace zs::atlas;
+
+namespace {
+
+struct Options {
+    fs::path list;
+    fs::path svgRoot;
+    fs::path pngRoot;
+    fs::path out;
+    double scale = 1.0;
+    int maxSize = 2048;
+    int padding = 2;
+};
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct Sprite {
+    std::string name;
+    SpriteMeta meta;
+    Surface pixels; // RGBA32
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cerr << "zs_atlas: " << message << "\n";
+    std::exit(1);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) fail("missing value after " + arg);
+        std::string value = argv[++i];
+        try {
+            if (arg == "--list")
+                o.list = value;
+            else if (arg == "--svg-root")
+                o.svgRoot = value;
+            else if (arg == "--png-root")
+                o.pngRoot = value;
+            else if (arg == "--out")
+                o.out = value;
+            else if (arg == "--scale")
+                o.scale = std::stod(value);
+            else if (arg == "--max-size")
+                o.maxSize = std::stoi(value);
+            else if (arg == "--padding")
+                o.padding = std::stoi(value);
+            else
+                fail("unknown option " + arg);
+        } catch (const std::logic_error&) {
+            fail("bad number for " + arg + ": " + value);
+        }
+    }
+    if (o.list.empty() || o.svgRoot.empty() || o.pngRoot.empty() || o.out.empty())
+        fail("usage: zs_atlas --list FILE --svg-root DIR --png-root DIR --out DIR [--scale S] [--max-size N] "
+             "[--padding P]");
+    if (o.scale <= 0 || o.maxSize <= 0 || o.padding < 0) fail("scale, max size and padding must be positive");
+    return o;
+}
+
+std::vector<std::string> readList(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) fail("cannot read " + path.string());
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) names.push_back(line);
+    }
+    return names;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path.string());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::uint32_t* row(SDL_Surface* s, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+}
+
+// Gives fully transparent pixels next to visible ones the colour of their visible neighbours, so
+// that filtering at the edge of a shape blends towards its own colour instead of towards black.
+void bleedColourIntoTransparency(SDL_Surface* s, int passes) {
+    const SDL_PixelFormat* f = s->format;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<std::uint32_t> copy(static_cast<std::size_t>(s->w) * s->h);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(&copy[static_cast<std::size_t>(y) * s->w], row(s, y), s->w * 4);
+        std::vector<bool> filled(copy.size());
+        for (std::size_t i = 0; i < copy.size(); ++i) filled[i] = (copy[i] & f->Amask) != 0;
+        bool changed = false;
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                std::size_t i = static_cast<std::size_t>(y) * s->w + x;
+                if (filled[i] || (copy[i] & ~f->Amask) != 0) continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= s->w || ny >= s->h) continue;
+                        std::size_t j = static_cast<std::size_t>(ny) * s->w + nx;
+                        if (!filled[j] && (copy[j] & ~f->Amask) == 0) continue;
+                        Uint8 cr, cg, cb, ca;
+                        SDL_GetRGBA(copy[j], f, &cr, &cg, &cb, &ca);
+                        r += cr;
+                        g += cg;
+                        b += cb;
+                        ++n;
+                    }
+                }
+                if (n == 0) continue;
+                row(s, y)[x] = SDL_MapRGBA(f, static_cast<Uint8>(r / n), static_cast<Uint8>(g / n),
+                                           static_cast<Uint8>(b / n), 0);
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+}
+
+// Copies the sprite to the page and repeats its outermost pixels into the padding ring around it.
+void blitWithExtrusion(SDL_Surface* page, SDL_Surface* sprite, const Rect& at, int padding) {
+    for (int y = -padding; y < sprite->h + padding; ++y) {
+        int py = at.y + y;
+        if (py < 0 || py >= page->h) continue;
+        const std::uint32_t* src = row(sprite, std::clamp(y, 0, sprite->h - 1));
+        std::uint32_t* dst = row(page, py);
+        for (int x = -padding; x < sprite->w + padding; ++x) {
+            int px = at.x + x;
+            if (px < 0 || px >= page->w) continue;
+            dst[px] = src[std::clamp(x, 0, sprite->w - 1)];
+        }
+    }
+}
+
+Sprite loadSprite(const Options& o, const std::string& name) {
+    Sprite sprite;
+    sprite.name = name;
+    fs::path svg = o.svgRoot / (name + ".svg");
+    try {
+        sprite.meta = parseSpriteMeta(readText(svg));
+    } catch (const std::invalid_argument& e) {
+        fail(svg.string() + ": " + e.what());
+    }
+    sprite.meta.pixelsPerUnit *= o.scale;
+
+    fs::path png = o.pngRoot / (name + ".png");
+    Surface loaded(IMG_Load(png.string().c_str()));
+    if (!loaded) fail("cannot load " + png.string() + ": " + IMG_GetError());
+    sprite.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!sprite.pixels) fail("cannot convert " + png.string() + ": " + SDL_GetError());
+    bleedColourIntoTransparency(sprite.pixels.get(), 3);
+    return sprite;
+}
+
+void removeStalePages(const fs::path& out, std::size_t pageCount) {
+    for (const auto& entry : fs::directory_iterator(out)) {
+        std::string file = entry.path().filename().string();
+        if (file.rfind("atlas_", 0) != 0 || entry.path().extension() != ".png") continue;
+        std::string number = file.substr(6, file.size() - 10);
+        bool numeric = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+        if (numeric && std::stoul(number) >= pageCount) fs::remove(entry.path());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options = parseOptions(argc, argv);
+    std::vector<std::string> names = readList(options.list);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (names.empty()) fail("no sprites listed in " + options.list.string());
+
+    std::vector<Sprite> sprites;
+    sprites.reserve(names.size());
+    for (const std::string& name : names) sprites.push_back(loadSprite(options, name));
+
+    std::vector<Size> sizes;
+    for (const Sprite& s : sprites) sizes.push_back({s.pixels->w, s.pixels->h});
+    Layout layout;
+    try {
+        layout = layoutSprites(sizes, options.maxSize, options.padding);
+    } catch (const std::invalid_argument& e) {
+        fail(e.what());
+    }
+
+    std::error_code ec;
+    fs::create_directories(options.out, ec);
+    if (ec) fail("cannot create " + options.out.string() + ": " + ec.message());
+
+    nlohmann::json doc;
+    doc["scale"] = options.scale;
+    doc["pages"] = nlohmann::json::array();
+    for (std::size_t p = 0; p < layout.pages.size(); ++p) {
+        Surface page(SDL_CreateRGBSurfaceWithFormat(0, layout.pages[p].w, layout.pages[p].h, 32,
+                                                    SDL_PIXELFORMAT_RGBA32));
+        if (!page) fail(std::string("cannot create a page: ") + SDL_GetError());
+        SDL_FillRect(page.get(), nullptr, 0);
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            if (layout.placements[i].page != static_cast<int>(p)) continue;
+            blitWithExtrusion(page.get(), sprites[i].pixels.get(), layout.placements[i].rect,
+                              options.padding);
+        }
+        std::string file = "atlas_" + std::to_string(p) + ".png";
+        if (IMG_SavePNG(page.get(), (options.out / file).string().c_str()) != 0)
+            fail("cannot write " + file + ": " + IMG_GetError());
+        doc["pages"].push_back({{"file", file}, {"w", layout.pages[p].w}, {"h", layout.pages[p].h}});
+    }
+    removeStalePages(options.out, layout.pages.size());
+
+    doc["sprites"] = nlohmann::json::array();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const Placement& at = layout.placements[i];
+        const SpriteMeta& meta = sprites[i].meta;
+        doc["sprites"].push_back({{"name", sprites[i].name},
+                                  {"page", at.page},
+                                  {"x", at.rect.x},
+                                  {"y", at.rect.y},
+                                  {"w", at.rect.w},
+                                  {"h", at.rect.h},
+                                  {"pivot", {{"x", meta.pivotX}, {"y", meta.pivotY}}},
+                                  {"pixelsPerUnit", meta.pixelsPerUnit}});
+    }
+    doc["sequences"] = findSequences(names);
+
+    fs::path jsonPath = options.out / "atlas.json";
+    fs::path tmpPath = options.out / "atlas.json.tmp";
+    {
+        std::ofstream json(tmpPath);
+        if (!json) fail("cannot write " + tmpPath.string());
+        json << doc.dump(1) << "\n";
+    }
+    fs::rename(tmpPath, jsonPath, ec);
+    if (ec) fail("cannot write " + jsonPath.string() + ": " + ec.message());
+
+    std::printf("zs_atlas: %zu sprites on %zu page(s)\n", sprites.size(), layout.pages.size());
+    return 0;
+}
