@@ -1,0 +1,54 @@
+#pragma once
+#include "Registry.h"
+
+namespace eng {
+
+// A sound emitter. Play() starts `clip` at `volume` (clamped to [0, 1]);
+// `plays` counts the starts, so tests and probes can see every call even in
+// headless mode, where the mixer runs on SDL's dummy driver.
+class AudioSource : public Behaviour<AudioSource> {
+  public:
+    AudioClip clip;
+    float volume = 1;
+    bool loop = false;
+    bool playOnCreate = false;
+    bool music = false; // music plays on the music channel and survives clip changes on effects
+    int plays = 0;
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("clip", clip);
+        f("volume", volume);
+        f("loop", loop);
+        f("playOnCreate", playOnCreate);
+        f("music", music);
+        f("plays", plays);
+    }
+    void OnCreate() override;
+    void OnDisable() override;
+    static void DeclareOperations(OperationList<AudioSource>& ops) {
+        ops("Play", &AudioSource::Play);
+        ops("Stop", &AudioSource::Stop);
+    }
+
+    void Play();
+    void Stop();
+    void SetVolume(float v);
+    float Volume() const { return volume; }
+    void SetClip(const AudioClip& c) { clip = c; }
+    void AfterFieldWrite() override;
+
+    int channel = -1; // mixer channel of the latest start, -1 when none
+};
+
+// The sound back end: the application installs one; without it sources only count.
+class AudioBackend {
+  public:
+    virtual ~AudioBackend() = default;
+    virtual void Play(AudioSource& source) = 0;
+    virtual void Stop(AudioSource& source) = 0;
+    virtual void VolumeChanged(AudioSource& source) = 0;
+};
+void SetAudioBackend(AudioBackend* backend);
+AudioBackend* GetAudioBackend();
+
+} // namespace eng

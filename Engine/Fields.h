@@ -1,0 +1,198 @@
+#pragma once
+// Declared fields: every component names its data fields once, and that one
+// declaration serves the scene loader, the template cloner and the probes.
+#include "Math.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class GameObject;
+class Component;
+
+// A reference to an object, a component or a template. Weak: it reads as
+// empty once what it points at is destroyed or removed.
+class RefBase {
+  public:
+    enum class Kind { Object, Component, Template };
+    virtual ~RefBase() = default;
+
+    Kind RefKind() const { return kind_; }
+    // The class name expected (for messages), "GameObject" for object refs.
+    virtual const char* Expected() const = 0;
+    // Binds to `object` (or the fitting component on it). False if it has none.
+    virtual bool Bind(GameObject* object) = 0;
+    void Clear() {
+        object_.reset();
+        component_.reset();
+    }
+    GameObject* Object() const;      // the referred object, or its component's object
+    Component* ComponentPtr() const; // null for object refs
+    bool Empty() const { return Object() == nullptr; }
+    // Points a component reference at exactly this component (an object may hold two colliders).
+    void BindExact(Component* component) { SetComponent(component); }
+
+  protected:
+    explicit RefBase(Kind kind) : kind_(kind) {}
+    void SetObject(GameObject* object);
+    void SetComponent(Component* component);
+
+    Kind kind_;
+    std::weak_ptr<GameObject> object_;
+    std::weak_ptr<Component> component_;
+};
+
+template <class T> class Ref : public RefBase {
+  public:
+    Ref() : RefBase(std::is_same_v<T, GameObject> ? Kind::Object : Kind::Component) {}
+    Ref(T* target) : Ref() { Set(target); }
+
+    T* get() const {
+        if constexpr (std::is_same_v<T, GameObject>)
+            return Object();
+        else
+            return static_cast<T*>(ComponentPtr());
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void Set(T* target) {
+        Clear();
+        if (!target) return;
+        if constexpr (std::is_same_v<T, GameObject>)
+            SetObject(target);
+        else
+            SetComponent(target);
+    }
+    Ref& operator=(T* target) {
+        Set(target);
+        return *this;
+    }
+
+    const char* Expected() const override;
+    bool Bind(GameObject* object) override;
+};
+
+// A template (an object tree kept out of the running scene) to clone.
+class TemplateRef : public RefBase {
+  public:
+    TemplateRef() : RefBase(Kind::Template) {}
+    GameObject* get() const { return Object(); }
+    explicit operator bool() const { return get() != nullptr; }
+    const char* Expected() const override { return "template"; }
+    bool Bind(GameObject* object) override;
+};
+
+// A list of references that the scene data fills.
+class RefListBase {
+  public:
+    virtual ~RefListBase() = default;
+    virtual size_t Size() const = 0;
+    virtual void Resize(size_t n) = 0;
+    virtual RefBase& At(size_t i) = 0;
+};
+
+template <class R> class RefList : public RefListBase {
+  public:
+    size_t Size() const override { return items.size(); }
+    void Resize(size_t n) override { items.resize(n); }
+    RefBase& At(size_t i) override { return items[i]; }
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    R& operator[](size_t i) { return items[i]; }
+    const R& operator[](size_t i) const { return items[i]; }
+    auto begin() { return items.begin(); }
+    auto end() { return items.end(); }
+    auto begin() const { return items.begin(); }
+    auto end() const { return items.end(); }
+    std::vector<R> items;
+};
+
+template <class T> using Refs = RefList<Ref<T>>;
+using Templates = RefList<TemplateRef>;
+
+// Assets by name: sprites and audio clips. The name is what scene data and
+// probes use; the handle is whatever the drawing or audio layer resolved.
+enum class AssetKind { Sprite, Clip };
+
+struct AssetRef {
+    std::string name;
+    const void* handle = nullptr;
+    bool Empty() const { return name.empty(); }
+    bool operator==(const AssetRef& o) const { return name == o.name; }
+};
+
+struct Sprite : AssetRef {
+    static constexpr AssetKind kKind = AssetKind::Sprite;
+};
+struct AudioClip : AssetRef {
+    static constexpr AssetKind kKind = AssetKind::Clip;
+};
+
+class AssetListBase {
+  public:
+    virtual ~AssetListBase() = default;
+    virtual AssetKind Kind() const = 0;
+    virtual size_t Size() const = 0;
+    virtual void Resize(size_t n) = 0;
+    virtual AssetRef& At(size_t i) = 0;
+};
+
+template <class A> class AssetList : public AssetListBase {
+  public:
+    AssetKind Kind() const override { return A::kKind; }
+    size_t Size() const override { return items.size(); }
+    void Resize(size_t n) override { items.resize(n); }
+    AssetRef& At(size_t i) override { return items[i]; }
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    A& operator[](size_t i) { return items[i]; }
+    const A& operator[](size_t i) const { return items[i]; }
+    auto begin() { return items.begin(); }
+    auto end() { return items.end(); }
+    std::vector<A> items;
+};
+
+using Sprites = AssetList<Sprite>;
+using AudioClips = AssetList<AudioClip>;
+
+// Visits each declared field by name. Scene loading, cloning and probes are
+// all visitors.
+class FieldVisitor {
+  public:
+    virtual ~FieldVisitor() = default;
+    virtual void Field(const char* name, int& v) = 0;
+    virtual void Field(const char* name, float& v) = 0;
+    virtual void Field(const char* name, bool& v) = 0;
+    virtual void Field(const char* name, std::string& v) = 0;
+    virtual void Field(const char* name, Vec2& v) = 0;
+    virtual void Field(const char* name, Vec3& v) = 0;
+    virtual void Field(const char* name, Color& v) = 0;
+    virtual void Field(const char* name, std::vector<int>& v) = 0;
+    virtual void Field(const char* name, std::vector<float>& v) = 0;
+    virtual void Field(const char* name, std::vector<std::string>& v) = 0;
+    // `optional`: the scene data may leave the reference unset.
+    virtual void Field(const char* name, RefBase& v, bool optional) = 0;
+    virtual void Field(const char* name, RefListBase& v) = 0;
+    virtual void Field(const char* name, AssetKind kind, AssetRef& v) = 0;
+    virtual void Field(const char* name, AssetListBase& v) = 0;
+
+    // Convenience front end used by the components' declarations.
+    template <class T> void operator()(const char* name, T& v) {
+        if constexpr (std::is_base_of_v<RefBase, T>)
+            Field(name, static_cast<RefBase&>(v), false);
+        else if constexpr (std::is_base_of_v<RefListBase, T>)
+            Field(name, static_cast<RefListBase&>(v));
+        else if constexpr (std::is_same_v<T, Sprite> || std::is_same_v<T, AudioClip>)
+            Field(name, T::kKind, static_cast<AssetRef&>(v));
+        else if constexpr (std::is_base_of_v<AssetListBase, T>)
+            Field(name, static_cast<AssetListBase&>(v));
+        else
+            Field(name, v);
+    }
+    template <class T> void Optional(const char* name, T& v) { Field(name, static_cast<RefBase&>(v), true); }
+};
+
+} // namespace eng

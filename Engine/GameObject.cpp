@@ -1,0 +1,91 @@
+#include "GameObject.h"
+
+#include "Physics.h"
+#include "Scene.h"
+
+namespace eng {
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::exchange(tag_, std::move(tag));
+    if (!isTemplate_) scene_->RetagObject(this, old);
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == active_) return;
+    bool wasActive = ActiveInHierarchy();
+    active_ = active;
+    bool nowActive = ActiveInHierarchy();
+    if (wasActive != nowActive && !isTemplate_) SetActiveInHierarchyChanged(nowActive);
+}
+
+void GameObject::SetActiveInHierarchyChanged(bool nowActive) {
+    scene_->NotifyActiveChanged(this, nowActive);
+    for (GameObject* child : children_)
+        if (child->active_) child->SetActiveInHierarchyChanged(nowActive);
+}
+
+void GameObject::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    NotifyTransformChanged();
+}
+
+Vec3 GameObject::Position() const {
+    if (!parent_) return localPosition_;
+    Vec3 pp = parent_->Position();
+    Vec2 r = Rotate(localPosition_.xy(), parent_->Rotation());
+    return {pp.x + r.x, pp.y + r.y, pp.z + localPosition_.z};
+}
+
+void GameObject::SetPosition(Vec3 p) {
+    if (!parent_) {
+        SetLocalPosition(p);
+        return;
+    }
+    Vec3 pp = parent_->Position();
+    Vec2 local = Rotate(Vec2{p.x - pp.x, p.y - pp.y}, -parent_->Rotation());
+    SetLocalPosition({local.x, local.y, p.z - pp.z});
+}
+
+void GameObject::SetLocalRotation(float deg) {
+    localRotation_ = deg;
+    NotifyTransformChanged();
+}
+
+float GameObject::Rotation() const {
+    return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
+}
+
+void GameObject::SetRotation(float deg) {
+    SetLocalRotation(parent_ ? deg - parent_->Rotation() : deg);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent_ == parent) return;
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    NotifyTransformChanged();
+}
+
+void GameObject::NotifyTransformChanged() {
+    if (body_) body_->SyncFromTransform();
+    for (GameObject* child : children_)
+        if (child->body_) child->NotifyTransformChanged();
+}
+
+Component* GameObject::GetComponentByClass(const std::string& className) const {
+    for (const auto& c : components_)
+        if (!c->Removed() && c->ClassName() == className) return c.get();
+    return nullptr;
+}
+
+} // namespace eng

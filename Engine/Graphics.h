@@ -1,0 +1,75 @@
+#pragma once
+// World drawing components: sprite renderers, the camera and post-processing
+// volumes. They hold data only; the renderer reads them each drawn frame.
+#include "Registry.h"
+
+namespace eng {
+
+// What a sprite name resolves to: a rectangle of an atlas page.
+struct SpriteFrame {
+    std::string name;
+    int page = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    Vec2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = 128;
+};
+
+// The sprite's own size in pixels (canvas units for widgets); (0, 0) when unresolved.
+inline Vec2 NativeSpriteSize(const Sprite& s) {
+    auto* f = static_cast<const SpriteFrame*>(s.handle);
+    return f ? Vec2{float(f->w), float(f->h)} : Vec2{0, 0};
+}
+
+class SpriteRenderer : public Behaviour<SpriteRenderer> {
+  public:
+    Sprite sprite;
+    Color color;
+    int sortingOrder = 0;
+    Vec2 size{0, 0}; // world size; (0, 0) draws the sprite at its own size
+    bool flipX = false;
+    bool visible = true;
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("sprite", sprite);
+        f("color", color);
+        f("sortingOrder", sortingOrder);
+        f("size", size);
+        f("flipX", flipX);
+        f("visible", visible);
+    }
+};
+
+// An orthographic camera: `orthographicSize` is half the view height in world units.
+class Camera : public Behaviour<Camera> {
+  public:
+    float orthographicSize = 7;
+    Color background{0.08f, 0.09f, 0.1f, 1};
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("orthographicSize", orthographicSize);
+        f("background", background);
+    }
+};
+
+// A full-screen effect with a weight in [0, 1]: "vignette" or "chromaticAberration".
+class PostProcessVolume : public Behaviour<PostProcessVolume> {
+  public:
+    std::string effect = "vignette";
+    float weight = 1;
+    float intensity = 1;
+    Color color{0, 0, 0, 1};
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("effect", effect);
+        f("weight", weight);
+        f("intensity", intensity);
+        f("color", color);
+    }
+    bool Validate(std::string& error) override {
+        if (effect == "vignette" || effect == "chromaticAberration") return true;
+        error = "field 'effect' must be \"vignette\" or \"chromaticAberration\"";
+        return false;
+    }
+};
+
+} // namespace eng

@@ -1,0 +1,75 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kDegToRad = 1.0f / 57.29578f;
+// Directions shorter than this count as zero.
+constexpr float kTinyLength = 0.00001f;
+
+struct Vec2 {
+    float x = 0, y = 0;
+    Vec2() = default;
+    Vec2(float x_, float y_) : x(x_), y(y_) {}
+    Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+    Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+    Vec2 operator*(float s) const { return {x * s, y * s}; }
+    bool operator==(const Vec2&) const = default;
+    float Length() const { return std::sqrt(x * x + y * y); }
+    // Unit vector, or (0, 0) when the vector is too short to have a direction.
+    Vec2 Normalized() const {
+        float len = Length();
+        return len > kTinyLength ? Vec2{x / len, y / len} : Vec2{0, 0};
+    }
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+    Vec3() = default;
+    Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
+    Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    bool operator==(const Vec3&) const = default;
+    Vec2 xy() const { return {x, y}; }
+};
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+};
+
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+// Angle of a direction in degrees, 0 along +x.
+inline float AngleDeg(Vec2 d) {
+    return std::atan2(d.y, d.x) * kRadToDeg;
+}
+
+// Rotation about z by `deg` applied to a point.
+inline Vec2 Rotate(Vec2 p, float deg) {
+    float r = deg * kDegToRad, c = std::cos(r), s = std::sin(r);
+    return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+// Spherical interpolation between two rotations about z, by the shorter way.
+// For rotations about one axis this is a constant-rate turn through the
+// smaller angle; t is clamped to [0, 1].
+inline float SlerpAngleDeg(float from, float to, float t) {
+    t = Clamp01(t);
+    float delta = std::fmod(to - from, 360.0f);
+    if (delta > 180.0f) delta -= 360.0f;
+    if (delta < -180.0f) delta += 360.0f;
+    return from + delta * t;
+}
+
+// Unity-style rounding: to nearest, halves to the even neighbour.
+inline int RoundHalfEven(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
+
+} // namespace eng

@@ -1,0 +1,145 @@
+#include "Scheduler.h"
+
+#include "Component.h"
+
+#include <algorithm>
+
+namespace eng {
+
+// Clock comparisons tolerate the rounding of summed frame times, so that a
+// 1 s wait at 120 frames per second ends on frame 120 and not on frame 121.
+constexpr double kClockSlack = 1e-6;
+
+void WaitForSeconds::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.due = p.scheduler->Clock() + seconds;
+    p.waitFrame = p.scheduler->Frame();
+}
+
+void NextFrame::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.due = p.scheduler->Clock();
+    p.waitFrame = p.scheduler->Frame();
+}
+
+Scheduler::~Scheduler() {
+    for (auto& e : entries_)
+        if (e->handle) e->handle.destroy();
+}
+
+SequenceId Scheduler::Start(Component* owner, const char* name, Sequence sequence) {
+    auto entry = std::make_unique<Entry>();
+    entry->owner = owner;
+    entry->alive = owner->weak_from_this();
+    entry->name = name;
+    entry->id = nextId_++;
+    entry->handle = sequence.Release();
+    if (!entry->handle) return 0;
+    entry->handle.promise().scheduler = this;
+    Entry* raw = entry.get();
+    entries_.push_back(std::move(entry));
+    Resume(*raw); // the first step runs at once
+    return raw->id;
+}
+
+void Scheduler::Resume(Entry& entry) {
+    entry.running = true;
+    entry.handle.resume();
+    entry.running = false;
+    if (entry.handle.done() || entry.stopped) {
+        entry.handle.destroy();
+        entry.handle = {};
+        entry.stopped = true;
+    }
+}
+
+static void MarkStopped(auto& entry) {
+    if (entry.stopped) return;
+    entry.stopped = true;
+    // A sequence cannot be torn down from inside itself; Resume does it when it returns.
+    if (!entry.running && entry.handle) {
+        entry.handle.destroy();
+        entry.handle = {};
+    }
+}
+
+void Scheduler::Stop(Component* owner, SequenceId id) {
+    for (auto& e : entries_)
+        if (e->owner == owner && e->id == id) MarkStopped(*e);
+}
+
+void Scheduler::StopNamed(Component* owner, const std::string& name) {
+    for (auto& e : entries_)
+        if (e->owner == owner && e->name == name) MarkStopped(*e);
+}
+
+void Scheduler::StopAll(Component* owner) {
+    for (auto& e : entries_)
+        if (e->owner == owner) MarkStopped(*e);
+}
+
+void Scheduler::Invoke(Component* owner, const char* name, std::function<void()> call, float delay) {
+    calls_.push_back(
+        {owner, owner->weak_from_this(), name, std::move(call), Clock() + delay, nextCallOrder_++});
+}
+
+void Scheduler::Forget(Component* owner) {
+    StopAll(owner);
+    std::erase_if(calls_, [owner](const Call& c) { return c.owner == owner; });
+}
+
+void Scheduler::RunDue() {
+    const double now = Clock() + kClockSlack;
+    // Delayed calls first, earliest first; calls scheduled while these run wait for a later frame.
+    std::vector<Call> due;
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        if (it->due <= now) {
+            due.push_back(std::move(*it));
+            it = calls_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (auto& call : due) {
+        auto alive = call.alive.lock();
+        if (!alive || alive->Removed()) continue;
+        call.fn();
+    }
+
+    // Then the sequences whose wait is over. Sequences started from here ran
+    // their first step already and wait for a later frame.
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Entry* e = entries_[i].get();
+        if (e->stopped || !e->handle || e->running) continue;
+        auto& p = e->handle.promise();
+        if (p.waitFrame >= Frame() || p.due > now) continue;
+        auto alive = e->alive.lock();
+        if (!alive || alive->Removed()) {
+            MarkStopped(*e);
+            continue;
+        }
+        Resume(*e);
+    }
+    Collect();
+}
+
+void Scheduler::Collect() {
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
+}
+
+size_t Scheduler::RunningSequences() const {
+    return std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->stopped; });
+}
+
+std::vector<std::string> Scheduler::PendingCallNames(const Component* owner) const {
+    std::vector<std::string> names;
+    for (const auto& c : calls_)
+        if (c.owner == owner) names.push_back(c.name);
+    return names;
+}
+
+} // namespace eng

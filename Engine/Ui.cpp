@@ -1,0 +1,59 @@
+#include "Ui.h"
+
+#include "GameObject.h"
+#include "Graphics.h"
+
+namespace eng {
+
+void Image::SetNativeSize() {
+    if (auto* rect = gameObject().GetComponent<RectTransform>()) {
+        Vec2 native = NativeSpriteSize(sprite);
+        if (native.x > 0 && native.y > 0) rect->sizeDelta = native;
+    }
+}
+
+bool Button::Validate(std::string& error) {
+    if (operation.empty()) return true; // a decorative button
+    if (!target) {
+        error = "field 'target' must name the object whose operation '" + operation + "' the button calls";
+        return false;
+    }
+    Component* c = BoundComponent();
+    if (!c) {
+        error = "field 'component': '" + target->Name() + "' has no component '" + component + "'";
+        return false;
+    }
+    if (!BoundOperation()) {
+        error = "field 'operation': " + component + " has no operation '" + operation + "'";
+        return false;
+    }
+    return true;
+}
+
+Component* Button::BoundComponent() const {
+    GameObject* o = target.get();
+    return o ? o->GetComponentByClass(component) : nullptr;
+}
+
+const Operation* Button::BoundOperation() const {
+    Component* c = BoundComponent();
+    return c ? c->Class().FindOperation(operation) : nullptr;
+}
+
+void Button::Press() {
+    if (!interactable) return;
+    pressedVisual = 0.12f;
+    Component* c = BoundComponent();
+    const Operation* op = BoundOperation();
+    if (c && op) op->call(*c, argument);
+}
+
+void Joystick::SetDeflection(Vec2 raw) {
+    float len = raw.Length();
+    if (len > 1) raw = raw * (1 / len), len = 1;
+    if (len < deadZone) raw = {0, 0};
+    horizontal = raw.x;
+    vertical = raw.y;
+}
+
+} // namespace eng

@@ -1,0 +1,155 @@
+#pragma once
+// Interface widgets on a canvas with a 1920x1080 reference resolution.
+// These components hold the widgets' data and behaviour; the UI system lays
+// them out, draws them and feeds them touches, mouse, keys and pads.
+#include "Registry.h"
+
+namespace eng {
+
+// The canvas: the root of a widget tree, scaled to the window.
+class Canvas : public Behaviour<Canvas> {
+  public:
+    Vec2 referenceResolution{1920, 1080};
+    float matchWidthOrHeight = 1; // 0 scales by width, 1 by height
+    int sortingOrder = 0;
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("referenceResolution", referenceResolution);
+        f("matchWidthOrHeight", matchWidthOrHeight);
+        f("sortingOrder", sortingOrder);
+    }
+};
+
+// A widget's rectangle: anchors within the parent rectangle (0..1), a pivot,
+// a position relative to the anchors and a size, in canvas units.
+class RectTransform : public Behaviour<RectTransform> {
+  public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+    float scale = 1;
+    float alpha = 1; // multiplies the alpha of this widget and all below it
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("anchorMin", anchorMin);
+        f("anchorMax", anchorMax);
+        f("pivot", pivot);
+        f("anchoredPosition", anchoredPosition);
+        f("sizeDelta", sizeDelta);
+        f("scale", scale);
+        f("alpha", alpha);
+    }
+};
+
+class Image : public Behaviour<Image> {
+  public:
+    Sprite sprite;
+    Color color;
+    float fillAmount = 1;
+    std::string fillMethod = "none"; // "none", "horizontal", "vertical", "radial"
+    bool preserveAspect = false;
+    bool raycastTarget = false;
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("sprite", sprite);
+        f("color", color);
+        f("fillAmount", fillAmount);
+        f("fillMethod", fillMethod);
+        f("preserveAspect", preserveAspect);
+        f("raycastTarget", raycastTarget);
+    }
+    void SetFillAmount(float v) { fillAmount = Clamp01(v); }
+    void AfterFieldWrite() override { fillAmount = Clamp01(fillAmount); }
+    // Resizes the widget to the sprite's own size (in canvas units).
+    void SetNativeSize();
+};
+
+class Text : public Behaviour<Text> {
+  public:
+    std::string text;
+    Color color;
+    float fontSize = 36;
+    bool bold = false;
+    std::string alignment = "center"; // "left", "center", "right"
+    bool outline = false;
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("text", text);
+        f("color", color);
+        f("fontSize", fontSize);
+        f("bold", bold);
+        f("alignment", alignment);
+        f("outline", outline);
+    }
+    void SetText(const std::string& t) {
+        if (t != text) {
+            text = t;
+            ++revision;
+        }
+    }
+    const std::string& GetText() const { return text; }
+    void AfterFieldWrite() override { ++revision; }
+    unsigned revision = 0; // the renderer remakes the texture when this changes
+};
+
+// A button bound in scene data to an operation of a component, with an
+// integer argument: "target", "component", "operation", "argument".
+class Button : public Behaviour<Button> {
+  public:
+    Ref<GameObject> target;
+    std::string component;
+    std::string operation;
+    int argument = 0;
+    bool interactable = true;
+    AudioClip clickSound;
+
+    void DeclareFields(FieldVisitor& f) override {
+        f.Optional("target", target);
+        f("component", component);
+        f("operation", operation);
+        f("argument", argument);
+        f("interactable", interactable);
+        f("clickSound", clickSound);
+    }
+    bool Validate(std::string& error) override;
+    // Calls the bound operation, as a tap would.
+    void Press();
+    bool Pressed() const { return pressedVisual > 0; }
+    float pressedVisual = 0; // seconds of pressed look left
+    const Operation* BoundOperation() const;
+    Component* BoundComponent() const;
+};
+
+// An on-screen stick. Each stick follows its own finger; the mouse is one
+// finger; keys and pads deflect the stick by `role` ("move" or "aim").
+class Joystick : public Behaviour<Joystick> {
+  public:
+    std::string role = "move";
+    bool floating = false; // the base jumps to where the finger lands
+    float radius = 120;    // knob travel in canvas units
+    float deadZone = 0.1f;
+    Ref<GameObject> knob; // optional widget moved with the deflection
+
+    void DeclareFields(FieldVisitor& f) override {
+        f("role", role);
+        f("floating", floating);
+        f("radius", radius);
+        f("deadZone", deadZone);
+        f.Optional("knob", knob);
+        f("horizontal", horizontal);
+        f("vertical", vertical);
+    }
+    float Horizontal() const { return horizontal; }
+    float Vertical() const { return vertical; }
+    // Sets the deflection, clamped to the unit circle, with the dead zone applied.
+    void SetDeflection(Vec2 raw);
+    void Release() { SetDeflection({0, 0}); }
+
+    float horizontal = 0, vertical = 0;
+    int finger = -1; // the finger that holds the stick, -1 when free
+    Vec2 touchOrigin;
+};
+
+} // namespace eng
