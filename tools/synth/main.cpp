@@ -1,0 +1,108 @@
+// zs_synth: renders the game's sound definitions to WAV files at build time.
+//
+//   zs_synth <definition.json>... --out <dir>   render each one to <dir>/<name>.wav
+//   zs_synth <definition.json>... --check       only read and validate them
+//   add --stats to print the length and levels of every rendered sound
+
+#include "synth/Render.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace zs::synth;
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: zs_synth <definition.json>... (--out <dir> | --check) [--stats]\n";
+    return 2;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DefinitionError(path.string() + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Written beside the target and renamed over it, so an interrupted build never leaves half a sound.
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error(temporary.string() + ": cannot be written");
+    }
+    fs::rename(temporary, path);
+}
+
+void printStats(const std::string& name, const Audio& audio) {
+    const Levels l = measure(audio);
+    std::printf("%-20s %6.3f s %s  peak %6.2f dBFS  rms %6.2f dBFS  dc %+.4f  edge %.4f\n", name.c_str(),
+                static_cast<double>(audio.frames()) / audio.sampleRate,
+                audio.channels == 2 ? "stereo" : "mono  ", gainToDecibels(l.peak), gainToDecibels(l.rms),
+                l.dcOffset, l.edge);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<fs::path> definitions;
+    std::optional<fs::path> outDir;
+    bool checkOnly = false;
+    bool stats = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out") {
+            if (++i == argc) return usage();
+            outDir = argv[i];
+        } else if (arg == "--check") {
+            checkOnly = true;
+        } else if (arg == "--stats") {
+            stats = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            std::cerr << "zs_synth: unknown option " << arg << "\n";
+            return usage();
+        } else {
+            definitions.emplace_back(arg);
+        }
+    }
+    if (definitions.empty() || (!checkOnly && !outDir)) return usage();
+
+    if (outDir) {
+        std::error_code ec;
+        fs::create_directories(*outDir, ec);
+        if (ec) {
+            std::cerr << "zs_synth: error: cannot create " << outDir->string() << ": " << ec.message()
+                      << "\n";
+            return 1;
+        }
+    }
+
+    int failures = 0;
+    for (const fs::path& path : definitions) {
+        try {
+            const Definition definition = parseDefinition(readFile(path), path.string());
+            if (checkOnly) continue;
+            Audio audio;
+            try {
+                audio = render(definition);
+            } catch (const DefinitionError& e) {
+                throw DefinitionError(path.string() + ": " + e.what());
+            }
+            writeFile(*outDir / (path.stem().string() + ".wav"), encodeWav(audio));
+            if (stats) printStats(path.stem().string(), audio);
+        } catch (const std::exception& e) {
+            std::cerr << "zs_synth: error: " << e.what() << "\n";
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
