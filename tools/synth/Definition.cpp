@@ -472,6 +472,7 @@ Definition parseDefinition(const std::string& text, const std::string& sourceNam
             d.seed = seed->get<std::uint64_t>();
         }
         d.peakDb = r.number("peak_db", d.kind == SoundKind::Effect ? -1.5 : -4.0, -40.0, 0.0);
+        d.drive = r.number("drive", 1.0, 1.0, 10.0);
         if (d.kind == SoundKind::Effect)
             d.effect = readEffect(r);
         else

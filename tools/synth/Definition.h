@@ -134,6 +134,7 @@ struct Definition {
     SoundKind kind = SoundKind::Effect;
     std::uint64_t seed = 1;
     double peakDb = -1.5;
+    double drive = 1.0; // soft saturation of the finished mix: evens out the peaks before normalising
     EffectSpec effect;
     MusicSpec music;
 };

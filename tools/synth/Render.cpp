@@ -95,6 +95,17 @@ void normalise(std::vector<float>& samples, double peakDb) {
     for (float& s : samples) s = static_cast<float>(s * scale);
 }
 
+// Saturates the mix at full scale (so the drive acts the same whatever the raw level), then sets
+// the final peak.
+void finish(std::vector<float>& samples, const Definition& d) {
+    if (d.drive > 1.0) {
+        normalise(samples, 0.0);
+        const SoftClip clip(d.drive);
+        for (float& s : samples) s = static_cast<float>(clip.process(s));
+    }
+    normalise(samples, d.peakDb);
+}
+
 double echoTail(const EchoSpec& e) {
     // Enough repeats for the echo to fall about 30 dB below the sound.
     const double repeats = e.feedback > 0.01 ? 1.0 + std::ceil(std::log(0.03) / std::log(e.feedback)) : 1.0;
@@ -137,7 +148,7 @@ Audio renderEffect(const Definition& d) {
         audio.samples[i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / fadeIn));
     for (std::size_t i = 0; i < fadeOut; ++i)
         audio.samples[length - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / fadeOut));
-    normalise(audio.samples, d.peakDb);
+    finish(audio.samples, d);
     return audio;
 }
 
@@ -268,7 +279,7 @@ Audio renderMusic(const Definition& d) {
         audio.samples[2 * j] = static_cast<float>(left[j]);
         audio.samples[2 * j + 1] = static_cast<float>(right[j]);
     }
-    normalise(audio.samples, d.peakDb);
+    finish(audio.samples, d);
     return audio;
 }
 
