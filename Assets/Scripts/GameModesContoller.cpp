@@ -1,0 +1,272 @@
+#include "GameModesContoller.h"
+
+#include "CameraShake.h"
+#include "GameObject.h"
+#include "Profile.h"
+#include "Random.h"
+#include "StatisticManager.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+struct WaveRow {
+    int simple, strong, shooting, boss;
+};
+constexpr WaveRow kWaves[] = {
+    {20, 5, 0, 0}, {0, 20, 5, 0}, {0, 0, 0, 1}, {5, 15, 5, 0}, {0, 0, 10, 2},
+};
+
+constexpr int kSpawnEverySeconds = 3;
+constexpr int kZoneTemplates = 3;
+constexpr int kZonePositions = 4;
+
+} // namespace
+
+void GameModesContoller::DeclareFields(eng::FieldVisitor& f) {
+    f("SimpleZombies", SimpleZombies);
+    f("StrongZombies", StrongZombies);
+    f("ShootingZombies", ShootingZombies);
+    f("Zones", Zones);
+    f("AllZombies", AllZombies);
+    f.Optional("GreenBoss", GreenBoss);
+    f.Optional("MapValley", MapValley);
+    f.Optional("MapVillage", MapVillage);
+    f.Optional("MapDacha", MapDacha);
+    f.Optional("ArrowToZone", ArrowToZone);
+    f("Spawners1", Spawners1);
+    f("Spawners2", Spawners2);
+    f("Spawners3", Spawners3);
+    f("ZoneSpawners1", ZoneSpawners1);
+    f("ZoneSpawners2", ZoneSpawners2);
+    f("ZoneSpawners3", ZoneSpawners3);
+    f("ChoosedMap", ChoosedMap);
+    f("ChoosedMode", ChoosedMode);
+    f("Timer", Timer);
+    f("Wave", Wave);
+    f("MaxSimpleZombie", MaxSimpleZombie);
+    f("MaxStrongZombie", MaxStrongZombie);
+    f("MaxShootingZombie", MaxShootingZombie);
+    f("MaxGreenBoss", MaxGreenBoss);
+    f.Optional("Counter", Counter);
+    f.Optional("FillAreaTimeBar", FillAreaTimeBar);
+    f.Optional("CS", CS);
+    f("SM", SM);
+    f.Optional("WinPanel", WinPanel);
+    f("ZoneCounter", ZoneCounter);
+    f("Language", Language);
+}
+
+void GameModesContoller::DeclareOperations(eng::OperationList<GameModesContoller>& ops) {
+    ops("ZoneCaptured", &GameModesContoller::ZoneCaptured);
+}
+
+void GameModesContoller::OnCreate() {
+    Language = Prefs().GetInt("Language");
+    ChoosedMap = Prefs().GetInt("Map");
+    ChoosedMode = Prefs().GetInt("Mode");
+
+    if (ChoosedMode == 0) {
+        Timer = kWaveSeconds;
+        Wave = 1;
+        if (ArrowToZone) ArrowToZone->SetActive(false);
+        StartSequence("Waves_Mode", Waves_Mode());
+        SpawnerWaves();
+    } else if (ChoosedMode == 1) {
+        Timer = kMatchSeconds;
+        if (ArrowToZone) ArrowToZone->SetActive(false);
+        if (Counter) Counter->gameObject().SetActive(false);
+        StartSequence("KillForTime_Mode", KillForTime_Mode());
+    } else if (ChoosedMode == 2) {
+        Timer = kMatchSeconds;
+        if (ArrowToZone) ArrowToZone->SetActive(true);
+        if (Counter) Counter->gameObject().SetActive(false);
+        SpawnerZones();
+        StartSequence("ZoneCapture_Mode", ZoneCapture_Mode());
+    }
+
+    auto hide = [](eng::Ref<eng::GameObject>& map) {
+        if (map) map->SetActive(false);
+    };
+    if (ChoosedMap == 0) {
+        hide(MapVillage);
+        hide(MapDacha);
+    } else if (ChoosedMap == 1) {
+        hide(MapValley);
+        hide(MapDacha);
+    } else if (ChoosedMap == 2) {
+        hide(MapVillage);
+        hide(MapValley);
+    }
+}
+
+bool GameModesContoller::Running() const {
+    return SM && !SM->Die && !SM->Paused;
+}
+
+void GameModesContoller::SetClockBar(int scale) {
+    if (FillAreaTimeBar)
+        FillAreaTimeBar->SetFillAmount(static_cast<float>(Timer) / static_cast<float>(scale));
+}
+
+eng::Sequence GameModesContoller::Waves_Mode() {
+    for (;;) {
+        WavesStep();
+        co_await eng::WaitForSeconds(1);
+    }
+}
+
+eng::Sequence GameModesContoller::KillForTime_Mode() {
+    for (;;) {
+        KillForTimeStep();
+        co_await eng::WaitForSeconds(1);
+    }
+}
+
+eng::Sequence GameModesContoller::ZoneCapture_Mode() {
+    for (;;) {
+        ZoneCaptureStep();
+        co_await eng::WaitForSeconds(1);
+    }
+}
+
+void GameModesContoller::WavesStep() {
+    if (!(Timer > 0 && Wave <= kLastWave && Running())) return;
+    Timer -= 1;
+    SetClockBar(kWaveSeconds);
+    Language = Prefs().GetInt("Language");
+    if (Counter) {
+        if (Language == 0) Counter->SetText("Волна: " + std::to_string(Wave));
+        if (Language == 1) Counter->SetText("Wave: " + std::to_string(Wave));
+    }
+    if (Timer == 0 && Wave < kLastWave) {
+        Timer = kWaveSeconds;
+        Wave += 1;
+        SpawnerWaves();
+    } else if (Timer == 0) {
+        // The last wave's clock has run out with the player standing.
+        Win();
+    }
+}
+
+void GameModesContoller::KillForTimeStep() {
+    if (Timer != 0) {
+        if (Running()) {
+            Timer -= 1;
+            SetClockBar(kMatchSeconds);
+        }
+    }
+    if (Timer % kSpawnEverySeconds == 0 && Running()) {
+        // A kind of zombie first; kind 3 spends a spawn point draw and spawns nothing.
+        int kind = Rand().Range(0, 4);
+        eng::Templates* lists[] = {&SimpleZombies, &StrongZombies, &ShootingZombies};
+        if (kind < 3)
+            SpawnZombie(*lists[kind]);
+        else
+            DrawSpawnPoint();
+    }
+    if (Timer <= 0 && Running()) Win();
+}
+
+void GameModesContoller::ZoneCaptureStep() {
+    bool spawn = Timer == 0;
+    if (Timer != 0) {
+        if (Running()) {
+            Timer -= 1;
+            SetClockBar(kMatchSeconds);
+        }
+        spawn = Timer % kSpawnEverySeconds == 0;
+    }
+    if (spawn && Running()) SpawnerZoneZombie();
+}
+
+eng::Refs<eng::GameObject>* GameModesContoller::MapSpawners() {
+    switch (ChoosedMap) {
+    case 0:
+        return &Spawners1;
+    case 1:
+        return &Spawners2;
+    case 2:
+        return &Spawners3;
+    default:
+        return nullptr;
+    }
+}
+
+eng::Refs<eng::GameObject>* GameModesContoller::MapZoneSpawners() {
+    switch (ChoosedMap) {
+    case 0:
+        return &ZoneSpawners1;
+    case 1:
+        return &ZoneSpawners2;
+    case 2:
+        return &ZoneSpawners3;
+    default:
+        return nullptr;
+    }
+}
+
+eng::GameObject* GameModesContoller::DrawSpawnPoint() {
+    eng::Refs<eng::GameObject>* points = MapSpawners();
+    int point = Rand().Range(0, points ? static_cast<int>(points->size()) : 0);
+    return points && !points->empty() ? (*points)[point].get() : nullptr;
+}
+
+// Spawn point first, then the template: the order of the two draws matters.
+void GameModesContoller::SpawnZombie(eng::Templates& from) {
+    eng::GameObject* point = DrawSpawnPoint();
+    int index = Rand().Range(0, static_cast<int>(from.size()));
+    if (point && !from.empty()) Instantiate(from[index], point->Position(), 0);
+}
+
+void GameModesContoller::SpawnBoss() {
+    if (eng::GameObject* point = DrawSpawnPoint()) Instantiate(GreenBoss, point->Position(), 0);
+}
+
+void GameModesContoller::SpawnerWaves() {
+    if (Wave >= 1 && Wave <= kLastWave) {
+        const WaveRow& row = kWaves[Wave - 1];
+        MaxSimpleZombie = row.simple;
+        MaxStrongZombie = row.strong;
+        MaxShootingZombie = row.shooting;
+        MaxGreenBoss = row.boss;
+    }
+    for (int i = 0; i < MaxSimpleZombie; ++i) SpawnZombie(SimpleZombies);
+    for (int i = 0; i < MaxStrongZombie; ++i) SpawnZombie(StrongZombies);
+    for (int i = 0; i < MaxShootingZombie; ++i) SpawnZombie(ShootingZombies);
+    for (int i = 0; i < MaxGreenBoss; ++i) SpawnBoss();
+}
+
+void GameModesContoller::SpawnerZoneZombie() {
+    SpawnZombie(AllZombies);
+}
+
+void GameModesContoller::SpawnerZones() {
+    if (ZoneCounter > kZonesToWin - 1 || (SM && SM->Die)) return;
+    eng::Refs<eng::GameObject>* positions = MapZoneSpawners();
+    // Fixed ranges of 3 templates and 4 positions, narrowed only when the
+    // scene holds fewer, so that a short list is never read past its end.
+    int templates = std::min(kZoneTemplates, static_cast<int>(Zones.size()));
+    int places = std::min(kZonePositions, positions ? static_cast<int>(positions->size()) : 0);
+    if (templates == 0 || places == 0) return;
+    int templ = Rand().Range(0, templates);
+    int place = Rand().Range(0, places);
+    if (eng::GameObject* at = (*positions)[place].get()) Instantiate(Zones[templ], at->Position(), 0);
+}
+
+void GameModesContoller::ZoneCaptured() {
+    ZoneCounter += 1;
+    if (CS) CS->TriggerShake(0.1f, 0.1f);
+    if (ZoneCounter < kZonesToWin)
+        SpawnerZones();
+    else if (!(SM && SM->Die))
+        Win();
+}
+
+void GameModesContoller::Win() {
+    if (WinPanel) WinPanel->SetBool("Active", true);
+    if (SM) SM->Win();
+}
+
+ZS_REGISTER_COMPONENT(GameModesContoller);

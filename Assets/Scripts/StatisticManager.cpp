@@ -1,0 +1,252 @@
+#include "StatisticManager.h"
+
+#include "CameraShake.h"
+#include "GameObject.h"
+#include "Profile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr float kBadHealth = 40;
+constexpr float kGoodHealth = 80;
+
+struct CharacterStart {
+    float health;
+    float ammunition;
+};
+constexpr CharacterStart kStarts[] = {{100, 250}, {150, 350}, {200, 250}};
+
+// Picks the column of the current language; null for a language we have no texts for.
+const char* ByLanguage(int language, const char* russian, const char* english) {
+    if (language == 0) return russian;
+    if (language == 1) return english;
+    return nullptr;
+}
+
+} // namespace
+
+void StatisticManager::DeclareFields(eng::FieldVisitor& f) {
+    f("_hp", _hp);
+    f("_bullets", _bullets);
+    f("_max_HP", _max_HP);
+    f("_max_Bullets", _max_Bullets);
+    f("_grenades", _grenades);
+    f("_barrels", _barrels);
+    f("Coins", Coins);
+    f("ChoosedCharacter", ChoosedCharacter);
+    f("Language", Language);
+    f("CoinsPerRound", CoinsPerRound);
+    f("EnemiesPerRound", EnemiesPerRound);
+    f("Die", Die);
+    f("Paused", Paused);
+    f.Optional("Fill_Area_HP", Fill_Area_HP);
+    f.Optional("Fill_Area_Bullets", Fill_Area_Bullets);
+    f.Optional("PlayerStatementIcon", PlayerStatementIcon);
+    f.Optional("SpecialBulletCounter", SpecialBulletCounter);
+    f.Optional("LoseCoin", LoseCoin);
+    f.Optional("WinCoin", WinCoin);
+    f.Optional("LoseEnemies", LoseEnemies);
+    f.Optional("WinEnemies", WinEnemies);
+    f.Optional("_globalLight", _globalLight);
+    f.Optional("_effectLowHP", _effectLowHP);
+    f.Optional("_canvas", _canvas);
+    f.Optional("_settingsPanel", _settingsPanel);
+    f.Optional("_losePanel", _losePanel);
+    f.Optional("SR", SR);
+    f.Optional("CS", CS);
+    f.Optional("PlayerCollider", PlayerCollider);
+    f("Died_Sprite01", Died_Sprite01);
+    f("Died_Sprite02", Died_Sprite02);
+    f("PlayerStateGood", PlayerStateGood);
+    f("PlayerStateMiddle", PlayerStateMiddle);
+    f("PlayerStateBad", PlayerStateBad);
+    f("Died_Sprite_Soldier01", Died_Sprite_Soldier01);
+    f("Died_Sprite_Soldier02", Died_Sprite_Soldier02);
+    f("SoldierStateGood", SoldierStateGood);
+    f("SoldierStateMiddle", SoldierStateMiddle);
+    f("SoldierStateBad", SoldierStateBad);
+    f("Died_Sprite_Builder01", Died_Sprite_Builder01);
+    f("Died_Sprite_Builder02", Died_Sprite_Builder02);
+    f("BuilderStateGood", BuilderStateGood);
+    f("BuilderStateMiddle", BuilderStateMiddle);
+    f("BuilderStateBad", BuilderStateBad);
+    f.Optional("EffectLowHP", EffectLowHP);
+    f.Optional("JoystickMove", JoystickMove);
+    f.Optional("JoystickRotate", JoystickRotate);
+    f.Optional("ButtonChangeGun", ButtonChangeGun);
+    f.Optional("Timer", Timer);
+    f.Optional("TimerBar", TimerBar);
+    f.Optional("Weapons", Weapons);
+    f("DeadSFX", DeadSFX);
+    f("PlayerDamageSFX", PlayerDamageSFX);
+    f("PlayerSeriouslyDamageSFX", PlayerSeriouslyDamageSFX);
+    f.Optional("SFX_Source", SFX_Source);
+    f.Optional("PostProcessing_Vignette", PostProcessing_Vignette);
+    f.Optional("PostProcessing_ChromaticObberation", PostProcessing_ChromaticObberation);
+}
+
+void StatisticManager::DeclareOperations(eng::OperationList<StatisticManager>& ops) {
+    ops("TakeDamage", &StatisticManager::TakeDamage);
+    ops("BulletsUse", &StatisticManager::BulletsUse);
+    ops("GrenadeUse", &StatisticManager::GrenadeUse);
+    ops("BarrelUse", &StatisticManager::BarrelUse);
+    ops("ItemCollected", &StatisticManager::ItemCollected);
+    ops("SettingsPanel", &StatisticManager::SettingsPanel);
+    ops("Win", &StatisticManager::Win);
+}
+
+std::string StatisticManager::CountText(float value) {
+    if (std::trunc(value) == value && std::fabs(value) < 1e15f)
+        return std::to_string(static_cast<long long>(value));
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+void StatisticManager::OnCreate() {
+    Language = Prefs().GetInt("Language");
+    ChoosedCharacter = Prefs().GetInt("Character");
+    Coins = Prefs().GetInt("Coins");
+
+    if (ChoosedCharacter < 0 || ChoosedCharacter > 2) return;
+    const CharacterStart& start = kStarts[ChoosedCharacter];
+    _hp = _max_HP = start.health;
+    _bullets = _max_Bullets = start.ammunition;
+    SetStateIcon(kGood);
+    if (ChoosedCharacter == 0) {
+        if (SpecialBulletCounter) SpecialBulletCounter->gameObject().SetActive(false);
+    } else {
+        WriteSpecialCounter();
+    }
+}
+
+void StatisticManager::FixedUpdate() {
+    Language = Prefs().GetInt("Language");
+    WriteSpecialCounter();
+}
+
+void StatisticManager::Update() {
+    if (Fill_Area_HP && _max_HP > 0) Fill_Area_HP->SetFillAmount(_hp / _max_HP);
+    if (Fill_Area_Bullets && _max_Bullets > 0) Fill_Area_Bullets->SetFillAmount(_bullets / _max_Bullets);
+}
+
+void StatisticManager::WriteSpecialCounter() {
+    if (!SpecialBulletCounter) return;
+    const char* label = nullptr;
+    float count = 0;
+    if (ChoosedCharacter == 1) {
+        label = ByLanguage(Language, "Гранаты:", "Grenades:");
+        count = _grenades;
+    } else if (ChoosedCharacter == 2) {
+        label = ByLanguage(Language, "Бочки:", "Barrels:");
+        count = _barrels;
+    }
+    if (label) SpecialBulletCounter->SetText(label + CountText(count));
+}
+
+void StatisticManager::SetStateIcon(HealthState state) {
+    if (!PlayerStatementIcon || ChoosedCharacter < 0 || ChoosedCharacter > 2) return;
+    const eng::Sprite* table[3][3] = {
+        {&PlayerStateGood, &PlayerStateMiddle, &PlayerStateBad},
+        {&SoldierStateGood, &SoldierStateMiddle, &SoldierStateBad},
+        {&BuilderStateGood, &BuilderStateMiddle, &BuilderStateBad},
+    };
+    PlayerStatementIcon->sprite = *table[ChoosedCharacter][state];
+}
+
+void StatisticManager::PlaySfx(const eng::AudioClip& clip) {
+    if (!SFX_Source) return;
+    SFX_Source->SetClip(clip);
+    SFX_Source->Play();
+}
+
+void StatisticManager::TakeDamage(int index) {
+    if (!(_hp > 0)) return;
+    _hp -= static_cast<float>(index);
+
+    if (_hp < kBadHealth) {
+        if (PostProcessing_Vignette) PostProcessing_Vignette->weight = 1;
+        SetStateIcon(kBad);
+        if (EffectLowHP) EffectLowHP->SetActive(true);
+        if (CS) CS->TriggerShake(0.2f, 0.2f);
+        PlaySfx(PlayerSeriouslyDamageSFX);
+    }
+    if (_hp > kBadHealth) {
+        if (PostProcessing_Vignette) PostProcessing_Vignette->weight = 0;
+        if (EffectLowHP) EffectLowHP->SetActive(false);
+        PlaySfx(PlayerDamageSFX);
+    }
+    if (_hp <= 0) Defeat();
+    if (_hp > kBadHealth && _hp < kGoodHealth) SetStateIcon(kMiddle);
+}
+
+void StatisticManager::Defeat() {
+    // The defeat sequence freezes the player's movement, aiming and loadout
+    // components; it arrives together with them.
+}
+
+void StatisticManager::BulletsUse() {
+    if (_bullets > 0) _bullets -= 1;
+}
+
+void StatisticManager::GrenadeUse() {
+    if (_grenades > 0) _grenades -= 1;
+}
+
+void StatisticManager::BarrelUse() {
+    if (_barrels > 0) _barrels -= 1;
+}
+
+void StatisticManager::ItemCollected(int index) {
+    switch (index) {
+    case 1:
+        _bullets = std::min(_bullets + 10, _max_Bullets);
+        break;
+    case 2:
+        _bullets = std::min(_bullets + 20, _max_Bullets);
+        break;
+    case 3:
+        // Start from the stored balance, not a copy taken at the start of the
+        // match: a rewarded ad may have added coins since.
+        Coins = Prefs().GetInt("Coins") + 1;
+        CoinsPerRound += 1;
+        Prefs().SetInt("Coins", Coins);
+        break;
+    case 5:
+        _hp = std::min(_hp + 10, _max_HP);
+        break;
+    case 6:
+        _hp = std::min(_hp + 20, _max_HP);
+        break;
+    default:
+        break;
+    }
+}
+
+void StatisticManager::SettingsPanel(int index) {
+    if (index == 0) {
+        if (_settingsPanel) _settingsPanel->SetBool("Active", true);
+        Paused = true;
+    } else if (index == 1) {
+        if (_settingsPanel) _settingsPanel->SetBool("Active", false);
+        Paused = false;
+    }
+}
+
+void StatisticManager::WriteResults(eng::Ref<eng::Text>& coinsLine, eng::Ref<eng::Text>& enemiesLine) {
+    const char* coins = ByLanguage(Language, "Монет получено:", "Coins collected:");
+    const char* enemies = ByLanguage(Language, "Врагов уничтожено:", "Enemies destroyed:");
+    if (!coins) return;
+    if (coinsLine) coinsLine->SetText(coins + std::to_string(CoinsPerRound));
+    if (enemiesLine) enemiesLine->SetText(enemies + std::to_string(EnemiesPerRound));
+}
+
+void StatisticManager::Win() {
+    Paused = true;
+    WriteResults(WinCoin, WinEnemies);
+}
+
+ZS_REGISTER_COMPONENT(StatisticManager);

@@ -1,0 +1,64 @@
+#include "Zone.h"
+
+#include "GameModesContoller.h"
+#include "GameObject.h"
+#include "Physics.h"
+#include "Scene.h"
+
+void Zone::DeclareFields(eng::FieldVisitor& f) {
+    f("Filled", Filled);
+    f.Optional("ArrowToZone", ArrowToZone);
+    f.Optional("GMC", GMC);
+    f("fill", fill);
+    f("isTouch", isTouch);
+    f("color", color);
+}
+
+void Zone::OnCreate() {
+    // A zone placed right after a capture is created while the player may
+    // still stand in the old one, with the arrow hidden: look among hidden
+    // objects too.
+    ArrowToZone.Clear();
+    for (eng::GameObject* o : scene().Objects())
+        if (o->CompareTag("HelpArrow")) {
+            ArrowToZone = o;
+            break;
+        }
+    GMC.Clear();
+    if (eng::GameObject* camera = FindWithTag("MainCamera")) GMC = camera->GetComponent<GameModesContoller>();
+    if (Filled) color = Filled->color;
+}
+
+void Zone::ShowArrow(bool shown) {
+    if (ArrowToZone) ArrowToZone->SetActive(shown);
+}
+
+void Zone::OnTriggerEnter(eng::Collider& other) {
+    if (other.Tag() != "Player") return;
+    isTouch = true;
+    ShowArrow(false);
+    StartSequence("Fill", Fill());
+}
+
+void Zone::OnTriggerExit(eng::Collider& other) {
+    if (other.Tag() != "Player") return;
+    isTouch = false;
+    ShowArrow(true);
+    StopSequences("Fill");
+}
+
+eng::Sequence Zone::Fill() {
+    for (;;) {
+        fill += kFillStep;
+        if (Filled) Filled->color = {color.r, color.g, color.b, fill};
+        if (fill >= 1) {
+            if (GMC) GMC->ZoneCaptured();
+            Destroy(&gameObject());
+            co_return;
+        }
+        co_await eng::WaitForSeconds(1);
+        if (!isTouch) co_return;
+    }
+}
+
+ZS_REGISTER_COMPONENT(Zone);
