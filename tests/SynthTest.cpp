@@ -181,9 +181,9 @@ TEST(Synth, PitchSweepLandsOnItsTarget) {
 }
 
 TEST(Synth, NotesParseIntoEventsWithLengthsAndAccents) {
-    int steps = 0;
-    const std::vector<NoteEvent> events = parseNotes("A2 - . | C3+E3! x X -", 60, steps);
-    EXPECT_EQ(steps, 7);
+    const NoteSteps parsed = parseNotes("A2 - . | C3+E3! x X -", 60);
+    const std::vector<NoteEvent>& events = parsed.events;
+    EXPECT_EQ(parsed.steps, 7);
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].step, 0);
     EXPECT_EQ(events[0].length, 2);
@@ -201,7 +201,7 @@ TEST(Synth, NotesParseIntoEventsWithLengthsAndAccents) {
     EXPECT_EQ(parseNoteName("C-1"), 0);
     for (const char* bad : {"H2", "C", "C#", "c4", "C44", ""})
         EXPECT_THROW(parseNoteName(bad), std::invalid_argument) << bad;
-    EXPECT_THROW(parseNotes(". - A2", 60, steps), std::invalid_argument);
+    EXPECT_THROW(parseNotes(". - A2", 60), std::invalid_argument);
 }
 
 TEST(Synth, BadDefinitionsNameTheFileAndTheField) {

@@ -344,7 +344,9 @@ MusicSpec readMusic(ObjectReader& r) {
             if (!pr.has("notes")) ObjectReader::fail(pr.pathOf("notes"), "missing");
             const std::string notes = joinedNotes(pr.raw("notes"), pr.pathOf("notes"));
             try {
-                pattern.events = parseNotes(notes, m.instruments[it->second].hitNote, pattern.steps);
+                NoteSteps parsed = parseNotes(notes, m.instruments[it->second].hitNote);
+                pattern.events = std::move(parsed.events);
+                pattern.steps = parsed.steps;
             } catch (const std::invalid_argument& e) {
                 ObjectReader::fail(pr.pathOf("notes"), e.what());
             }
@@ -362,6 +364,7 @@ MusicSpec readMusic(ObjectReader& r) {
         Section section;
         section.repeat = sr.integer("repeat", 1, 1, 1000);
         const json& play = requireArray(sr, "play");
+        if (play.empty()) ObjectReader::fail(sr.pathOf("play"), "needs at least one pattern");
         for (std::size_t j = 0; j < play.size(); ++j) {
             const std::string path = indexed(sr.pathOf("play"), j);
             PatternUse use;
@@ -407,13 +410,14 @@ int parseNoteName(const std::string& name) {
     return 12 * (octave + 1) + semitone;
 }
 
-std::vector<NoteEvent> parseNotes(const std::string& notes, double hitNote, int& steps) {
+NoteSteps parseNotes(const std::string& notes, double hitNote) {
     constexpr double kNormal = 0.75;
     constexpr double kAccent = 1.0;
-    std::vector<NoteEvent> events;
+    NoteSteps parsed;
+    std::vector<NoteEvent>& events = parsed.events;
+    int& steps = parsed.steps;
     std::istringstream tokens(notes);
     std::string token;
-    steps = 0;
     bool holding = false; // whether "-" may extend the last event
     while (tokens >> token) {
         if (token == "|") continue;
@@ -452,7 +456,7 @@ std::vector<NoteEvent> parseNotes(const std::string& notes, double hitNote, int&
         }
         ++steps;
     }
-    return events;
+    return parsed;
 }
 
 Definition parseDefinition(const std::string& text, const std::string& sourceName) {

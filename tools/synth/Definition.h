@@ -142,8 +142,14 @@ struct Definition {
 // Throws DefinitionError("<sourceName>: <field>: <what is wrong>").
 Definition parseDefinition(const std::string& text, const std::string& sourceName);
 
-// Parses a pattern's note string ("A2 - . C3+E3! | x . X ."); exposed for tests.
-std::vector<NoteEvent> parseNotes(const std::string& notes, double hitNote, int& steps);
+struct NoteSteps {
+    std::vector<NoteEvent> events;
+    int steps = 0;
+};
+
+// Parses a pattern's note string ("A2 - . C3+E3! | x . X ."); throws std::invalid_argument
+// naming the step.
+NoteSteps parseNotes(const std::string& notes, double hitNote);
 
 // "C4" -> 60, "F#2" -> 42, "Bb1" -> 34; throws std::invalid_argument.
 int parseNoteName(const std::string& name);
