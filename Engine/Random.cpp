@@ -37,8 +37,8 @@ int Random::Range(int a, int b) {
 
 float Random::Range(float a, float b) {
     // 24 bits over [0, 2^24 - 1] reach both ends exactly.
-    float u = static_cast<float>(NextU32() >> 8) / 16777215.0f;
-    return a + (b - a) * u;
+    float u = Unit(NextU32());
+    return u >= 1.0f ? b : a + (b - a) * u;
 }
 
 Random& GameRandom() {

@@ -16,6 +16,8 @@ class Random {
     float Range(float a, float b);
 
     uint32_t NextU32();
+    // Maps raw bits onto [0, 1], both ends included.
+    static float Unit(uint32_t bits) { return static_cast<float>(bits >> 8) / 16777215.0f; }
 
   private:
     uint64_t state_[2]{};

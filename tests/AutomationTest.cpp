@@ -1,0 +1,125 @@
+// The game binary as its own test driver: a script in, JSON lines out.
+#include <cstdio>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ScriptRun {
+    int status = -1;
+    std::vector<nlohmann::json> lines;
+    std::vector<std::string> raw;
+};
+
+std::string TempDir() {
+    char tmpl[] = "/tmp/zs-auto-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+ScriptRun RunScript(const std::string& script, const std::string& data, const std::string& extra = "") {
+    std::string dir = TempDir();
+    std::ofstream(dir + "/script.jsonl") << script;
+    std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --seed 3 --data " + data + " --profile " +
+                      dir + "/profile.txt --script " + dir + "/script.jsonl " + extra + " 2>/dev/null";
+    ScriptRun run;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[65536];
+    while (fgets(buf, sizeof buf, p)) {
+        run.raw.emplace_back(buf);
+        run.lines.push_back(nlohmann::json::parse(buf));
+    }
+    int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return run;
+}
+
+const std::string kCore = std::string(ZS_TEST_FIXTURES) + "/core";
+
+} // namespace
+
+TEST(Automation, AnswersProbesCountsTextsAndPrefs) {
+    ScriptRun r = RunScript(R"({"t":0,"pref":"Coins","int":37}
+{"t":0,"pref":"Music","float":0.5}
+{"t":0,"probe":"Player","component":"SpriteRenderer","fields":["color","sortingOrder","sprite"]}
+{"t":0.5,"probe":"#Player","component":"GameObject","fields":["position","name","active"]}
+{"t":1,"count":"Enemie"}
+{"t":1,"texts":true}
+{"t":1,"probe":"Panel","component":"Animator","fields":["Active"]}
+{"t":1,"set":"Player","component":"Body","field":"velocity","value":[1,0]}
+{"t":1,"call":"Player","component":"AudioSource","op":"Play"}
+{"t":2,"probe":"*","component":"Body","fields":["velocity"]}
+{"t":2,"probe":"Player","component":"AudioSource","fields":["plays","volume"]}
+{"t":2,"prefs":true}
+{"t":3,"quit":true}
+)",
+                            kCore);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 8u);
+    EXPECT_EQ(
+        r.raw[0],
+        R"({"t":0,"probe":"Player","component":"SpriteRenderer","values":{"color":[1,0.5,0.5,1],"sortingOrder":3,"sprite":null}})"
+        "\n");
+    EXPECT_EQ(r.lines[1]["values"]["position"], nlohmann::json::parse("[1,2,0]"));
+    EXPECT_EQ(r.lines[1]["t"], 0.5);
+    EXPECT_EQ(r.lines[2]["n"], 0) << "the only tagged object is inactive";
+    EXPECT_EQ(r.lines[3]["texts"], nlohmann::json::parse(R"([{"object":"Label","text":"Волна: 1"}])"));
+    EXPECT_EQ(r.lines[4]["values"]["Active"], false);
+    EXPECT_EQ(r.lines[5]["values"]["velocity"], nlohmann::json::parse("[1,0]"));
+    EXPECT_EQ(r.lines[6]["values"]["plays"], 1);
+    EXPECT_EQ(r.lines[7]["prefs"], nlohmann::json::parse(R"({"Coins":37,"Music":0.5})"));
+}
+
+TEST(Automation, OutputKeepsTheDocumentedKeyOrder) {
+    ScriptRun r = RunScript("{\"t\":0,\"count\":\"Player\"}\n{\"t\":0,\"quit\":true}\n", kCore);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.raw[0], "{\"t\":0,\"count\":\"Player\",\"n\":1,\"positions\":[[1,2]]}\n");
+}
+
+struct BadCommand {
+    const char* name;
+    const char* line;
+    const char* message;
+};
+
+class AutomationErrors : public testing::TestWithParam<BadCommand> {};
+
+TEST_P(AutomationErrors, PrintAnErrorLineAndEndTheRunWithAFailure) {
+    ScriptRun r = RunScript(std::string(GetParam().line) + "\n{\"t\":5,\"quit\":true}\n", kCore);
+    EXPECT_NE(r.status, 0);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_THAT(r.lines.back()["error"].get<std::string>(), testing::HasSubstr(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AutomationErrors,
+    testing::Values(
+        BadCommand{"unknown_verb", R"({"t":0,"jump":true})", "unknown command 'jump'"},
+        BadCommand{"unknown_object", R"({"t":0,"probe":"Nobody","component":"Body","fields":["velocity"]})",
+                   "unknown object 'Nobody'"},
+        BadCommand{"unknown_component", R"({"t":0,"probe":"Player","component":"Nope","fields":["x"]})",
+                   "unknown component 'Nope'"},
+        BadCommand{"missing_component", R"({"t":0,"probe":"Player","component":"Camera","fields":["x"]})",
+                   "has no component 'Camera'"},
+        BadCommand{"unknown_field", R"({"t":0,"probe":"Player","component":"Body","fields":["speed"]})",
+                   "unknown field 'speed'"},
+        BadCommand{"unknown_operation", R"({"t":0,"call":"Player","component":"AudioSource","op":"Explode"})",
+                   "unknown operation 'Explode'"},
+        BadCommand{"not_a_button", R"({"t":0,"press":"Player"})", "has no Button"},
+        BadCommand{"unknown_stick", R"({"t":0,"stick":"jump","x":1,"y":0})", "unknown stick 'jump'"}));
+
+TEST(Automation, ALoadErrorNamesTheFileAndFailsTheRun) {
+    std::string dir = TempDir();
+    std::system(("mkdir -p " + dir + "/Scenes").c_str());
+    std::ofstream(dir + "/Scenes/scene0.json")
+        << R"({"objects":[{"name":"P","components":[{"type":"Body","velocity":"fast"}]}]})";
+    ScriptRun r = RunScript("{\"t\":1,\"quit\":true}\n", dir);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_THAT(
+        r.lines[0]["error"].get<std::string>(),
+        testing::HasSubstr("scene0.json: object 'P', component 'Body': field 'velocity' expects [x, y]"));
+}

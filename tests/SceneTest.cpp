@@ -1,0 +1,183 @@
+// Scenes: creation order, look-ups, clones, deferred destruction, loading errors.
+#include "EngineTestComponents.h"
+#include "TestWorld.h"
+
+#include <gmock/gmock.h>
+
+using test::Log;
+using test::Probe;
+using test::TestWorld;
+using testing::ElementsAre;
+
+TEST(Scene, EveryCreationStepRunsInFileOrderAfterAllReferencesResolve) {
+    Log().clear();
+    TestWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+        {"name": "A", "components": [{"type": "Probe", "label": "a", "peer": "C"}]},
+        {"name": "B", "active": false, "components": [{"type": "Probe", "label": "b"}],
+         "children": [{"name": "B1", "components": [{"type": "Probe", "label": "b1", "peer": "A"}]}]},
+        {"name": "C", "components": [{"type": "Probe", "label": "c"}, {"type": "Probe", "label": "c2"}]}
+    ]})"))
+        << w.lastError;
+    // "a" already sees its peer's data although C is created after it; inactive objects are created too.
+    EXPECT_THAT(Log(),
+                ElementsAre("create a peer=c", "create b", "create b1 peer=a", "create c", "create c2"));
+}
+
+TEST(Scene, FindWithTagReturnsTheFirstActiveObjectInSceneOrder) {
+    TestWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+        {"name": "Hidden", "tag": "Enemie", "active": false},
+        {"name": "Parent", "active": false, "children": [{"name": "UnderHidden", "tag": "Enemie"}]},
+        {"name": "First", "tag": "Enemie"},
+        {"name": "Second", "tag": "Enemie"}
+    ], "templates": [{"name": "Zombie", "tag": "Enemie"}]})"))
+        << w.lastError;
+    EXPECT_EQ(w.scene->FindWithTag("Enemie")->Name(), "First");
+    EXPECT_EQ(w.scene->FindAllWithTag("Enemie").size(), 2u); // templates are not in the scene
+    w.Find("Hidden")->SetActive(true);
+    EXPECT_EQ(w.scene->FindWithTag("Enemie")->Name(), "Hidden");
+    w.Find("Hidden")->SetActive(false);
+    w.Find("First")->SetTag("Player");
+    EXPECT_EQ(w.scene->FindWithTag("Enemie")->Name(), "Second");
+    w.scene->Instantiate(w.scene->FindTemplate("Zombie"), {0, 0, 0}, 0);
+    EXPECT_EQ(w.scene->FindWithTag("Enemie")->Name(), "Second"); // clones come after the scene's objects
+    EXPECT_EQ(w.scene->FindAllWithTag("Enemie").size(), 2u);
+    EXPECT_EQ(w.scene->FindWithTag("Nobody"), nullptr);
+}
+
+TEST(Scene, CloneRemapsReferencesIntoItsOwnTreeAndKeepsSceneReferences) {
+    Log().clear();
+    TestWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+        {"name": "World", "components": [{"type": "Probe", "label": "world"}]}
+    ], "templates": [
+        {"name": "Zombie", "tag": "Enemie", "components": [
+            {"type": "Body"},
+            {"type": "CircleCollider", "radius": 0.4},
+            {"type": "CircleCollider", "radius": 1.5, "isTrigger": true},
+            {"type": "Probe", "label": "root", "peer": "Gun", "other": "World", "value": 3}],
+         "children": [{"name": "Gun", "position": [0.5, 0],
+            "components": [{"type": "Probe", "label": "gun", "other": "Zombie"}]}]}
+    ]})"))
+        << w.lastError;
+    eng::GameObject* templ = w.scene->FindTemplate("Zombie");
+    // The template's second collider, to check that the clone points at its own second one.
+    auto* templProbe = templ->GetComponent<Probe>();
+    templProbe->collider.BindExact(templ->GetComponents<eng::CircleCollider>()[1]);
+
+    eng::GameObject* a = w.scene->Instantiate(templ, {3, 4, 0}, 90);
+    eng::GameObject* b = w.scene->Instantiate(templ, {-3, 0, 0}, 0);
+    auto* pa = a->GetComponent<Probe>();
+    eng::GameObject* gunA = a->Children().at(0);
+    EXPECT_EQ(pa->peer.get(), gunA->GetComponent<Probe>());
+    EXPECT_EQ(gunA->GetComponent<Probe>()->other.get(), a);
+    EXPECT_EQ(pa->other.get(), w.Find("World")); // scene references stay as they are
+    EXPECT_EQ(pa->collider.get(), a->GetComponents<eng::CircleCollider>()[1]);
+    EXPECT_EQ(pa->value, 3);
+    EXPECT_NE(b->GetComponent<Probe>()->peer.get(), pa->peer.get());
+    // The clone's creation steps ran inside the spawn call, root first.
+    EXPECT_THAT(Log(), ElementsAre("create world", "create root peer=gun", "create gun",
+                                   "create root peer=gun", "create gun"));
+    // Position and rotation of the spawn; the child follows its parent's rotation.
+    EXPECT_FLOAT_EQ(a->Position().x, 3);
+    EXPECT_NEAR(gunA->Position().x, 3, 1e-5);
+    EXPECT_NEAR(gunA->Position().y, 4.5, 1e-5);
+    // The template itself never takes part in the scene.
+    EXPECT_EQ(w.scene->FindWithTag("Enemie"), a);
+}
+
+TEST(Scene, DestroyHappensAtTheEndOfTheFrameAndEmptiesReferences) {
+    TestWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+        {"name": "Keeper", "components": [{"type": "Probe", "label": "k", "other": "Victim", "peer": "Victim"}]},
+        {"name": "Victim", "tag": "Enemie", "components": [{"type": "Probe", "label": "v"}],
+         "children": [{"name": "Child", "tag": "Enemie"}]}
+    ]})"))
+        << w.lastError;
+    auto* keeper = w.Get<Probe>("Keeper");
+    w.scene->Destroy(w.Find("Victim"));
+    w.scene->Destroy(w.Find("Victim"));               // twice is harmless
+    EXPECT_EQ(keeper->other.get(), w.Find("Victim")); // still there until the frame ends
+    EXPECT_TRUE(keeper->other->PendingDestroy());
+    w.Frame();
+    EXPECT_EQ(keeper->other.get(), nullptr);
+    EXPECT_EQ(keeper->peer.get(), nullptr);
+    EXPECT_FALSE(keeper->peer);
+    EXPECT_EQ(w.Find("Victim"), nullptr);
+    EXPECT_EQ(w.Find("Child"), nullptr); // children go with their parent
+    EXPECT_EQ(w.scene->FindWithTag("Enemie"), nullptr);
+}
+
+struct LoadErrorCase {
+    const char* what;
+    const char* json;
+    const char* expected; // part of the message
+};
+
+class SceneLoadErrors : public testing::TestWithParam<LoadErrorCase> {};
+
+TEST_P(SceneLoadErrors, NameFileObjectComponentAndField) {
+    TestWorld w;
+    EXPECT_FALSE(w.Load(GetParam().json)) << GetParam().what;
+    EXPECT_THAT(w.lastError, testing::HasSubstr(GetParam().expected)) << GetParam().what;
+    EXPECT_EQ(w.scene, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneLoadErrors,
+    testing::Values(
+        LoadErrorCase{"not json", "{", "test.json: is not valid JSON"},
+        LoadErrorCase{"unknown component", R"({"objects":[{"name":"P","components":[{"type":"Nope"}]}]})",
+                      "test.json: object 'P': unknown component 'Nope'"},
+        LoadErrorCase{"unknown field",
+                      R"({"objects":[{"name":"P","components":[{"type":"Probe","speeed":1}]}]})",
+                      "object 'P', component 'Probe': field 'speeed' is not a field of Probe"},
+        LoadErrorCase{"wrong type",
+                      R"({"objects":[{"name":"P","components":[{"type":"Probe","value":"ten"}]}]})",
+                      "component 'Probe': field 'value' expects an integer"},
+        LoadErrorCase{"fraction for an int",
+                      R"({"objects":[{"name":"P","components":[{"type":"Probe","value":1.5}]}]})",
+                      "field 'value' expects an integer"},
+        LoadErrorCase{"bad vector", R"({"objects":[{"name":"P","components":[{"type":"Probe","dir":[1]}]}]})",
+                      "field 'dir' expects [x, y]"},
+        LoadErrorCase{"unset reference", R"({"objects":[{"name":"P","components":[{"type":"Needy"}]}]})",
+                      "component 'Needy': field 'target' is a reference to Probe and must be set"},
+        LoadErrorCase{"missing object",
+                      R"({"objects":[{"name":"P","components":[{"type":"Needy","target":"Q"}]}]})",
+                      "field 'target' refers to 'Q', which does not exist"},
+        LoadErrorCase{
+            "wrong kind of object",
+            R"({"objects":[{"name":"Q"},{"name":"P","components":[{"type":"Needy","target":"Q"}]}]})",
+            "field 'target' refers to 'Q', which has no Probe"},
+        LoadErrorCase{
+            "ambiguous name",
+            R"({"objects":[{"name":"Q","components":[{"type":"Probe"}]},{"name":"Q","components":[{"type":"Probe"}]},
+                         {"name":"P","components":[{"type":"Needy","target":"Q"}]}]})",
+            "2 objects have that name"},
+        LoadErrorCase{"missing template",
+                      R"({"objects":[{"name":"P","components":[{"type":"Probe","spawn":"Z"}]}]})",
+                      "the template 'Z', which does not exist"},
+        LoadErrorCase{"broken template", R"({"templates":[{"name":"Z","components":[{"type":"Needy"}]}]})",
+                      "object 'Z', component 'Needy'"},
+        LoadErrorCase{"unknown object key", R"({"objects":[{"name":"P","colour":1}]})",
+                      "unknown key 'colour'"},
+        LoadErrorCase{"nameless object", R"({"objects":[{"tag":"P"}]})", "every object needs a name"},
+        LoadErrorCase{"include outside the data", R"({"objects":[{"include":"../../etc/passwd"}]})",
+                      "must be a relative path inside the data folder"}),
+    [](const testing::TestParamInfo<LoadErrorCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST(Scene, PathsTellApartObjectsOfTheSameName) {
+    TestWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects":[
+        {"name":"Left","children":[{"name":"Bar","components":[{"type":"Probe","label":"l"}]}]},
+        {"name":"Right","children":[{"name":"Bar","components":[{"type":"Probe","label":"r"}]}]},
+        {"name":"P","components":[{"type":"Needy","target":"Right/Bar"}]}]})"))
+        << w.lastError;
+    EXPECT_EQ(w.Get<test::Needy>("P")->target->label, "r");
+}
