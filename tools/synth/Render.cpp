@@ -18,7 +18,7 @@ std::size_t toSamples(double seconds) {
 
 double sweepAt(const std::vector<PitchPoint>& points, double t) {
     if (points.empty()) return 0.0;
-    if (t <= points.front().time) return points.front().time > 0.0 ? 0.0 : points.front().semitones;
+    if (t <= points.front().time) return points.front().semitones;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const PitchPoint& a = points[i - 1];
         const PitchPoint& b = points[i];
