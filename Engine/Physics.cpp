@@ -31,9 +31,8 @@ class PhysicsWorld::Listener final : public b2ContactListener {
     PhysicsWorld& world_;
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene)
-    : scene_(scene), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
-      listener_(std::make_unique<Listener>(*this)) {
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2(0, 0))), listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
     // A resting player must still notice a zone that appears under it.
     world_->SetAllowSleeping(false);

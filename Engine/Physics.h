@@ -113,7 +113,7 @@ class BoxCollider : public Collider {
 // nothing of the game runs inside Box2D.
 class PhysicsWorld {
   public:
-    explicit PhysicsWorld(Scene& scene);
+    PhysicsWorld();
     ~PhysicsWorld();
 
     void Step(float dt);
@@ -140,7 +140,6 @@ class PhysicsWorld {
 
   private:
     class Listener;
-    Scene& scene_;
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
     std::vector<TriggerEvent> events_;

@@ -9,7 +9,7 @@
 
 namespace eng {
 
-Scene::Scene() : physics_(std::make_unique<PhysicsWorld>(*this)) {}
+Scene::Scene() : physics_(std::make_unique<PhysicsWorld>()) {}
 
 Scene::~Scene() {
     Unload();
