@@ -1,6 +1,8 @@
 #include "App.h"
 
 #include "Automation.h"
+#include "FieldJson.h"
+#include "Registry.h"
 #include "Log.h"
 #include "Platform.h"
 #include "Runtime.h"
@@ -84,6 +86,20 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
                 return error = "--window needs WxH, e.g. 1600x900", false;
             o.windowWidth = w;
             o.windowHeight = h;
+        } else if (a == "--list-components") {
+            // Every registered component with its declared fields and operations, for the docs.
+            for (const std::string& name : Registry::Get().Names()) {
+                const ComponentClass* info = Registry::Get().Find(name);
+                auto instance = info->make();
+                std::cout << name << ":";
+                for (const std::string& f : FieldNames(*instance)) std::cout << " " << f;
+                if (!info->operations.empty()) {
+                    std::cout << " | ops:";
+                    for (const auto& op : info->operations) std::cout << " " << op.name << (op.takesInt ? "(int)" : "()");
+                }
+                std::cout << "\n";
+            }
+            std::exit(0);
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
