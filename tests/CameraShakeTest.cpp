@@ -1,0 +1,120 @@
+// Camera shake: random offsets of the local position, one per frame, and
+// back to the rest position at the end.
+#include "CameraShake.h"
+#include "GameObject.h"
+#include "Random.h"
+#include "TestWorld.h"
+
+#include <cmath>
+
+using test::TestWorld;
+
+namespace {
+
+const char* kCameraScene = R"({"objects": [
+    {"name": "Rig", "position": [5, 5], "children": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [1, 2, -10],
+         "components": [{"type": "CameraShake"}]}]}
+]})";
+
+struct Rig {
+    explicit Rig(uint64_t seed = 3) : w(seed) {
+        loaded = w.Load(kCameraScene);
+        camera = w.Find("Main Camera");
+        cs = camera->GetComponent<CameraShake>();
+    }
+    bool Running() const { return w.scene->GetScheduler().RunningSequences() > 0; }
+    TestWorld w;
+    bool loaded = false;
+    eng::GameObject* camera = nullptr;
+    CameraShake* cs = nullptr;
+};
+
+const eng::Vec3 kRest{1, 2, -10};
+
+} // namespace
+
+TEST(CameraShake, EachFrameDrawsXThenYAndOffsetsTheLocalPosition) {
+    Rig r(11);
+    ASSERT_TRUE(r.loaded) << r.w.lastError;
+    eng::Random replica(11);
+    r.cs->TriggerShake(0.3f, 0.3f);
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // The first offset shows in the frame the shake starts in.
+        float rx = replica.Range(-1.0f, 1.0f);
+        float ry = replica.Range(-1.0f, 1.0f);
+        eng::Vec3 p = r.camera->LocalPosition();
+        EXPECT_FLOAT_EQ(p.x, kRest.x + rx * 0.3f);
+        EXPECT_FLOAT_EQ(p.y, kRest.y + ry * 0.3f);
+        EXPECT_EQ(p.z, kRest.z);
+        EXPECT_LE(std::fabs(p.x - kRest.x), 0.3f + 1e-6f);
+        r.w.Frame();
+    }
+}
+
+TEST(CameraShake, EndsExactlyAtItsRestPosition) {
+    struct Case {
+        float duration, magnitude;
+        int offsetFrames; // frames in which an offset shows, at 120 frames per second
+    };
+    const Case cases[] = {{0.3f, 0.3f, 36}, {0.1f, 0.1f, 12}, {0.2f, 0.2f, 24}, {0.01f, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("duration " + std::to_string(c.duration));
+        Rig r;
+        ASSERT_TRUE(r.loaded) << r.w.lastError;
+        r.cs->TriggerShake(c.duration, c.magnitude);
+        int moved = 0;
+        while (r.Running()) {
+            if (!(r.camera->LocalPosition() == kRest)) ++moved;
+            r.w.Frame();
+            ASSERT_LT(r.w.Now(), 5);
+        }
+        EXPECT_NEAR(moved, c.offsetFrames, 1);
+        EXPECT_EQ(r.camera->LocalPosition(), kRest);
+        EXPECT_EQ(r.camera->Position(), (eng::Vec3{6, 7, -10})); // relative to the moved parent
+    }
+}
+
+TEST(CameraShake, NoDurationShowsNoOffset) {
+    for (float duration : {0.0f, -1.0f}) {
+        Rig r;
+        ASSERT_TRUE(r.loaded) << r.w.lastError;
+        r.cs->TriggerShake(duration, 0.5f);
+        EXPECT_EQ(r.camera->LocalPosition(), kRest);
+        EXPECT_FALSE(r.Running());
+    }
+}
+
+TEST(CameraShake, NoMagnitudeKeepsRewritingTheRestPosition) {
+    Rig r;
+    ASSERT_TRUE(r.loaded) << r.w.lastError;
+    r.cs->TriggerShake(0.2f, 0);
+    for (int frame = 0; frame < 30; ++frame) {
+        EXPECT_EQ(r.camera->LocalPosition(), kRest);
+        r.w.Frame();
+    }
+    EXPECT_FALSE(r.Running());
+}
+
+TEST(CameraShake, AShakeStartedDuringAnotherPutsBackThePositionItFound) {
+    Rig r;
+    ASSERT_TRUE(r.loaded) << r.w.lastError;
+    r.cs->TriggerShake(0.1f, 0.5f);
+    r.w.Frames(5);
+    eng::Vec3 displaced = r.camera->LocalPosition();
+    ASSERT_FALSE(displaced == kRest);
+    r.cs->TriggerShake(0.3f, 0.5f); // outlasts the first one
+    r.w.RunUntil(0.5);
+    EXPECT_FALSE(r.Running());
+    EXPECT_EQ(r.camera->LocalPosition(), displaced);
+}
+
+TEST(CameraShake, ACallerCanStartTheShakeSequenceItself) {
+    Rig r;
+    ASSERT_TRUE(r.loaded) << r.w.lastError;
+    r.cs->StartSequence("Shake", r.cs->Shake(0.1f, 0.1f));
+    EXPECT_FALSE(r.camera->LocalPosition() == kRest);
+    r.w.RunUntil(0.2);
+    EXPECT_EQ(r.camera->LocalPosition(), kRest);
+}
