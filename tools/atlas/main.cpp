@@ -115,41 +115,43 @@ std::uint32_t* row(SDL_Surface* s, int y) {
 
 // Gives fully transparent pixels next to visible ones the colour of their visible neighbours, so
 // that filtering at the edge of a shape blends towards its own colour instead of towards black.
+// The surface is RGBA32, so every pixel is the bytes R, G, B, A in memory order.
 void bleedColourIntoTransparency(SDL_Surface* s, int passes) {
-    const SDL_PixelFormat* f = s->format;
+    const int w = s->w;
+    const int h = s->h;
+    std::vector<std::uint8_t> known(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* px = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w; ++x) known[static_cast<std::size_t>(y) * w + x] = px[x * 4 + 3] != 0;
+    }
+    std::vector<std::uint8_t> next = known;
     for (int pass = 0; pass < passes; ++pass) {
-        std::vector<std::uint32_t> copy(static_cast<std::size_t>(s->w) * s->h);
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(&copy[static_cast<std::size_t>(y) * s->w], row(s, y), s->w * 4);
-        std::vector<bool> filled(copy.size());
-        for (std::size_t i = 0; i < copy.size(); ++i) filled[i] = (copy[i] & f->Amask) != 0;
         bool changed = false;
-        for (int y = 0; y < s->h; ++y) {
-            for (int x = 0; x < s->w; ++x) {
-                std::size_t i = static_cast<std::size_t>(y) * s->w + x;
-                if (filled[i] || (copy[i] & ~f->Amask) != 0) continue;
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* px = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < w; ++x) {
+                if (known[static_cast<std::size_t>(y) * w + x]) continue;
                 int r = 0, g = 0, b = 0, n = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= s->w || ny >= s->h) continue;
-                        std::size_t j = static_cast<std::size_t>(ny) * s->w + nx;
-                        if (!filled[j] && (copy[j] & ~f->Amask) == 0) continue;
-                        Uint8 cr, cg, cb, ca;
-                        SDL_GetRGBA(copy[j], f, &cr, &cg, &cb, &ca);
-                        r += cr;
-                        g += cg;
-                        b += cb;
+                for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+                    const std::uint8_t* nrow = static_cast<const std::uint8_t*>(s->pixels) + ny * s->pitch;
+                    for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                        if (!known[static_cast<std::size_t>(ny) * w + nx]) continue;
+                        r += nrow[nx * 4];
+                        g += nrow[nx * 4 + 1];
+                        b += nrow[nx * 4 + 2];
                         ++n;
                     }
                 }
                 if (n == 0) continue;
-                row(s, y)[x] = SDL_MapRGBA(f, static_cast<Uint8>(r / n), static_cast<Uint8>(g / n),
-                                           static_cast<Uint8>(b / n), 0);
+                px[x * 4] = static_cast<std::uint8_t>(r / n);
+                px[x * 4 + 1] = static_cast<std::uint8_t>(g / n);
+                px[x * 4 + 2] = static_cast<std::uint8_t>(b / n);
+                next[static_cast<std::size_t>(y) * w + x] = 1;
                 changed = true;
             }
         }
         if (!changed) break;
+        known = next;
     }
 }
 

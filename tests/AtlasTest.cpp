@@ -1,0 +1,187 @@
+// The atlas packer: layout never overlaps or leaves a page, SVG metadata and frame sequences are read
+// as the art expects, and the built atlas holds every SVG under Assets/Art.
+
+#include "../tools/atlas/AtlasLayout.h"
+#include "../tools/atlas/SpriteMeta.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace zs::atlas;
+
+namespace {
+
+Rect withPadding(const Rect& r, int padding) {
+    return {r.x - padding, r.y - padding, r.w + 2 * padding, r.h + 2 * padding};
+}
+
+void expectValidLayout(const std::vector<Size>& sizes, const Layout& layout, int maxPage, int padding) {
+    ASSERT_EQ(layout.placements.size(), sizes.size());
+    for (const Size& page : layout.pages) {
+        EXPECT_LE(page.w, maxPage);
+        EXPECT_LE(page.h, maxPage);
+    }
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const Placement& a = layout.placements[i];
+        ASSERT_GE(a.page, 0);
+        ASSERT_LT(a.page, static_cast<int>(layout.pages.size()));
+        EXPECT_EQ(a.rect.w, sizes[i].w);
+        EXPECT_EQ(a.rect.h, sizes[i].h);
+        Rect page{0, 0, layout.pages[a.page].w, layout.pages[a.page].h};
+        EXPECT_TRUE(page.contains(withPadding(a.rect, padding))) << "sprite " << i << " leaves its page";
+        for (std::size_t j = i + 1; j < sizes.size(); ++j) {
+            const Placement& b = layout.placements[j];
+            if (a.page != b.page) continue;
+            EXPECT_FALSE(withPadding(a.rect, padding).overlaps(withPadding(b.rect, padding)))
+                << "sprites " << i << " and " << j << " overlap";
+        }
+    }
+}
+
+} // namespace
+
+TEST(AtlasLayout, RandomSpritesNeverOverlapAndStayOnTheirPages) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 6; ++round) {
+        std::uniform_int_distribution<int> side(1, round % 2 ? 300 : 60);
+        std::vector<Size> sizes;
+        int count = 40 + round * 30;
+        for (int i = 0; i < count; ++i) sizes.push_back({side(rng), side(rng)});
+        Layout layout = layoutSprites(sizes, 512, 2);
+        expectValidLayout(sizes, layout, 512, 2);
+    }
+}
+
+TEST(AtlasLayout, EdgeCasesOfSizeAndCount) {
+    struct Case {
+        const char* what;
+        std::vector<Size> sizes;
+        int maxPage;
+        int padding;
+        std::size_t pages;
+    };
+    const std::vector<Case> cases = {
+        {"one sprite exactly filling the page with its padding", {{252, 252}}, 256, 2, 1},
+        {"two page-filling sprites need two pages", {{252, 252}, {252, 252}}, 256, 2, 2},
+        {"no padding packs tight", {{128, 128}, {128, 128}, {128, 128}, {128, 128}}, 256, 0, 1},
+        {"many one-pixel sprites", std::vector<Size>(300, Size{1, 1}), 64, 1, 1},
+        {"long thin strips side by side", {{230, 3}, {3, 230}, {230, 3}, {3, 230}}, 256, 2, 1},
+        {"nothing to pack", {}, 256, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout layout = layoutSprites(c.sizes, c.maxPage, c.padding);
+        EXPECT_EQ(layout.pages.size(), c.pages);
+        expectValidLayout(c.sizes, layout, c.maxPage, c.padding);
+    }
+}
+
+TEST(AtlasLayout, LastPageShrinksToAPowerOfTwo) {
+    Layout layout = layoutSprites({{100, 60}, {20, 20}}, 2048, 2);
+    ASSERT_EQ(layout.pages.size(), 1u);
+    EXPECT_EQ(layout.pages[0].w, 128);
+    EXPECT_EQ(layout.pages[0].h, 64);
+}
+
+TEST(AtlasLayout, RefusesSpritesThatCannotFitAnyPage) {
+    EXPECT_THROW(layoutSprites({{10, 10}, {254, 10}}, 256, 2), std::invalid_argument);
+    EXPECT_THROW(layoutSprites({{0, 10}}, 256, 2), std::invalid_argument);
+}
+
+TEST(SpriteMeta, ReadsPivotAndPixelsPerUnitFromTheSvgRoot) {
+    struct Case {
+        const char* svg;
+        double pivotX, pivotY, ppu;
+    };
+    const std::vector<Case> cases = {
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"></svg>", 0.5, 0.5, 128},
+        {"<svg xmlns:zs=\"urn:zombie-shooter:art\" zs:pivot=\"0.25 0.75\" zs:ppu=\"64\">", 0.25, 0.75, 64},
+        {"<svg zs:pivot='0,1'\n  zs:ppu = '85.5'>", 0.0, 1.0, 85.5},
+        {"<?xml version=\"1.0\"?><!-- zs:pivot=\"0 0\" --><svg width=\"4\">", 0.5, 0.5, 128},
+        {"<svg width=\"4\"><g zs:ppu=\"3\"/></svg>", 0.5, 0.5, 128},
+        {"<svg xzs:ppu=\"3\">", 0.5, 0.5, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        SpriteMeta meta = parseSpriteMeta(c.svg);
+        EXPECT_DOUBLE_EQ(meta.pivotX, c.pivotX);
+        EXPECT_DOUBLE_EQ(meta.pivotY, c.pivotY);
+        EXPECT_DOUBLE_EQ(meta.pixelsPerUnit, c.ppu);
+    }
+}
+
+TEST(SpriteMeta, MalformedValuesFailLoudly) {
+    for (const char* svg : {"<svg zs:pivot=\"0.5\">", "<svg zs:pivot=\"a b\">", "<svg zs:ppu=\"0\">",
+                            "<svg zs:ppu=\"-4\">", "<svg zs:ppu=\"1 2\">"}) {
+        SCOPED_TRACE(svg);
+        EXPECT_THROW(parseSpriteMeta(svg), std::invalid_argument);
+    }
+}
+
+TEST(SpriteSequences, NumberedFramesFromZeroWithoutGaps) {
+    auto sequences = findSequences({"fx/muzzle_2", "fx/muzzle_0", "fx/muzzle_1", "zombies/zombie_simple",
+                                    "zombies/zombie_simple_2", "fx/blood_0", "fx/blood_1", "fx/blood_3",
+                                    "fx/arrow_01", "fx/arrow_1", "fx/scorch_0"});
+    ASSERT_EQ(sequences.size(), 2u);
+    EXPECT_EQ(sequences["fx/muzzle"],
+              (std::vector<std::string>{"fx/muzzle_0", "fx/muzzle_1", "fx/muzzle_2"}));
+    EXPECT_EQ(sequences["fx/blood"], (std::vector<std::string>{"fx/blood_0", "fx/blood_1"}));
+    EXPECT_EQ(sequences.count("zombies/zombie_simple"), 0u);
+}
+
+TEST(BuiltAtlas, ListsEverySvgOnceInsideItsPage) {
+    const fs::path artRoot = fs::path(ZS_TEST_FIXTURES) / ".." / ".." / "Assets" / "Art";
+    const fs::path atlasDir = fs::path(ZS_DATA_DIR) / "Atlases";
+    std::ifstream in(atlasDir / "atlas.json");
+    ASSERT_TRUE(in) << "the art pipeline did not write " << (atlasDir / "atlas.json");
+    nlohmann::json doc = nlohmann::json::parse(in);
+
+    std::set<std::string> expected;
+    for (const auto& entry : fs::recursive_directory_iterator(artRoot)) {
+        if (entry.path().extension() != ".svg") continue;
+        std::string name = fs::relative(entry.path(), artRoot).replace_extension().generic_string();
+        expected.insert(name);
+    }
+    ASSERT_FALSE(expected.empty());
+
+    std::vector<Size> pages;
+    for (const auto& page : doc.at("pages")) {
+        SDL_Surface* image = IMG_Load((atlasDir / page.at("file").get<std::string>()).string().c_str());
+        ASSERT_NE(image, nullptr) << page.at("file");
+        EXPECT_EQ(image->w, page.at("w").get<int>());
+        EXPECT_EQ(image->h, page.at("h").get<int>());
+        EXPECT_LE(image->w, 2048);
+        EXPECT_LE(image->h, 2048);
+        pages.push_back({image->w, image->h});
+        SDL_FreeSurface(image);
+    }
+
+    std::set<std::string> listed;
+    std::vector<std::vector<Rect>> used(pages.size());
+    for (const auto& sprite : doc.at("sprites")) {
+        std::string name = sprite.at("name");
+        EXPECT_TRUE(listed.insert(name).second) << name << " listed twice";
+        int page = sprite.at("page");
+        ASSERT_GE(page, 0);
+        ASSERT_LT(page, static_cast<int>(pages.size()));
+        Rect r{sprite.at("x").get<int>(), sprite.at("y").get<int>(), sprite.at("w").get<int>(),
+               sprite.at("h").get<int>()};
+        EXPECT_TRUE((Rect{0, 0, pages[page].w, pages[page].h}.contains(r))) << name;
+        for (const Rect& other : used[page]) EXPECT_FALSE(other.overlaps(r)) << name;
+        used[page].push_back(r);
+        EXPECT_GT(sprite.at("pixelsPerUnit").get<double>(), 0.0) << name;
+        EXPECT_TRUE(sprite.at("pivot").contains("x") && sprite.at("pivot").contains("y")) << name;
+    }
+    EXPECT_EQ(listed, expected);
+    for (const auto& [base, frames] : doc.at("sequences").items())
+        for (const auto& frame : frames) EXPECT_TRUE(listed.count(frame.get<std::string>())) << base;
+}
