@@ -10,13 +10,20 @@ AudioBackend* GetAudioBackend() {
     return gAudio;
 }
 
+// Clamp01 lets NaN through; a broken volume is silence.
+static float ClampVolume(float v) {
+    return v > 0 ? Clamp01(v) : 0.0f;
+}
+
 void AudioSource::OnCreate() {
-    volume = Clamp01(volume);
+    volume = ClampVolume(volume);
     if (playOnCreate) Play();
 }
 
+// A one-shot effect plays to its end even when its object goes (a pickup's
+// jingle outlives the pickup); music and loops stop with their source.
 void AudioSource::OnDisable() {
-    Stop();
+    if (music || loop) Stop();
 }
 
 void AudioSource::Play() {
@@ -29,12 +36,14 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::SetVolume(float v) {
-    volume = Clamp01(v);
+    volume = ClampVolume(v);
     if (gAudio) gAudio->VolumeChanged(*this);
 }
 
 void AudioSource::AfterFieldWrite() {
-    volume = Clamp01(volume);
+    volume = ClampVolume(volume);
+    // A volume written by `set` or the settings reaches a sound already playing.
+    if (gAudio && channel >= 0) gAudio->VolumeChanged(*this);
 }
 
 } // namespace eng

@@ -5,14 +5,16 @@ namespace eng {
 
 // A sound emitter. Play() starts `clip` at `volume` (clamped to [0, 1]);
 // `plays` counts the starts, so tests and probes can see every call even in
-// headless mode, where the mixer runs on SDL's dummy driver.
+// headless mode, where the mixer runs on SDL's dummy driver. One-shot effects
+// play to their end after their object is gone; music and looping sources
+// stop when their object is switched off or destroyed.
 class AudioSource : public Behaviour<AudioSource> {
   public:
     AudioClip clip;
     float volume = 1;
     bool loop = false;
     bool playOnCreate = false;
-    bool music = false; // music plays on the music channel and survives clip changes on effects
+    bool music = false; // plays on the music channel, always looping
     int plays = 0;
 
     void DeclareFields(FieldVisitor& f) override {

@@ -1,0 +1,214 @@
+#include "AudioSystem.h"
+
+#include "Audio.h"
+#include "Log.h"
+#include "Runtime.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace eng {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kChannels = 32;
+constexpr int kMusicChannel = 0; // reserved: effects never take it
+constexpr int kEffectsGroup = 1;
+constexpr size_t kLogLength = 512;
+
+struct ClipEntry {
+    std::string name;
+    std::string path; // empty for the fixtures' stand-in clip
+    Mix_Chunk* chunk = nullptr;
+    bool loadFailed = false;
+};
+
+std::deque<AudioCall> gLog;
+
+void Record(const char* op, const AudioSource& s, int channel) {
+    gLog.push_back({op, s.clip.name, s.volume, s.loop, s.music, channel});
+    while (gLog.size() > kLogLength) gLog.pop_front();
+}
+
+int MixVolume(float volume) {
+    return int(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+}
+
+class MixerAudio final : public AudioBackend {
+  public:
+    bool open = false;
+    bool ownsSdlAudio = false;
+    std::string dataDir;
+    std::map<std::string, std::unique_ptr<ClipEntry>> clips;
+    ClipEntry anyName{"", "", nullptr, false};
+    // Which source started the latest sound on each channel (compared, never followed).
+    std::array<const AudioSource*, kChannels> owners{};
+
+    std::string DataDir() const { return dataDir.empty() ? Runtime::Get().DataDir() : dataDir; }
+
+    ClipEntry* Resolve(const std::string& name) {
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+            name.find("..") != std::string::npos)
+            return nullptr;
+        if (auto it = clips.find(name); it != clips.end()) return it->second.get();
+        std::error_code ec;
+        const fs::path folder = fs::path(DataDir()) / "Audio";
+        if (!fs::is_directory(folder, ec)) return &anyName;
+        const fs::path file = folder / (name + ".wav");
+        if (!fs::is_regular_file(file, ec)) return nullptr;
+        auto entry = std::make_unique<ClipEntry>();
+        entry->name = name;
+        entry->path = file.string();
+        ClipEntry* raw = entry.get();
+        clips[name] = std::move(entry);
+        Load(*raw); // at scene load, so the first shot does not wait for the disk
+        return raw;
+    }
+
+    Mix_Chunk* Load(ClipEntry& e) {
+        if (e.chunk || e.loadFailed || !open || e.path.empty()) return e.chunk;
+        e.chunk = Mix_LoadWAV(e.path.c_str());
+        if (!e.chunk) {
+            e.loadFailed = true;
+            LogWarning("audio: cannot load " + e.path + ": " + Mix_GetError());
+        }
+        return e.chunk;
+    }
+
+    int FreeEffectChannel() {
+        for (int ch = kMusicChannel + 1; ch < kChannels; ++ch)
+            if (!Mix_Playing(ch)) return ch;
+        // Every channel busy: the oldest effect gives way.
+        return Mix_GroupOldest(kEffectsGroup);
+    }
+
+    void Play(AudioSource& source) override {
+        source.channel = -1;
+        int channel = -1;
+        ClipEntry* known = Resolve(source.clip.name);
+        Mix_Chunk* chunk = known && open ? Load(*known) : nullptr;
+        if (chunk) {
+            channel = source.music ? kMusicChannel : FreeEffectChannel();
+            if (channel >= 0) {
+                Mix_HaltChannel(channel);
+                Mix_Volume(channel, MixVolume(source.volume));
+                // Music always loops; effects loop when asked to.
+                int loops = source.music || source.loop ? -1 : 0;
+                channel = Mix_PlayChannel(channel, chunk, loops);
+            }
+            if (channel >= 0) {
+                owners[size_t(channel)] = &source;
+                source.channel = channel;
+            }
+        }
+        Record("play", source, channel);
+    }
+
+    bool Owns(const AudioSource& source) const {
+        return source.channel >= 0 && source.channel < kChannels && owners[size_t(source.channel)] == &source;
+    }
+
+    void Stop(AudioSource& source) override {
+        int channel = -1;
+        if (open && Owns(source)) {
+            channel = source.channel;
+            Mix_HaltChannel(channel);
+            owners[size_t(channel)] = nullptr;
+        }
+        source.channel = -1;
+        Record("stop", source, channel);
+    }
+
+    void VolumeChanged(AudioSource& source) override {
+        int channel = -1;
+        if (open && Owns(source)) {
+            channel = source.channel;
+            Mix_Volume(channel, MixVolume(source.volume));
+        }
+        Record("volume", source, channel);
+    }
+
+    void Close() {
+        if (open) {
+            Mix_HaltChannel(-1);
+            for (auto& [name, e] : clips)
+                if (e->chunk) Mix_FreeChunk(e->chunk);
+            Mix_CloseAudio();
+        }
+        clips.clear();
+        owners.fill(nullptr);
+        open = false;
+        if (ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ownsSdlAudio = false;
+    }
+};
+
+MixerAudio& Mixer() {
+    static MixerAudio mixer;
+    return mixer;
+}
+
+bool InitSdlAudio(bool dummy) {
+    if (dummy) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+bool OpenMixer() {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kMusicChannel + 1);
+    Mix_GroupChannels(kMusicChannel + 1, kChannels - 1, kEffectsGroup);
+    return true;
+}
+
+} // namespace
+
+bool StartAudio(bool headless, const std::string& dataDir) {
+    MixerAudio& m = Mixer();
+    m.Close();
+    m.dataDir = dataDir;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) m.ownsSdlAudio = InitSdlAudio(headless);
+    bool ready = SDL_WasInit(SDL_INIT_AUDIO) && OpenMixer();
+    if (!ready && !headless) {
+        // No sound device (a machine without one): play silently on the dummy driver.
+        LogWarning(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
+        if (m.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m.ownsSdlAudio = !SDL_WasInit(SDL_INIT_AUDIO) && InitSdlAudio(true);
+        ready = SDL_WasInit(SDL_INIT_AUDIO) && OpenMixer();
+    }
+    m.open = ready;
+    if (!ready) LogWarning(std::string("audio: no mixer (") + SDL_GetError() + "), sounds are only counted");
+    SetAudioBackend(&m);
+    return ready;
+}
+
+void StopAudio() {
+    if (GetAudioBackend() == &Mixer()) SetAudioBackend(nullptr);
+    Mixer().Close();
+    Mixer().dataDir.clear();
+}
+
+bool AudioMixerOpen() {
+    return Mixer().open;
+}
+
+const void* ResolveAudioClip(const std::string& name) {
+    return Mixer().Resolve(name);
+}
+
+const std::deque<AudioCall>& AudioCallLog() {
+    return gLog;
+}
+
+void ClearAudioCallLog() {
+    gLog.clear();
+}
+
+} // namespace eng

@@ -1,0 +1,383 @@
+// Animator clips: panels sliding, fades, frame sequences, loops, interruption and bad data.
+#include "Animator.h"
+#include "FieldJson.h"
+#include "Graphics.h"
+#include "Scene.h"
+#include "SceneLoader.h"
+#include "Ui.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using eng::Animator;
+using eng::GameObject;
+using eng::RectTransform;
+
+// Resolves only the sprites it was given, as the atlas does.
+class KnownSprites final : public eng::AssetResolver {
+  public:
+    KnownSprites(std::initializer_list<const char*> names) {
+        for (const char* n : names) frames_[n].name = n;
+        eng::SetAssetResolver(this);
+    }
+    ~KnownSprites() override { eng::SetAssetResolver(nullptr); }
+    const void* Resolve(eng::AssetKind kind, const std::string& name) override {
+        if (kind != eng::AssetKind::Sprite) return this;
+        auto it = frames_.find(name);
+        return it == frames_.end() ? nullptr : &it->second;
+    }
+
+  private:
+    std::map<std::string, eng::SpriteFrame> frames_;
+};
+
+struct AnimWorld {
+    std::unique_ptr<eng::Scene> scene;
+    std::string error;
+
+    bool Load(const std::string& text) {
+        scene = eng::LoadSceneText(text, "anim.json", ".", error);
+        if (scene) scene->RunCreation();
+        return scene != nullptr;
+    }
+    ~AnimWorld() {
+        if (scene) scene->Unload();
+    }
+    void Frames(int n, float dt) {
+        for (int i = 0; i < n; ++i) scene->Frame(dt);
+    }
+    GameObject* Find(const std::string& name) const { return scene->FindByName(name); }
+    Animator& Anim(const std::string& name) const { return *Find(name)->GetComponent<Animator>(); }
+    RectTransform& Rect(const std::string& name) const { return *Find(name)->GetComponent<RectTransform>(); }
+};
+
+// A settings panel that slides in from the right and back out, switching itself on and off.
+const char* kSlidingPanel = R"({"objects": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Panel", "components": [
+      {"type": "RectTransform"},
+      {"type": "Animator", "parameters": {"Active": false}, "clips": {"Active": {
+        "true":  [{"property": "active", "value": true},
+                  {"property": "anchoredPosition", "from": [1920, 0], "to": [0, 0], "duration": 0.5}],
+        "false": [{"property": "anchoredPosition", "to": [1920, 0], "duration": 0.5},
+                  {"property": "active", "value": false, "at": 0.5}]}}}]}]}
+]})";
+
+TEST(Animator, InitialValueIsAppliedAtOnceSoAHiddenPanelStartsHidden) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(kSlidingPanel)) << w.error;
+    EXPECT_FALSE(w.Find("Panel")->ActiveSelf());
+    EXPECT_FLOAT_EQ(w.Rect("Panel").anchoredPosition.x, 1920);
+    EXPECT_FALSE(w.Anim("Panel").IsPlaying("Active"));
+}
+
+TEST(Animator, PanelSlidesInThenOutOnTheSceneClock) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(kSlidingPanel)) << w.error;
+    Animator& anim = w.Anim("Panel");
+    anim.SetBool("Active", true);
+    // The clip switches its own object on first, so it plays instead of jumping.
+    EXPECT_TRUE(w.Find("Panel")->ActiveSelf());
+    EXPECT_FLOAT_EQ(w.Rect("Panel").anchoredPosition.x, 1920);
+    w.Frames(4, 0.0625f);
+    EXPECT_NEAR(w.Rect("Panel").anchoredPosition.x, 960, 0.5);
+    w.Frames(4, 0.0625f);
+    EXPECT_FLOAT_EQ(w.Rect("Panel").anchoredPosition.x, 0);
+    EXPECT_FALSE(anim.IsPlaying("Active"));
+
+    anim.SetBool("Active", false);
+    w.Frames(4, 0.0625f);
+    EXPECT_NEAR(w.Rect("Panel").anchoredPosition.x, 960, 0.5);
+    EXPECT_TRUE(w.Find("Panel")->ActiveSelf());
+    w.Frames(4, 0.0625f);
+    EXPECT_FLOAT_EQ(w.Rect("Panel").anchoredPosition.x, 1920);
+    EXPECT_FALSE(w.Find("Panel")->ActiveSelf());
+}
+
+TEST(Animator, NewValueInterruptsTheRunningClipAndStartsFromWhereItIs) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(kSlidingPanel)) << w.error;
+    Animator& anim = w.Anim("Panel");
+    anim.SetBool("Active", true);
+    w.Frames(4, 0.0625f); // half way in: x = 960
+    anim.SetBool("Active", false);
+    EXPECT_NEAR(w.Rect("Panel").anchoredPosition.x, 960, 0.5); // no jump back to either end
+    w.Frames(4, 0.0625f);
+    EXPECT_NEAR(w.Rect("Panel").anchoredPosition.x, 960 + 480, 0.5); // half way from 960 to 1920
+    w.Frames(4, 0.0625f);
+    EXPECT_FALSE(w.Find("Panel")->ActiveSelf());
+    EXPECT_FLOAT_EQ(w.Rect("Panel").anchoredPosition.x, 1920);
+}
+
+TEST(Animator, ClipOfAnInactiveObjectOrAnInstantClipJumpsToItsEnd) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "Off", "active": false, "components": [{"type": "RectTransform"},
+        {"type": "Animator", "parameters": {"Fade": false},
+         "clips": {"Fade": {"true": {"property": "alpha", "to": 0, "duration": 1}}}}]},
+      {"name": "Snap", "components": [{"type": "RectTransform"},
+        {"type": "Animator", "parameters": {"Fade": false},
+         "clips": {"Fade": {"true": {"instant": true, "tracks": [{"property": "alpha", "to": 0.25, "duration": 1}]}}}}]}
+    ]})"))
+        << w.error;
+    w.Anim("Off").SetBool("Fade", true);
+    w.Anim("Snap").SetBool("Fade", true);
+    EXPECT_FLOAT_EQ(w.Rect("Off").alpha, 0);
+    EXPECT_FLOAT_EQ(w.Rect("Snap").alpha, 0.25f);
+    EXPECT_FALSE(w.Anim("Off").IsPlaying("Fade"));
+    EXPECT_FALSE(w.Anim("Snap").IsPlaying("Fade"));
+}
+
+TEST(Animator, SwitchedOffMidClipItShowsTheEndValuesWhenItComesBack) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "HUD", "components": [{"type": "RectTransform"},
+        {"type": "Animator", "parameters": {"Hidden": false},
+         "clips": {"Hidden": {"true": {"property": "alpha", "to": 0, "duration": 1}}}}]}
+    ]})"))
+        << w.error;
+    w.Anim("HUD").SetBool("Hidden", true);
+    w.Frames(5, 0.1f);
+    EXPECT_NEAR(w.Rect("HUD").alpha, 0.5f, 1e-4);
+    w.Find("HUD")->SetActive(false);
+    EXPECT_FLOAT_EQ(w.Rect("HUD").alpha, 0);
+    w.Find("HUD")->SetActive(true);
+    w.Frames(3, 0.1f);
+    EXPECT_FLOAT_EQ(w.Rect("HUD").alpha, 0);
+}
+
+TEST(Animator, EasingsShapeTheTween) {
+    struct Case {
+        const char* ease;
+        float at25, at75;
+    } cases[] = {
+        {"linear", 0.25f, 0.75f},
+        {"easeIn", 0.015625f, 0.421875f},
+        {"easeOut", 0.578125f, 0.984375f},
+        {"easeInOut", 0.0625f, 0.9375f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ease);
+        AnimWorld w;
+        ASSERT_TRUE(w.Load(std::string(R"({"objects": [{"name": "W", "components": [{"type": "RectTransform"},
+          {"type": "Animator", "parameters": {"Go": false}, "clips": {"Go": {"true":
+            {"property": "scale", "from": 0, "to": 1, "duration": 1, "ease": ")") +
+                           c.ease + R"("}}}}]}]})"))
+            << w.error;
+        Animator& anim = w.Anim("W");
+        anim.SetBool("Go", true);
+        anim.Advance(0.25f);
+        EXPECT_NEAR(w.Rect("W").scale, c.at25, 1e-5);
+        anim.Advance(0.5f);
+        EXPECT_NEAR(w.Rect("W").scale, c.at75, 1e-5);
+        anim.Advance(0.5f);
+        EXPECT_FLOAT_EQ(w.Rect("W").scale, 1);
+    }
+}
+
+TEST(Animator, LowHealthOverlayPulsesBackAndForthUntilSwitchedOff) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "EffectLowHP", "components": [{"type": "RectTransform", "alpha": 0},
+        {"type": "Animator", "parameters": {"Low": false}, "clips": {"Low": {
+          "true":  {"property": "alpha", "from": 0.2, "to": 0.8, "duration": 0.5, "loop": "pingPong"},
+          "false": {"property": "alpha", "to": 0, "duration": 0.2}}}}]}
+    ]})"))
+        << w.error;
+    Animator& anim = w.Anim("EffectLowHP");
+    RectTransform& rect = w.Rect("EffectLowHP");
+    anim.SetBool("Low", true);
+    EXPECT_FLOAT_EQ(rect.alpha, 0.2f);
+    const std::pair<float, float> samples[] = {
+        {0.25f, 0.5f}, {0.25f, 0.8f}, {0.25f, 0.5f}, {0.25f, 0.2f}, {1.125f, 0.35f}};
+    for (auto [step, expected] : samples) {
+        anim.Advance(step);
+        EXPECT_NEAR(rect.alpha, expected, 1e-4);
+    }
+    EXPECT_TRUE(anim.IsPlaying("Low"));
+    anim.SetBool("Low", false);
+    anim.Advance(0.1f);
+    EXPECT_NEAR(rect.alpha, 0.175f, 1e-4); // from the pulse's value, not from 0.8
+    anim.Advance(0.1f);
+    EXPECT_FLOAT_EQ(rect.alpha, 0);
+    EXPECT_FALSE(anim.IsPlaying("Low"));
+}
+
+TEST(Animator, MuzzleFlashShowsItsFramesThenSwitchesOff) {
+    KnownSprites sprites{"flash_0", "flash_1", "flash_2"};
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "Player", "components": [{"type": "Animator", "parameters": {"Shot": false}, "clips": {"Shot": {
+        "true": [{"target": "Flash", "property": "active", "value": true},
+                 {"target": "Flash", "property": "spriteFrames", "frames": ["flash_0", "flash_1", "flash_2"],
+                  "frameTime": 0.05},
+                 {"target": "Flash", "property": "active", "value": false, "at": 0.15}]}}}],
+       "children": [{"name": "Flash", "active": false, "components": [{"type": "SpriteRenderer"}]}]}
+    ]})"))
+        << w.error;
+    Animator& anim = w.Anim("Player");
+    auto* flash = w.Find("Flash")->GetComponent<eng::SpriteRenderer>();
+    anim.SetBool("Shot", true);
+    EXPECT_TRUE(w.Find("Flash")->ActiveSelf());
+    EXPECT_EQ(flash->sprite.name, "flash_0");
+    ASSERT_NE(flash->sprite.handle, nullptr); // resolved at load
+    anim.Advance(0.06f);
+    EXPECT_EQ(flash->sprite.name, "flash_1");
+    anim.Advance(0.05f);
+    EXPECT_EQ(flash->sprite.name, "flash_2");
+    EXPECT_TRUE(w.Find("Flash")->ActiveSelf());
+    anim.Advance(0.05f);
+    EXPECT_FALSE(w.Find("Flash")->ActiveSelf());
+    EXPECT_FALSE(anim.IsPlaying("Shot"));
+}
+
+TEST(Animator, ZombieFallsIntoACorpseAndLoopingFramesWrapAround) {
+    KnownSprites sprites{"zombie_walk_0", "zombie_walk_1", "zombie_fall", "zombie_corpse"};
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "Zombie", "position": [3, 4, 2], "components": [{"type": "SpriteRenderer"},
+        {"type": "Animator", "parameters": {"Walk": true, "Die": false}, "clips": {
+          "Walk": {"true": {"property": "spriteFrames", "frames": ["zombie_walk_0", "zombie_walk_1"],
+                            "frameTime": 0.1, "loop": true}},
+          "Die": {"true": [
+            {"property": "spriteFrames", "frames": ["zombie_fall", "zombie_corpse"], "frameTime": 0.2},
+            {"property": "color", "to": "#80808080", "duration": 0.4},
+            {"property": "localPosition", "to": [3, 3.5], "duration": 0.4, "ease": "easeIn"}]}}}]}
+    ]})"))
+        << w.error;
+    Animator& anim = w.Anim("Zombie");
+    auto* sr = w.Find("Zombie")->GetComponent<eng::SpriteRenderer>();
+    EXPECT_EQ(sr->sprite.name, "zombie_walk_0");
+    anim.Advance(0.15f);
+    EXPECT_EQ(sr->sprite.name, "zombie_walk_1");
+    anim.Advance(0.1f);
+    EXPECT_EQ(sr->sprite.name, "zombie_walk_0");
+    EXPECT_TRUE(anim.IsPlaying("Walk"));
+
+    anim.SetBool("Walk", false); // no clip for false: the walk stops where it is
+    anim.SetBool("Die", true);
+    EXPECT_EQ(sr->sprite.name, "zombie_fall");
+    anim.Advance(0.5f);
+    EXPECT_EQ(sr->sprite.name, "zombie_corpse");
+    EXPECT_NEAR(sr->color.r, 128 / 255.0f, 1e-5);
+    EXPECT_NEAR(sr->color.a, 128 / 255.0f, 1e-5);
+    eng::Vec3 p = w.Find("Zombie")->LocalPosition();
+    EXPECT_FLOAT_EQ(p.y, 3.5f);
+    EXPECT_FLOAT_EQ(p.z, 2); // [x, y] leaves z alone
+    EXPECT_FALSE(anim.IsPlaying("Die"));
+}
+
+TEST(Animator, TracksReachChildrenByPathAndImagesByColour) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "Menu", "components": [{"type": "Animator", "parameters": {"Win": false}, "clips": {"Win": {
+        "true": [{"target": "Panel/Title", "property": "color", "from": [1, 1, 1, 0], "to": [1, 0.5, 0],
+                  "duration": 1},
+                 {"target": "Panel", "property": "scale", "keys": [[0, 0.5], [0.5, 1.2], [1, 1]]}]}}}],
+       "children": [{"name": "Panel", "components": [{"type": "RectTransform"}], "children": [
+         {"name": "Title", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}
+    ]})"))
+        << w.error;
+    Animator& anim = w.Anim("Menu");
+    auto* image = w.Find("Title")->GetComponent<eng::Image>();
+    anim.SetBool("Win", true);
+    EXPECT_FLOAT_EQ(image->color.a, 0);
+    EXPECT_FLOAT_EQ(w.Rect("Panel").scale, 0.5f);
+    anim.Advance(0.5f);
+    EXPECT_NEAR(image->color.g, 0.75f, 1e-5);
+    EXPECT_NEAR(image->color.a, 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ(w.Rect("Panel").scale, 1.2f);
+    anim.Advance(0.25f);
+    EXPECT_NEAR(w.Rect("Panel").scale, 1.1f, 1e-5);
+    anim.Advance(1);
+    EXPECT_EQ(image->color, (eng::Color{1, 0.5f, 0, 1}));
+    EXPECT_FLOAT_EQ(w.Rect("Panel").scale, 1);
+}
+
+TEST(Animator, ClonesPlayTheirOwnClipsOnTheirOwnChildren) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [], "templates": [
+      {"name": "Zombie", "components": [{"type": "Animator", "parameters": {"Hit": false}, "clips": {"Hit": {
+        "true": {"target": "Body", "property": "color", "to": [1, 0, 0], "duration": 0.2},
+        "false": {"target": "Body", "property": "color", "to": [1, 1, 1], "duration": 0.2}}}}],
+       "children": [{"name": "Body", "components": [{"type": "SpriteRenderer"}]}]}
+    ]})"))
+        << w.error;
+    GameObject* templ = w.scene->FindTemplate("Zombie");
+    GameObject* a = w.scene->Instantiate(templ, {0, 0, 0}, 0);
+    GameObject* b = w.scene->Instantiate(templ, {1, 0, 0}, 0);
+    a->GetComponent<Animator>()->SetBool("Hit", true);
+    a->GetComponent<Animator>()->Advance(0.2f);
+    auto color = [](GameObject* o) { return o->Children()[0]->GetComponent<eng::SpriteRenderer>()->color; };
+    EXPECT_EQ(color(a), (eng::Color{1, 0, 0, 1}));
+    EXPECT_EQ(color(b), (eng::Color{1, 1, 1, 1}));
+    EXPECT_EQ(color(templ), (eng::Color{1, 1, 1, 1}));
+    EXPECT_FALSE(b->GetComponent<Animator>()->GetBool("Hit"));
+}
+
+TEST(Animator, ProbesAndSetReachParametersByName) {
+    AnimWorld w;
+    ASSERT_TRUE(w.Load(kSlidingPanel)) << w.error;
+    Animator& anim = w.Anim("Panel");
+    nlohmann::json v;
+    ASSERT_TRUE(eng::ReadField(anim, "Active", v));
+    EXPECT_EQ(v, false);
+    ASSERT_TRUE(anim.WriteDynamicField("Active", true)); // what `set` does
+    EXPECT_TRUE(anim.GetBool("Active"));
+    EXPECT_TRUE(anim.IsPlaying("Active"));
+    EXPECT_FALSE(anim.WriteDynamicField("Missing", true));
+}
+
+TEST(Animator, BadClipDataFailsTheLoadNamingWhatIsWrong) {
+    KnownSprites sprites{"flash_0"};
+    struct Case {
+        const char* components;
+        const char* message;
+    } cases[] = {
+        {R"({"type": "RectTransform"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"true": {"property": "rotation", "to": 1}}}})",
+         "clips.A.true: unknown property 'rotation'"},
+        {R"({"type": "RectTransform"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"true": [{"property": "alpha", "to": 1}, {"property": "alpha", "too": 1}]}}})",
+         "clips.A.true: track 2: unknown key \"too\""},
+        {R"({"type": "RectTransform"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"true": {"property": "alpha", "to": 1, "ease": "bounce"}}}})",
+         "\"ease\" must be linear, easeIn, easeOut or easeInOut"},
+        {R"({"type": "RectTransform"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"yes": {"property": "alpha", "to": 1}}}})",
+         "\"yes\" is not \"true\" or \"false\""},
+        {R"({"type": "RectTransform"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"B": {"true": {"property": "alpha", "to": 1}}}})",
+         "clips.B: there is no parameter 'B'"},
+        {R"({"type": "RectTransform"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"true": {"property": "alpha", "to": 1, "loop": true}}}})",
+         "a looping track needs a duration"},
+        {R"({"type": "RectTransform"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"true": {"property": "anchoredPosition", "to": [1, 2, 3]}}}})",
+         "anchoredPosition values are [x, y]"},
+        {R"({"type": "SpriteRenderer"}, {"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"true": {"property": "spriteFrames", "frames": ["flash_0", "flash_9"]}}}})",
+         "unknown sprite 'flash_9'"},
+        {R"({"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"true": {"property": "alpha", "to": 0}}}})",
+         "track 1 (alpha): 'Thing' has no RectTransform"},
+        {R"({"type": "Animator", "parameters": {"A": false},
+            "clips": {"A": {"false": {"target": "Knob", "property": "active", "value": false}}}})",
+         "clips.A.false, track 1 (active): 'Thing' has no child 'Knob'"},
+        {R"({"type": "Animator", "parameters": {"A": 1}})", "parameter 'A' must be true or false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        AnimWorld w;
+        EXPECT_FALSE(
+            w.Load(std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.components + "]}]}"));
+        EXPECT_NE(w.error.find(c.message), std::string::npos) << w.error;
+        EXPECT_NE(w.error.find("object 'Thing', component 'Animator'"), std::string::npos) << w.error;
+    }
+}
+
+} // namespace
