@@ -135,14 +135,15 @@ class MixerAudio final : public AudioBackend {
         Record("volume", source, channel);
     }
 
+    // The clip entries stay (handles in components remain valid); only their sound data goes.
     void Close() {
-        if (open) {
-            Mix_HaltChannel(-1);
-            for (auto& [name, e] : clips)
-                if (e->chunk) Mix_FreeChunk(e->chunk);
-            Mix_CloseAudio();
+        if (open) Mix_HaltChannel(-1);
+        for (auto& [name, e] : clips) {
+            if (e->chunk) Mix_FreeChunk(e->chunk);
+            e->chunk = nullptr;
+            e->loadFailed = false;
         }
-        clips.clear();
+        if (open) Mix_CloseAudio();
         owners.fill(nullptr);
         open = false;
         if (ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -173,6 +174,7 @@ bool OpenMixer() {
 bool StartAudio(bool headless, const std::string& dataDir) {
     MixerAudio& m = Mixer();
     m.Close();
+    if (dataDir != m.dataDir) m.clips.clear(); // another data folder: other sounds under the same names
     m.dataDir = dataDir;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) m.ownsSdlAudio = InitSdlAudio(headless);
     bool ready = SDL_WasInit(SDL_INIT_AUDIO) && OpenMixer();
@@ -192,7 +194,6 @@ bool StartAudio(bool headless, const std::string& dataDir) {
 void StopAudio() {
     if (GetAudioBackend() == &Mixer()) SetAudioBackend(nullptr);
     Mixer().Close();
-    Mixer().dataDir.clear();
 }
 
 bool AudioMixerOpen() {

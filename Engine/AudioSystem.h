@@ -18,7 +18,7 @@ bool AudioMixerOpen();
 // The handle of `<data>/Audio/<name>.wav`, or null when there is no such
 // sound. A data folder without an Audio folder at all (a test fixture)
 // accepts every name. Uses the data folder given to StartAudio, else the
-// runtime's data folder.
+// runtime's data folder. A handle stays valid while the data folder stays the same.
 const void* ResolveAudioClip(const std::string& name);
 
 // The latest calls that reached the back end, oldest first, for tests and traces.
