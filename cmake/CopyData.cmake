@@ -1,0 +1,15 @@
+# Copies the scene data, configuration and fonts into the game's data folder.
+# Run with: cmake -DSRC=<Assets> -DDST=<data> -DFONTS="<ttf>;<ttf>" -P CopyData.cmake
+file(REMOVE_RECURSE ${DST}/Scenes ${DST}/Config)
+foreach(dir Scenes Config)
+  if(EXISTS ${SRC}/${dir})
+    file(COPY ${SRC}/${dir} DESTINATION ${DST})
+  else()
+    file(MAKE_DIRECTORY ${DST}/${dir})
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${DST}/Fonts)
+foreach(font ${FONTS})
+  file(COPY ${font} DESTINATION ${DST}/Fonts)
+endforeach()
+file(TOUCH ${DST}/.scenes.stamp)
