@@ -1,0 +1,253 @@
+// The real game scene, run headless by the game binary with a script: the
+// first frame and the first seconds of each mode, seen through probes and counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+struct GameRun {
+    std::vector<json> lines;
+    int status = -1;
+
+    // The output line of the command given at time t with that verb (and object, and component), or null.
+    const json* At(double t, const std::string& verb, const std::string& object = "",
+                   const std::string& component = "") const {
+        for (const json& l : lines)
+            if (l.contains(verb) && l["t"].get<double>() == t && (object.empty() || l[verb] == object) &&
+                (component.empty() || l["component"] == component))
+                return &l;
+        return nullptr;
+    }
+    json Values(double t, const std::string& object, const std::string& component = "") const {
+        const json* l = At(t, "probe", object, component);
+        return l ? (*l)["values"] : json();
+    }
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> out;
+        for (const json& l : lines)
+            if (l.contains("error")) out.push_back(l["error"].get<std::string>());
+        return out;
+    }
+};
+
+// Runs the game headless on scene `scene` with the given script lines and a fresh profile.
+GameRun RunGame(const std::vector<json>& script, int scene = 1, int seed = 7) {
+    static int counter = 0;
+    fs::path dir = fs::temp_directory_path() /
+                   ("zs_match_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    fs::create_directories(dir);
+    {
+        // The game runs a script's lines in file order, each once its time has come.
+        std::vector<json> lines = script;
+        std::stable_sort(lines.begin(), lines.end(), [](const json& a, const json& b) {
+            return a["t"].get<double>() < b["t"].get<double>();
+        });
+        std::ofstream out(dir / "script.txt");
+        for (const json& line : lines) out << line.dump() << '\n';
+    }
+    std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --scene " + std::to_string(scene) +
+                      " --seed " + std::to_string(seed) + " --profile " + (dir / "profile.txt").string() +
+                      " --script " + (dir / "script.txt").string() + " 2>" + (dir / "log.txt").string();
+    GameRun run;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 1 << 16> buf{};
+        std::string pending;
+        while (fgets(buf.data(), buf.size(), p)) {
+            pending += buf.data();
+            if (!pending.empty() && pending.back() == '\n') {
+                json j = json::parse(pending, nullptr, false);
+                if (!j.is_discarded()) run.lines.push_back(j);
+                pending.clear();
+            }
+        }
+        run.status = pclose(p);
+    }
+    fs::remove_all(dir);
+    return run;
+}
+
+json Pref(const char* key, int value) {
+    return {{"t", 0}, {"pref", key}, {"int", value}};
+}
+json Probe(double t, const std::string& object, const std::string& component,
+           std::vector<std::string> fields) {
+    return {{"t", t}, {"probe", object}, {"component", component}, {"fields", fields}};
+}
+json Count(double t, const std::string& tag) {
+    return {{"t", t}, {"count", tag}};
+}
+json Quit(double t) {
+    return {{"t", t}, {"quit", true}};
+}
+
+// The positions of a map's points ("MapValley", "Spawners", "Spawn", 8), as a script's probes.
+std::vector<json> PointProbes(double t, const std::string& map, const std::string& group,
+                              const std::string& prefix, int n) {
+    std::vector<json> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(
+            Probe(t, map + "/" + group + "/" + prefix + std::to_string(i), "GameObject", {"position"}));
+    return out;
+}
+std::vector<json> PointsFrom(const GameRun& run, double t, const std::string& map, const std::string& group,
+                             const std::string& prefix, int n) {
+    std::vector<json> out;
+    for (int i = 1; i <= n; ++i) {
+        json p = run.Values(t, map + "/" + group + "/" + prefix + std::to_string(i))["position"];
+        if (p.is_array()) out.push_back(json::array({p[0], p[1]}));
+    }
+    return out;
+}
+
+bool Contains(const std::vector<json>& points, const json& p) {
+    for (const json& q : points)
+        if (q == p) return true;
+    return false;
+}
+
+const std::string kCamera = "Main Camera";
+const std::vector<std::string> kClock = {"Timer", "Wave", "FillAreaTimeBar.fillAmount", "Counter.text",
+                                         "ZoneCounter"};
+
+} // namespace
+
+TEST(MatchScript, WavesModeSpawnsTheFirstWaveInTheFirstFrame) {
+    std::vector<json> script = {
+        Pref("Mode", 0),
+        Pref("Map", 0),
+        Count(0, "Enemie"),
+        Count(0, "Zone"),
+        Probe(0, kCamera, "GameModesContoller", kClock),
+        Probe(0, "Arrow", "GameObject", {"active"}),
+        Probe(0, "WaveCounter", "GameObject", {"active"}),
+        Probe(1.5, kCamera, "GameModesContoller", kClock),
+        Probe(1.5, kCamera, "StatisticManager", {"_hp", "_bullets", "Fill_Area_HP.fillAmount"}),
+        Quit(2)};
+    for (json& p : PointProbes(0, "MapValley", "Spawners", "Spawn", 8)) script.push_back(p);
+    GameRun run = RunGame(script);
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+
+    const json* zombies = run.At(0, "count", "Enemie");
+    ASSERT_NE(zombies, nullptr);
+    EXPECT_EQ((*zombies)["n"], 25);
+    std::vector<json> spawners = PointsFrom(run, 0, "MapValley", "Spawners", "Spawn", 8);
+    ASSERT_EQ(spawners.size(), 8u);
+    for (const json& p : (*zombies)["positions"]) EXPECT_TRUE(Contains(spawners, p)) << p;
+    EXPECT_EQ((*run.At(0, "count", "Zone"))["n"], 0);
+
+    json first = run.Values(0, kCamera);
+    EXPECT_EQ(first["Timer"], 59);
+    EXPECT_EQ(first["Wave"], 1);
+    EXPECT_FLOAT_EQ(first["FillAreaTimeBar.fillAmount"].get<float>(), 59.0f / 60);
+    EXPECT_EQ(first["Counter.text"], "Волна: 1");
+    EXPECT_EQ(run.Values(0, "Arrow")["active"], false);
+    EXPECT_EQ(run.Values(0, "WaveCounter")["active"], true);
+
+    json later = run.Values(1.5, kCamera, "GameModesContoller");
+    EXPECT_EQ(later["Timer"], 58);
+    EXPECT_FLOAT_EQ(later["FillAreaTimeBar.fillAmount"].get<float>(), 58.0f / 60);
+    json vitals = run.Values(1.5, kCamera, "StatisticManager");
+    EXPECT_EQ(vitals["_hp"], 100);
+    EXPECT_EQ(vitals["_bullets"], 250);
+    EXPECT_EQ(vitals["Fill_Area_HP.fillAmount"], 1);
+}
+
+TEST(MatchScript, RaceModeRunsItsClockWithoutAWaveCounter) {
+    GameRun run = RunGame(
+        {Pref("Mode", 1), Pref("Map", 1), Pref("Language", 1), Count(0, "Enemie"),
+         Probe(0, kCamera, "GameModesContoller", kClock), Probe(0, "Arrow", "GameObject", {"active"}),
+         Probe(0, "WaveCounter", "GameObject", {"active"}), Probe(0, "MapVillage", "GameObject", {"active"}),
+         Probe(0, "MapValley", "GameObject", {"active"}), Probe(10.5, kCamera, "GameModesContoller", kClock),
+         Quit(11)});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+    EXPECT_EQ((*run.At(0, "count", "Enemie"))["n"], 0);
+    json first = run.Values(0, kCamera);
+    EXPECT_EQ(first["Timer"], 299);
+    EXPECT_FLOAT_EQ(first["FillAreaTimeBar.fillAmount"].get<float>(), 299.0f / 300);
+    EXPECT_EQ(run.Values(0, "Arrow")["active"], false);
+    EXPECT_EQ(run.Values(0, "WaveCounter")["active"], false);
+    EXPECT_EQ(run.Values(0, "MapVillage")["active"], true);
+    EXPECT_EQ(run.Values(0, "MapValley")["active"], false);
+    EXPECT_EQ(run.Values(10.5, kCamera)["Timer"], 289);
+}
+
+TEST(MatchScript, CaptureModePlacesAZoneThatThePlayerCanTake) {
+    std::vector<json> script = {Pref("Mode", 2),
+                                Pref("Map", 2),
+                                Count(0, "Zone"),
+                                Count(0, "Enemie"),
+                                Probe(0, kCamera, "GameModesContoller", kClock),
+                                Probe(0, "Arrow", "GameObject", {"active"}),
+                                Probe(0, "WaveCounter", "GameObject", {"active"}),
+                                Count(2.5, "Enemie"),
+                                Quit(3)};
+    for (json& p : PointProbes(0, "MapDacha", "ZonePoints", "ZonePoint", 4)) script.push_back(p);
+    GameRun run = RunGame(script);
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+
+    const json* zones = run.At(0, "count", "Zone");
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ((*zones)["n"], 1);
+    const json zoneAt = (*zones)["positions"][0];
+    EXPECT_TRUE(Contains(PointsFrom(run, 0, "MapDacha", "ZonePoints", "ZonePoint", 4), zoneAt)) << zoneAt;
+    EXPECT_EQ(run.Values(0, "Arrow")["active"], true);
+    EXPECT_EQ(run.Values(0, "WaveCounter")["active"], false);
+    EXPECT_EQ(run.Values(0, kCamera)["Timer"], 299);
+    EXPECT_EQ((*run.At(0, "count", "Enemie"))["n"], 0);
+    EXPECT_EQ((*run.At(2.5, "count", "Enemie"))["n"], 1); // the first zombie, 2 s in
+
+    // The same match again, with the player walked onto the zone: the 25th step, 24 s later, takes it.
+    GameRun take = RunGame(
+        {Pref("Mode", 2),
+         Pref("Map", 2),
+         {{"t", 1}, {"set", "Player"}, {"component", "GameObject"}, {"field", "position"}, {"value", zoneAt}},
+         Probe(2, "Arrow", "GameObject", {"active"}),
+         Probe(2, "Player", "GameObject", {"position"}),
+         Probe(24.5, kCamera, "GameModesContoller", {"ZoneCounter"}),
+         Probe(25.5, kCamera, "GameModesContoller", {"ZoneCounter"}),
+         Count(25.5, "Zone"),
+         Quit(26)});
+    ASSERT_EQ(take.status, 0) << testing::PrintToString(take.Errors());
+    EXPECT_EQ(take.Values(2, "Arrow")["active"], false); // hidden while the player stands in the zone
+    EXPECT_EQ(take.Values(24.5, kCamera)["ZoneCounter"], 0);
+    EXPECT_EQ(take.Values(25.5, kCamera)["ZoneCounter"], 1);
+    EXPECT_EQ((*take.At(25.5, "count", "Zone"))["n"], 1); // the next one
+}
+
+TEST(MatchScript, SettingsButtonsPauseTheMatchAndLeaveForTheMenu) {
+    const std::string gmc = "GameModesContoller", sm = "StatisticManager";
+    GameRun run = RunGame({Pref("Mode", 0),
+                           {{"t", 3.5}, {"press", "SettingsButton"}},
+                           Probe(4, kCamera, sm, {"Paused", "_settingsPanel.Active"}),
+                           Probe(4, kCamera, gmc, {"Timer"}),
+                           Probe(19.7, kCamera, gmc, {"Timer"}),
+                           {{"t", 20.5}, {"press", "SettingsClose"}},
+                           Probe(21, kCamera, sm, {"Paused", "_settingsPanel.Active"}),
+                           Probe(22.7, kCamera, gmc, {"Timer"}),
+                           {{"t", 23}, {"press", "SettingsButton"}},
+                           {{"t", 24}, {"press", "SettingsMenuButton"}},
+                           Probe(24.5, "StartButton", "GameObject", {"name"}),
+                           {{"t", 25}, {"press", "StartButton"}},
+                           Count(25.5, "Enemie"),
+                           Quit(26)});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+    EXPECT_EQ(run.Values(4, kCamera, sm), json({{"Paused", true}, {"_settingsPanel.Active", true}}));
+    EXPECT_EQ(run.Values(4, kCamera, gmc)["Timer"], 56);
+    EXPECT_EQ(run.Values(19.7, kCamera, gmc)["Timer"], 56);
+    EXPECT_EQ(run.Values(21, kCamera, sm), json({{"Paused", false}, {"_settingsPanel.Active", false}}));
+    EXPECT_EQ(run.Values(22.7, kCamera, gmc)["Timer"], 54);
+    EXPECT_EQ(run.Values(24.5, "StartButton")["name"], "StartButton"); // the menu scene
+    EXPECT_EQ((*run.At(25.5, "count", "Enemie"))["n"], 25);            // and back into a match
+}
