@@ -184,8 +184,8 @@ void StatisticManager::TakeDamage(int index) {
 }
 
 void StatisticManager::Defeat() {
-    // The defeat sequence freezes the player's movement, aiming and loadout
-    // components; it arrives together with them.
+    // Health has run out. The defeat sequence starts here once the player's
+    // movement, aiming and loadout components are there to be frozen.
 }
 
 void StatisticManager::BulletsUse() {
