@@ -2,9 +2,9 @@
 
 #include "Automation.h"
 #include "FieldJson.h"
-#include "Registry.h"
 #include "Log.h"
 #include "Platform.h"
+#include "Registry.h"
 #include "Runtime.h"
 #include "Scene.h"
 #include "SceneLoader.h"
@@ -95,7 +95,8 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
                 for (const std::string& f : FieldNames(*instance)) std::cout << " " << f;
                 if (!info->operations.empty()) {
                     std::cout << " | ops:";
-                    for (const auto& op : info->operations) std::cout << " " << op.name << (op.takesInt ? "(int)" : "()");
+                    for (const auto& op : info->operations)
+                        std::cout << " " << op.name << (op.takesInt ? "(int)" : "()");
                 }
                 std::cout << "\n";
             }
@@ -216,18 +217,22 @@ int RunApp(int argc, char** argv) {
         // (7) the profile reaches the disk, and a requested scene replaces this one.
         rt.Prefs().SaveIfDirty();
         if (auto next = rt.TakePendingScene()) {
-            platform->SceneUnloading(*scene);
-            scene->Unload();
-            scene.reset();
-            scene = LoadIndexed(*next, error);
-            if (!scene) {
-                LogError(error);
-                std::cout << nlohmann::json({{"t", clock}, {"error", error}}).dump() << std::endl;
-                exitCode = 1;
-                break;
+            // The new scene is built before the old one goes, so a scene that
+            // fails to load leaves the player where they were.
+            std::string loadError;
+            auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), *next), loadError);
+            if (!incoming) {
+                LogError(loadError);
+                if (scripted)
+                    std::cout << nlohmann::json({{"t", clock}, {"error", loadError}}).dump() << std::endl;
+            } else {
+                platform->SceneUnloading(*scene);
+                scene->Unload();
+                scene = std::move(incoming);
+                rt.SetCurrentSceneIndex(*next);
+                platform->SceneLoaded(*scene);
+                scene->RunCreation();
             }
-            platform->SceneLoaded(*scene);
-            scene->RunCreation();
         }
         clock += dt;
         if (!options.headless) platform->LimitFrame(frameStart, rt.TargetFrameRate());

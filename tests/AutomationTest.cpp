@@ -123,3 +123,16 @@ TEST(Automation, ALoadErrorNamesTheFileAndFailsTheRun) {
         r.lines[0]["error"].get<std::string>(),
         testing::HasSubstr("scene0.json: object 'P', component 'Body': field 'velocity' expects [x, y]"));
 }
+
+TEST(Automation, AMissingSceneIsReportedAndTheOpenSceneIsNotTornDownFirst) {
+    std::string dir = TempDir();
+    std::system(("mkdir -p " + dir + "/Scenes").c_str());
+    std::ofstream(dir + "/Scenes/scene0.json") << R"({"objects":[
+        {"name":"Changer","components":[{"type":"SceneChanger"}]},
+        {"name":"Go","components":[{"type":"Button","target":"Changer","component":"SceneChanger",
+                                     "operation":"NewScene","argument":4}]}]})";
+    ScriptRun r = RunScript("{\"t\":0,\"press\":\"Go\"}\n{\"t\":1,\"quit\":true}\n", dir);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_THAT(r.lines[0]["error"].get<std::string>(), testing::HasSubstr("scene4.json: cannot be read"));
+}

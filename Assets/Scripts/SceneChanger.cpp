@@ -1,5 +1,6 @@
 #include "SceneChanger.h"
 
+#include "AdService.h"
 #include "Runtime.h"
 
 void SceneChanger::OnCreate() {
@@ -8,6 +9,10 @@ void SceneChanger::OnCreate() {
 
 void SceneChanger::NewScene(int index) {
     eng::Runtime::Get().RequestSceneLoad(index);
+}
+
+void SceneChanger::OnApplicationPause(bool paused) {
+    eng::AdService::Get().SetPaused(paused);
 }
 
 ZS_REGISTER_COMPONENT(SceneChanger);

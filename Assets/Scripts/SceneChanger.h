@@ -11,5 +11,7 @@ class SceneChanger : public eng::Behaviour<SceneChanger> {
         ops("NewScene", &SceneChanger::NewScene);
     }
     void OnCreate() override;
+    // The ad service hears when the game goes to the background and comes back.
+    void OnApplicationPause(bool paused) override;
     void NewScene(int index);
 };
