@@ -126,6 +126,16 @@ std::string DefaultProfilePath() {
     return path;
 }
 
+// The automation interface's error line: {"t":..,"error":".."}.
+std::string ErrorLine(double t, const std::string& message) {
+    nlohmann::ordered_json line;
+    line["t"] = t == static_cast<double>(static_cast<int64_t>(t))
+                    ? nlohmann::ordered_json(static_cast<int64_t>(t))
+                    : nlohmann::ordered_json(t);
+    line["error"] = message;
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::unique_ptr<Scene> LoadIndexed(int index, std::string& error) {
     auto scene = LoadSceneFile(ScenePath(Runtime::Get().DataDir(), index), error);
     if (scene) Runtime::Get().SetCurrentSceneIndex(index);
@@ -166,7 +176,7 @@ int RunApp(int argc, char** argv) {
     auto scene = LoadIndexed(options.firstScene, error);
     if (!scene) {
         LogError(error);
-        std::cout << nlohmann::json({{"t", 0}, {"error", error}}).dump() << std::endl;
+        std::cout << ErrorLine(0, error) << std::endl;
         return 1;
     }
     platform->SceneLoaded(*scene);
@@ -223,8 +233,12 @@ int RunApp(int argc, char** argv) {
             auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), *next), loadError);
             if (!incoming) {
                 LogError(loadError);
-                if (scripted)
-                    std::cout << nlohmann::json({{"t", clock}, {"error", loadError}}).dump() << std::endl;
+                if (scripted) {
+                    // A script run reports the broken scene and fails; a player stays where they are.
+                    std::cout << ErrorLine(clock, loadError) << std::endl;
+                    exitCode = 1;
+                    break;
+                }
             } else {
                 platform->SceneUnloading(*scene);
                 scene->Unload();
