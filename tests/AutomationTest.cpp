@@ -136,3 +136,22 @@ TEST(Automation, AMissingSceneIsReportedAndTheOpenSceneIsNotTornDownFirst) {
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_THAT(r.lines[0]["error"].get<std::string>(), testing::HasSubstr("scene4.json: cannot be read"));
 }
+
+TEST(Automation, TheProfileSurvivesARestartOfTheGame) {
+    std::string dir = TempDir();
+    std::string profile = dir + "/profile.txt";
+    auto run = [&](const std::string& script) {
+        std::ofstream(dir + "/script.jsonl") << script;
+        std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --data " + kCore + " --profile " + profile +
+                          " --script " + dir + "/script.jsonl 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+        return out;
+    };
+    run("{\"t\":0,\"pref\":\"Coins\",\"int\":12}\n{\"t\":0.5,\"pref\":\"SFX\",\"float\":0.35}\n{\"t\":1,\"quit\":true}\n");
+    std::string out = run("{\"t\":0,\"prefs\":true}\n{\"t\":0,\"quit\":true}\n");
+    EXPECT_EQ(out, "{\"t\":0,\"prefs\":{\"Coins\":12,\"SFX\":0.35}}\n");
+}
