@@ -7,17 +7,20 @@ namespace eng {
 
 // What a sprite name resolves to: a rectangle of an atlas page.
 struct SpriteFrame {
+    static constexpr int kWhitePage = -1; // a plain white square, not on any page
     std::string name;
     int page = 0;
     int x = 0, y = 0, w = 0, h = 0;
-    Vec2 pivot{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f}; // fraction of the frame from its top-left corner, y down
     float pixelsPerUnit = 128;
+    float artScale = 1; // the zoom the art was rasterised at (0.5 in a half-resolution build)
 };
 
-// The sprite's own size in pixels (canvas units for widgets); (0, 0) when unresolved.
+// The sprite's own size in pixels of the authored art (canvas units for
+// widgets); (0, 0) when unresolved.
 inline Vec2 NativeSpriteSize(const Sprite& s) {
     auto* f = static_cast<const SpriteFrame*>(s.handle);
-    return f ? Vec2{float(f->w), float(f->h)} : Vec2{0, 0};
+    return f ? Vec2{float(f->w) / f->artScale, float(f->h) / f->artScale} : Vec2{0, 0};
 }
 
 class SpriteRenderer : public Behaviour<SpriteRenderer> {

@@ -1,71 +1,468 @@
 #include "Platform.h"
 
+#include "Input.h"
 #include "Log.h"
+#include "Renderer.h"
 #include "Runtime.h"
 #include "Scene.h"
-#include "Ui.h"
+#include "SpriteAtlas.h"
+#include "TextCache.h"
+#include "UiSystem.h"
 
-#include <chrono>
+#if __has_include("AudioSystem.h")
+#include "AudioSystem.h"
+#define ZS_PLATFORM_AUDIO 1
+#endif
+#if __has_include("AdService.h")
+#include "AdService.h"
+#define ZS_PLATFORM_ADS 1
+#endif
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <cmath>
+#include <filesystem>
 #include <map>
-#include <thread>
 
 namespace eng {
 
 namespace {
 
-// Runs scenes without a window: sticks held by scripts, no drawing yet.
-class BasicPlatform final : public Platform {
+// The headless drawing surface, and the canvas that taps and adverts use.
+constexpr int kHeadlessWidth = 1920, kHeadlessHeight = 1080;
+constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
+// While minimised or in the background nothing is drawn; the loop idles at this rate.
+constexpr int kBackgroundFps = 20;
+
+std::vector<std::string> FontFolders(const std::string& dataDir) {
+    std::vector<std::string> folders{dataDir + "/Fonts"};
+    if (char* base = SDL_GetBasePath()) {
+        folders.push_back(std::string(base) + "data/Fonts");
+        SDL_free(base);
+    }
+    folders.push_back("/usr/share/fonts/truetype/dejavu");
+    return folders;
+}
+
+#ifdef ZS_PLATFORM_ADS
+// The advert stand-in's placeholder screen and banner, over everything else.
+// Its rectangles come in the reference canvas; they keep their proportions
+// on any screen and stay where they are relative to the screen's edges.
+class AdScreen final : public UiOverlay {
   public:
-    bool PollEvents(int& pauseChange) override {
-        pauseChange = 0;
-        return true;
+    void SetSurface(Vec2 surface) { surface_ = surface; }
+
+    bool TakesFinger(Vec2 pixel) override {
+        AdOverlay o = AdService::Get().Overlay();
+        return o.fullScreen || (o.banner && Map(o.bannerRect).Contains(pixel));
     }
-    void BeginFrame(Scene& scene, float) override {
-        for (GameObject* o : scene.Objects())
-            for (Joystick* j : o->GetComponents<Joystick>()) {
-                auto it = held_.find(j->role);
-                if (it != held_.end()) j->SetDeflection(it->second);
+    void FingerLifted(Vec2 pixel) override {
+        AdOverlay o = AdService::Get().Overlay();
+        auto center = [](const AdRect& r) { return Vec2{r.x + r.w / 2, r.y + r.h / 2}; };
+        if (o.fullScreen) {
+            if (o.closeVisible && Map(o.closeButton).Contains(pixel))
+                AdService::Get().Tap(center(o.closeButton));
+            else
+                AdService::Get().ClickAd();
+        } else if (o.banner && Map(o.bannerRect).Contains(pixel)) {
+            AdService::Get().Tap(center(o.bannerRect));
+        }
+    }
+
+    void Draw(Renderer& renderer, FontLibrary& fonts) {
+        AdOverlay o = AdService::Get().Overlay();
+        if (!o.fullScreen && !o.banner) return;
+        float k = Unit();
+        if (o.fullScreen) {
+            renderer.FillRect(0, 0, surface_.x, surface_.y, {0.03f, 0.03f, 0.04f, 0.97f});
+            float w = 1100 * k, h = 620 * k;
+            float x = (surface_.x - w) / 2, y = (surface_.y - h) / 2;
+            renderer.FillRect(x, y, w, h, {0.15f, 0.16f, 0.19f, 1});
+            renderer.FillRect(x, y, w, 8 * k, {0.93f, 0.72f, 0.2f, 1});
+            Label(renderer, fonts, title_, o.title, 150 * k, true, {surface_.x / 2, y + h * 0.42f},
+                  {0.95f, 0.95f, 0.95f, 1});
+            Label(renderer, fonts, kind_, o.kind, 44 * k, false, {surface_.x / 2, y + h * 0.75f},
+                  {0.62f, 0.64f, 0.7f, 1});
+            ScreenRect c = Map(o.closeButton);
+            renderer.FillRect(c.x, c.y, c.w, c.h, {0.22f, 0.23f, 0.27f, 0.95f});
+            if (o.closeVisible) {
+                Label(renderer, fonts, close_, "\xC3\x97", c.h * 0.8f, true, c.Center(), {1, 1, 1, 1});
+            } else {
+                std::string seconds = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, o.secondsLeft))));
+                Label(renderer, fonts, countdown_, seconds, c.h * 0.5f, true, c.Center(), {0.8f, 0.8f, 0.8f, 1});
             }
+        }
+        if (o.banner) {
+            ScreenRect b = Map(o.bannerRect);
+            renderer.FillRect(b.x, b.y, b.w, b.h, {0.2f, 0.21f, 0.25f, 1});
+            renderer.FillRect(b.x + 3 * k, b.y + 3 * k, b.w - 6 * k, b.h - 6 * k, {0.93f, 0.93f, 0.9f, 1});
+            Label(renderer, fonts, banner_, o.bannerText, b.h * 0.5f, true, b.Center(), {0.2f, 0.21f, 0.25f, 1});
+        }
     }
-    void UpdateServices(Scene&, float) override {}
-    void Draw(Scene&) override {}
-    void SceneLoaded(Scene&) override {}
-    void SceneUnloading(Scene&) override {}
-    void ApplicationPaused(bool) override {}
-    bool Screenshot(Scene&, const std::string&, std::string& error) override {
-        error = "screenshot is not available in this build";
-        return false;
-    }
-    bool Tap(Scene&, Vec2, std::string& error) override {
-        error = "tap is not available in this build";
-        return false;
-    }
-    bool AdCommand(const std::string&, std::string& error) override {
-        error = "ad is not available in this build";
-        return false;
-    }
-    void HoldStick(const std::string& role, Vec2 deflection) override { held_[role] = deflection; }
-    void OpenUrl(const std::string& url) override { LogInfo("open url: " + url); }
-    void LimitFrame(double frameStart, int targetFps) override {
-        if (targetFps <= 0) return;
-        double wait = frameStart + 1.0 / targetFps - NowSeconds();
-        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    }
-    double NowSeconds() override {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    // The labels' textures belong to the renderer: they go before it does.
+    void Release() {
+        for (TextLabel* l : {&title_, &kind_, &close_, &countdown_, &banner_}) l->Release();
     }
 
   private:
-    std::map<std::string, Vec2> held_;
+    float Unit() const { return std::min(surface_.x / kReferenceWidth, surface_.y / kReferenceHeight); }
+    ScreenRect Map(const AdRect& r) const {
+        float k = Unit();
+        Vec2 c{(r.x + r.w / 2) * surface_.x / kReferenceWidth, (r.y + r.h / 2) * surface_.y / kReferenceHeight};
+        return {c.x - r.w * k / 2, c.y - r.h * k / 2, r.w * k, r.h * k};
+    }
+    void Label(Renderer& renderer, FontLibrary& fonts, TextLabel& label, const std::string& text, float px, bool bold,
+               Vec2 center, Color color) {
+        TextStyle style;
+        style.pixelSize = std::max(4, static_cast<int>(std::lround(px)));
+        style.bold = bold;
+        label.Update(renderer.Sdl(), fonts, text, style);
+        if (!label.Glyphs()) return;
+        DrawLabel(renderer, label, std::round(center.x - label.Width() / 2.0f),
+                  std::round(center.y - label.Height() / 2.0f), color);
+    }
+
+    Vec2 surface_{kReferenceWidth, kReferenceHeight};
+    TextLabel title_, kind_, close_, countdown_, banner_;
+};
+#endif
+
+// The window (or the offscreen surface), drawing, input devices, sound and
+// the advert stand-in.
+class SdlPlatform final : public Platform {
+  public:
+    explicit SdlPlatform(const AppOptions& options) : options_(options), headless_(options.headless) {}
+    ~SdlPlatform() override;
+
+    bool Start(std::string& error);
+
+    bool PollEvents(int& pauseChange) override;
+    void BeginFrame(Scene& scene, float dt) override;
+    void UpdateServices(Scene&, float dt) override {
+#ifdef ZS_PLATFORM_ADS
+        AdService::Get().Update(dt);
+#else
+        (void)dt;
+#endif
+    }
+    void Draw(Scene& scene) override {
+        if (minimized_ || background_) return;
+        RenderFrame(scene);
+        SDL_RenderPresent(sdl_);
+    }
+    void SceneLoaded(Scene& scene) override { scene_ = &scene; }
+    void SceneUnloading(Scene&) override {
+        ui_.SceneUnloading();
+        texts_->Clear();
+        scene_ = nullptr;
+    }
+    void ApplicationPaused(bool paused) override {
+        if (!paused) return;
+        input_.ReleaseAll();
+        input_.TakeFingerEvents(); // the interface lets go of them below, without taps
+        ui_.ReleaseAll(scene_);
+    }
+    bool Screenshot(Scene& scene, const std::string& path, std::string& error) override;
+    bool Tap(Scene& scene, Vec2 canvasPoint, std::string& error) override;
+    bool AdCommand(const std::string& command, std::string& error) override {
+#ifdef ZS_PLATFORM_ADS
+        return AdService::Get().HandleCommand(command, error);
+#else
+        error = "ad: no advert service in this build (" + command + ")";
+        return false;
+#endif
+    }
+    void HoldStick(const std::string& role, Vec2 deflection) override { ui_.HoldStick(role, deflection); }
+    void OpenUrl(const std::string& url) override {
+        if (headless_) {
+            LogInfo("open url (not opened when headless): " + url);
+            return;
+        }
+        LogInfo("open url: " + url);
+        if (SDL_OpenURL(url.c_str()) != 0) LogWarning("cannot open " + url + ": " + SDL_GetError());
+    }
+    void LimitFrame(double frameStart, int targetFps) override;
+    double NowSeconds() override {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+  private:
+    Vec2 Surface() const { return renderer_->OutputSize(); }
+    void RenderFrame(Scene& scene);
+    void ToggleFullscreen();
+    void OpenPad(int deviceIndex);
+    void ClosePad(SDL_JoystickID id);
+
+    AppOptions options_;
+    bool headless_;
+    bool sdlStarted_ = false, audioStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* target_ = nullptr; // the headless drawing surface
+    SDL_Renderer* sdl_ = nullptr;
+    SpriteAtlas atlas_;
+    std::unique_ptr<PlatformAssetResolver> resolver_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<TextCache> texts_;
+    InputState input_;
+    UiSystem ui_;
+#ifdef ZS_PLATFORM_ADS
+    AdScreen ads_;
+#endif
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    Scene* scene_ = nullptr;
+    bool focused_ = true, minimized_ = false, background_ = false, reportedPause_ = false;
 };
 
 Platform* gPlatform = nullptr;
 
+bool SdlPlatform::Start(std::string& error) {
+    // A touch is a touch: SDL must not also turn it into a click, nor clicks into touches.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (headless_ ? 0 : SDL_INIT_GAMECONTROLLER);
+    if (SDL_Init(systems) != 0) {
+        if (!headless_) {
+            error = std::string("cannot start SDL: ") + SDL_GetError();
+            return false;
+        }
+        // Headless drawing needs no video driver: the surface below is enough.
+        LogWarning(std::string("no offscreen video: ") + SDL_GetError());
+        SDL_Init(SDL_INIT_EVENTS);
+    }
+    sdlStarted_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) LogWarning(std::string("no text rendering: ") + TTF_GetError());
+
+    if (headless_) {
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, kHeadlessWidth, kHeadlessHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
+    } else {
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Zombie Shooter", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options_.windowWidth, options_.windowHeight, flags);
+        if (!window_) {
+            error = std::string("cannot open the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, 480, 270);
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl_) {
+            LogWarning(std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
+            sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!sdl_) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+    }
+
+    const std::string& dataDir = Runtime::Get().DataDir();
+    if (!atlas_.Load(dataDir + "/Atlases", error)) return false;
+    if (!atlas_.Present()) LogInfo("no atlas in " + dataDir + "/Atlases: sprites are drawn as white squares");
+    resolver_ = std::make_unique<PlatformAssetResolver>(atlas_);
+    SetAssetResolver(resolver_.get());
+
+    renderer_ = std::make_unique<Renderer>(sdl_, atlas_);
+    fonts_ = std::make_unique<FontLibrary>(FontFolders(dataDir));
+    texts_ = std::make_unique<TextCache>(sdl_, *fonts_);
+#ifdef ZS_PLATFORM_ADS
+    ui_.SetOverlay(&ads_);
+#endif
+#ifdef ZS_PLATFORM_AUDIO
+    SetClipResolver(&ResolveAudioClip);
+    StartAudio(headless_, dataDir);
+    audioStarted_ = true;
+#endif
+    return true;
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (gPlatform == this) gPlatform = nullptr;
+    if (resolver_ && GetAssetResolver() == resolver_.get()) SetAssetResolver(nullptr);
+    SetClipResolver(nullptr);
+    ui_.SetOverlay(nullptr);
+#ifdef ZS_PLATFORM_AUDIO
+    if (audioStarted_) StopAudio();
+#endif
+#ifdef ZS_PLATFORM_ADS
+    ads_.Release();
+#endif
+    texts_.reset();
+    renderer_.reset();
+    fonts_.reset();
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    pads_.clear();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (target_) SDL_FreeSurface(target_);
+    if (sdlStarted_) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+}
+
+bool SdlPlatform::PollEvents(int& pauseChange) {
+    pauseChange = 0;
+    if (headless_) return true;
+    Vec2 out = Surface();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    input_.SetSurface(out, {out.x / std::max(1, ww), out.y / std::max(1, wh)});
+
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: quit = true; break;
+        case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+            default: break;
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which); break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            renderer_->ReleaseTextures();
+            texts_->Clear();
+            break;
+        default: input_.HandleEvent(e); break;
+        }
+    }
+    bool paused = background_ || minimized_ || !focused_;
+    if (paused != reportedPause_) {
+        reportedPause_ = paused;
+        pauseChange = paused ? 1 : -1;
+    }
+    return !quit;
+}
+
+void SdlPlatform::BeginFrame(Scene& scene, float dt) {
+    std::vector<InputAction> actions;
+    for (InputAction a : input_.TakeActions()) {
+        if (a == InputAction::ToggleFullscreen)
+            ToggleFullscreen();
+        else
+            actions.push_back(a);
+    }
+    StickInputs sticks{input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
+    ui_.BeginFrame(scene, Surface(), input_.TakeFingerEvents(), actions, sticks, dt);
+}
+
+void SdlPlatform::RenderFrame(Scene& scene) {
+    renderer_->Batch().ResetCounters();
+    renderer_->DrawWorld(scene);
+    ui_.Draw(scene, *renderer_, *texts_);
+#ifdef ZS_PLATFORM_ADS
+    ads_.SetSurface(Surface());
+    ads_.Draw(*renderer_, *fonts_);
+#endif
+    renderer_->Batch().Flush();
+    texts_->EndFrame();
+}
+
+bool SdlPlatform::Screenshot(Scene& scene, const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "screenshot needs a file name";
+        return false;
+    }
+    RenderFrame(scene);
+    Vec2 size = Surface();
+    int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot || SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+        error = std::string("screenshot: cannot read the frame: ") + SDL_GetError();
+        if (shot) SDL_FreeSurface(shot);
+        return false;
+    }
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) error = "screenshot: cannot write " + path + ": " + IMG_GetError();
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+bool SdlPlatform::Tap(Scene& scene, Vec2 point, std::string& error) {
+    if (!(point.x >= 0 && point.x <= kReferenceWidth && point.y >= 0 && point.y <= kReferenceHeight)) {
+        error = "tap at [" + std::to_string(point.x) + ", " + std::to_string(point.y) +
+                "] is off the 1920x1080 canvas";
+        return false;
+    }
+    Vec2 surface = Surface();
+    ui_.Tap(scene, surface, {point.x * surface.x / kReferenceWidth, point.y * surface.y / kReferenceHeight});
+    return true;
+}
+
+void SdlPlatform::LimitFrame(double frameStart, int targetFps) {
+    if (targetFps <= 0) return;
+    if (minimized_ || background_) targetFps = std::min(targetFps, kBackgroundFps);
+    const double target = frameStart + 1.0 / targetFps;
+    // Sleep for most of the wait; only the last moment is spent polling the clock.
+    for (;;) {
+        double left = target - NowSeconds();
+        if (left <= 0) return;
+        if (left < 0.0015) break;
+        SDL_Delay(static_cast<Uint32>((left - 0.0005) * 1000));
+    }
+    while (NowSeconds() < target) {
+    }
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    if (!window_) return;
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlPlatform::OpenPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (pads_.count(id)) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    pads_[id] = pad;
+    LogInfo(std::string("game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+}
+
+void SdlPlatform::ClosePad(SDL_JoystickID id) {
+    auto it = pads_.find(id);
+    if (it == pads_.end()) return;
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+    input_.PadRemoved(id);
+}
+
 } // namespace
 
-std::unique_ptr<Platform> CreatePlatform(const AppOptions&) {
-    auto p = std::make_unique<BasicPlatform>();
+std::unique_ptr<Platform> CreatePlatform(const AppOptions& options) {
+    auto p = std::make_unique<SdlPlatform>(options);
+    std::string error;
+    if (!p->Start(error)) {
+        LogError(error);
+        return nullptr;
+    }
     gPlatform = p.get();
     return p;
 }

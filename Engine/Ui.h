@@ -20,8 +20,10 @@ class Canvas : public Behaviour<Canvas> {
     }
 };
 
-// A widget's rectangle: anchors within the parent rectangle (0..1), a pivot,
-// a position relative to the anchors and a size, in canvas units.
+// A widget's rectangle: anchors within the parent rectangle (0..1, from its
+// bottom-left corner, y up), a pivot, a position relative to the anchors and
+// a size, in canvas units. `scale` scales the widget and its children about
+// the pivot.
 class RectTransform : public Behaviour<RectTransform> {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
@@ -131,6 +133,7 @@ class Joystick : public Behaviour<Joystick> {
     float radius = 120;    // knob travel in canvas units
     float deadZone = 0.1f;
     Ref<GameObject> knob; // optional widget moved with the deflection
+    Ref<GameObject> area; // optional widget where a finger may land to take the stick (default: the base)
 
     void DeclareFields(FieldVisitor& f) override {
         f("role", role);
@@ -138,6 +141,7 @@ class Joystick : public Behaviour<Joystick> {
         f("radius", radius);
         f("deadZone", deadZone);
         f.Optional("knob", knob);
+        f.Optional("area", area);
         f("horizontal", horizontal);
         f("vertical", vertical);
     }
@@ -148,8 +152,8 @@ class Joystick : public Behaviour<Joystick> {
     void Release() { SetDeflection({0, 0}); }
 
     float horizontal = 0, vertical = 0;
-    int finger = -1; // the finger that holds the stick, -1 when free
-    Vec2 touchOrigin;
+    int finger = -1;  // the finger that holds the stick, -1 when free
+    Vec2 touchOrigin; // where the held stick's centre is, in surface pixels
 };
 
 } // namespace eng

@@ -1,0 +1,162 @@
+#pragma once
+// Drawing the world: the camera's view, sprites batched per atlas page with
+// SDL_RenderGeometry, and the post-processing volumes over the world.
+#include "Graphics.h"
+#include "Math.h"
+
+#include <SDL.h>
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class Scene;
+class SpriteAtlas;
+
+// The world seen through the camera, mapped to the drawing surface (pixels, y down).
+struct WorldView {
+    Vec2 center;
+    float halfHeight = 5; // world units: the camera's orthographic size
+    Vec2 surface{1920, 1080};
+
+    float PixelsPerUnit() const { return surface.y / (2 * halfHeight); }
+    float HalfWidth() const { return halfHeight * surface.x / surface.y; }
+    Vec2 ToScreen(Vec2 world) const {
+        float k = PixelsPerUnit();
+        return {surface.x * 0.5f + (world.x - center.x) * k, surface.y * 0.5f - (world.y - center.y) * k};
+    }
+    // Whether a circle of `radius` world units around `p` reaches into the view.
+    bool Sees(Vec2 p, float radius) const {
+        return std::abs(p.x - center.x) <= HalfWidth() + radius && std::abs(p.y - center.y) <= halfHeight + radius;
+    }
+};
+
+// The first active camera of the scene, or null.
+Camera* FindCamera(Scene& scene);
+WorldView MakeWorldView(const Camera* camera, Vec2 surface);
+
+// One sprite to draw, in world units.
+struct SpriteDraw {
+    const SpriteFrame* frame = nullptr;
+    Vec2 position;
+    float rotationDeg = 0;
+    Vec2 size; // world size of the whole frame
+    Color color;
+    bool flipX = false;
+};
+
+// The four corners of a sprite on screen (top-left, top-right, bottom-right,
+// bottom-left of the picture), around its pivot.
+void SpriteCorners(const SpriteDraw& s, const WorldView& view, Vec2 out[4]);
+
+// The post-processing the active volumes ask for (strongest volume per effect).
+struct PostEffects {
+    float vignette = 0; // weight
+    float vignetteIntensity = 1;
+    Color vignetteColor{0, 0, 0, 1};
+    float aberration = 0; // weight
+    float aberrationIntensity = 1;
+};
+PostEffects GatherPostEffects(Scene& scene);
+// Channel offset of the chromatic aberration at the surface's edge, in pixels.
+float AberrationPixels(const PostEffects& fx, Vec2 surface);
+
+// Textured triangles gathered per texture; one SDL_RenderGeometry call per
+// run of triangles on the same texture.
+class GeometryBatch {
+  public:
+    explicit GeometryBatch(SDL_Renderer* renderer = nullptr) : renderer_(renderer) {}
+    void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
+    // Switches texture (null draws plain colour), drawing what was gathered first.
+    void Use(SDL_Texture* texture) {
+        if (texture != texture_) {
+            Flush();
+            texture_ = texture;
+        }
+    }
+    int Vertex(Vec2 position, Vec2 uv, SDL_Color color) {
+        vertices_.push_back({{position.x, position.y}, color, {uv.x, uv.y}});
+        return static_cast<int>(vertices_.size()) - 1;
+    }
+    void Triangle(int a, int b, int c) { indices_.insert(indices_.end(), {a, b, c}); }
+    // Corners clockwise from the top-left, with their texture coordinates.
+    void Quad(const Vec2 corners[4], const Vec2 uv[4], SDL_Color color);
+    void Flush();
+
+    int DrawCalls() const { return drawCalls_; }
+    size_t Triangles() const { return triangles_; }
+    void ResetCounters() { drawCalls_ = 0, triangles_ = 0; }
+    void Reserve(size_t quads) {
+        vertices_.reserve(quads * 4);
+        indices_.reserve(quads * 6);
+    }
+
+  private:
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    int drawCalls_ = 0;
+    size_t triangles_ = 0;
+};
+
+SDL_Color ToSdlColor(Color c);
+
+class Renderer {
+  public:
+    Renderer(SDL_Renderer* renderer, SpriteAtlas& atlas);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* Sdl() const { return renderer_; }
+    Vec2 OutputSize() const;
+    GeometryBatch& Batch() { return batch_; }
+    SpriteAtlas& Atlas() { return atlas_; }
+
+    // The texture a frame lies on (its atlas page, or plain white) and its size in pixels.
+    SDL_Texture* Texture(const SpriteFrame& frame);
+    Vec2 TextureSize(const SpriteFrame& frame) const;
+    SDL_Texture* White();
+    // Texture coordinates of the frame's corners (top-left, top-right, bottom-right, bottom-left).
+    void FrameUv(const SpriteFrame& frame, Vec2 uv[4]) const;
+
+    // The active sprite renderers that the view sees, in drawing order:
+    // by sorting order, then scene order.
+    void CollectSprites(Scene& scene, const WorldView& view, std::vector<SpriteDraw>& out);
+    // Adds sprites to the batch (one draw call per run of same-page sprites).
+    void SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view);
+
+    // Clears to the camera's background, draws the sprites and applies the
+    // post-processing volumes. The interface goes on top afterwards.
+    void DrawWorld(Scene& scene);
+
+    // Batched interface drawing: a plain rectangle, and a whole texture in a rectangle (pixels).
+    void FillRect(float x, float y, float w, float h, Color color);
+    void DrawTexture(SDL_Texture* texture, float x, float y, float w, float h, SDL_Color color);
+
+    // Textures are gone after a device reset; they are made again on use.
+    void ReleaseTextures();
+
+  private:
+    SDL_Texture* VignetteTexture(float intensity);
+    SDL_Texture* WorldTarget(Vec2 size);
+    void ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2 size);
+    void DrawVignette(const PostEffects& fx, Vec2 size);
+
+    SDL_Renderer* renderer_;
+    SpriteAtlas& atlas_;
+    GeometryBatch batch_;
+    std::vector<SDL_Texture*> pages_;
+    std::vector<bool> pageFailed_;
+    SDL_Texture* white_ = nullptr;
+    SDL_Texture* vignette_ = nullptr;
+    float vignetteIntensity_ = -1;
+    SDL_Texture* worldTarget_ = nullptr;
+    Vec2 worldTargetSize_;
+    std::vector<SpriteDraw> sprites_;
+    std::vector<uint64_t> order_;
+    std::vector<SpriteDraw> gathered_;
+};
+
+} // namespace eng

@@ -1,0 +1,146 @@
+#pragma once
+// The interface on its canvases: layout against the reference resolution,
+// fingers to buttons and sticks, shortcut keys and pads, and drawing.
+//
+// Widget rectangles follow the usual canvas rules: anchors are fractions of
+// the parent rectangle from its bottom-left corner, y up; `anchoredPosition`
+// places the pivot relative to the anchors; `sizeDelta` adds to the anchored
+// size. The drawing surface is in pixels from the top-left corner, y down.
+#include "Input.h"
+#include "Math.h"
+#include "Ui.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Renderer;
+class Scene;
+class TextCache;
+class TextLabel;
+
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0; // pixels, top-left corner, y down
+    bool Contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    Vec2 Center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+
+// Canvas units to pixels: the reference resolution scaled to the surface,
+// by width (0), height (1) or in between (logarithmically).
+float CanvasScaleFactor(Vec2 referenceResolution, float matchWidthOrHeight, Vec2 surface);
+
+// A laid-out widget.
+struct WidgetBox {
+    GameObject* object = nullptr;
+    RectTransform* rect = nullptr; // null: the object takes its parent's rectangle
+    ScreenRect screen;
+    float alpha = 1;            // product of the RectTransform alphas down to here
+    float pixelScale = 1;       // pixels per canvas unit of this widget (scales included)
+    float parentPixelScale = 1; // the same for the widget's parent
+    int depth = 0;
+    // The widget parts on the object (null when absent).
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    Joystick* stick = nullptr;
+};
+
+struct CanvasLayout {
+    Canvas* canvas = nullptr;
+    float scale = 1;
+    std::vector<WidgetBox> boxes; // tree order: each parent before its children
+};
+
+struct UiLayout {
+    Vec2 surface;
+    std::vector<CanvasLayout> canvases; // back to front
+    std::vector<Joystick*> sticks;      // every active stick of the scene, on a canvas or not
+    const WidgetBox* Find(const GameObject* object) const;
+};
+
+// The active canvases (those not inside another canvas) laid out on a surface.
+UiLayout LayoutUi(Scene& scene, Vec2 surface);
+
+// What a finger landing on a point would take: the topmost interactable
+// button or stick there. A raycast-target image above them stops the finger.
+struct UiHit {
+    Button* button = nullptr;
+    Joystick* stick = nullptr;
+};
+UiHit HitTestUi(const UiLayout& layout, Vec2 pixel);
+
+// Draws a label's texture with its top-left corner at (x, y), tinted, its
+// outline (if any) dark behind it.
+void DrawLabel(Renderer& renderer, const TextLabel& label, float x, float y, Color color);
+
+// Something drawn over the whole interface that takes fingers first (the
+// advert on screen).
+class UiOverlay {
+  public:
+    virtual ~UiOverlay() = default;
+    // A finger lands: true if the overlay takes it (the widgets below never see it).
+    virtual bool TakesFinger(Vec2 pixel) = 0;
+    // A finger the overlay took lifts there.
+    virtual void FingerLifted(Vec2 pixel) = 0;
+};
+
+// Stick input other than fingers, by role.
+struct StickInputs {
+    Vec2 keyMove, keyAim, padMove, padAim;
+};
+
+class UiSystem {
+  public:
+    void SetOverlay(UiOverlay* overlay) { overlay_ = overlay; }
+
+    // Phase 1 of a frame: fingers, shortcut keys, pads and scripts reach the
+    // sticks and buttons. `surface` is the drawing surface in pixels.
+    void BeginFrame(Scene& scene, Vec2 surface, const std::vector<FingerEvent>& fingers,
+                    const std::vector<InputAction>& actions, const StickInputs& sticks, float dt);
+    // A press and release at one point, as a quick tap would be.
+    void Tap(Scene& scene, Vec2 surface, Vec2 pixel);
+    // A script holds the sticks of a role at a deflection; (0, 0) lets go.
+    void HoldStick(const std::string& role, Vec2 deflection);
+    // Every finger lets go without tapping, script holds end, sticks centre.
+    void ReleaseAll(Scene* scene);
+    void SceneUnloading();
+
+    // The shortcut keys' buttons, as the keyboard and pads press them.
+    static Button* FindActionButton(Scene& scene, InputAction action);
+
+    // Draws every canvas, in order, over whatever is on the surface.
+    void Draw(Scene& scene, Renderer& renderer, TextCache& texts);
+
+    bool ButtonHeld(const Button* button) const;
+    // Which stick a finger holds (null when none).
+    Joystick* StickOf(FingerId finger) const;
+
+  private:
+    struct FingerHold {
+        enum class Kind { Nothing, Button, Stick, Overlay } kind = Kind::Nothing;
+        std::weak_ptr<Component> target;
+        Vec2 pixel;
+    };
+    struct StickRest {
+        std::weak_ptr<Component> stick;
+        Vec2 baseRest, knobRest;
+        bool knobKnown = false;
+        bool baseMoved = false;
+    };
+    void HandleFinger(Scene& scene, const UiLayout& layout, const FingerEvent& e);
+    void GrabStick(Joystick& stick, FingerId id, Vec2 pixel, const UiLayout& layout);
+    void LetGoOfStick(Joystick& stick);
+    void UpdateSticks(Scene& scene, const UiLayout& layout, const StickInputs& inputs);
+    StickRest& RestOf(Joystick& stick);
+
+    UiOverlay* overlay_ = nullptr;
+    std::map<FingerId, FingerHold> fingers_;
+    std::map<std::string, Vec2> scripted_;
+    std::map<const Joystick*, StickRest> rests_;
+    int nextStickFinger_ = 0;
+};
+
+} // namespace eng

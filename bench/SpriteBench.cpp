@@ -1,0 +1,194 @@
+// 10 000 moving, turning, tinted sprites: building the batch and handing it
+// to SDL_RenderGeometry, with the software renderer on an offscreen window.
+#include "GameObject.h"
+#include "Graphics.h"
+#include "Random.h"
+#include "Renderer.h"
+#include "Scene.h"
+#include "SpriteAtlas.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSprites = 10000;
+
+struct SpriteField {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    eng::SpriteAtlas atlas;
+    std::unique_ptr<eng::Renderer> renderer;
+    std::unique_ptr<eng::Scene> scene;
+    std::vector<eng::GameObject*> objects;
+    std::vector<eng::Vec2> velocity;
+    std::vector<float> spin;
+    float cameraSize_ = 6;
+
+    // `onePage`: every sprite from the page the zombies are on; otherwise any
+    // frame of the atlas, so pages alternate from sprite to sprite.
+    explicit SpriteField(bool onePage, float cameraSize = 6) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_Init(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
+        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        cameraSize_ = cameraSize;
+        std::string error;
+        atlas.Load(std::string(ZS_DATA_DIR) + "/Atlases", error);
+        renderer = std::make_unique<eng::Renderer>(sdl, atlas);
+
+        std::vector<const eng::SpriteFrame*> frames;
+        const eng::SpriteFrame* zombie = atlas.Find("zombies/zombie_simple");
+        for (const char* name : {"zombies/zombie_simple", "zombies/zombie_simple_2", "zombies/zombie_strong",
+                                 "zombies/zombie_shooter", "characters/player_pistol", "characters/soldier_rifle",
+                                 "projectiles/bullet", "pickups/coin", "fx/blood_0", "maps/prop_crate",
+                                 "maps/prop_tree_1", "fx/muzzle_0"})
+            if (const eng::SpriteFrame* f = atlas.Find(name); f && (!onePage || !zombie || f->page == zombie->page))
+                frames.push_back(f);
+        if (frames.empty()) frames.push_back(atlas.White());
+
+        eng::Random random;
+        random.Seed(11);
+        scene = std::make_unique<eng::Scene>();
+        scene->CreateObject("Camera")->SetLocalPosition({0, 0, -10});
+        scene->AddComponent<eng::Camera>(scene->FindByName("Camera"))->orthographicSize = cameraSize;
+        for (int i = 0; i < kSprites; ++i) {
+            eng::GameObject* o = scene->CreateObject("S" + std::to_string(i));
+            auto* sr = scene->AddComponent<eng::SpriteRenderer>(o);
+            const eng::SpriteFrame* f = frames[random.Range(0, int(frames.size()))];
+            sr->sprite.name = f->name;
+            sr->sprite.handle = f;
+            sr->sortingOrder = random.Range(0, 4);
+            sr->color = {random.Range(0.5f, 1.0f), random.Range(0.5f, 1.0f), random.Range(0.5f, 1.0f), 1};
+            o->SetLocalPosition({random.Range(-1.7f, 1.7f) * cameraSize, random.Range(-1.0f, 1.0f) * cameraSize, 0});
+            o->SetLocalRotation(random.Range(0.0f, 360.0f));
+            objects.push_back(o);
+            velocity.push_back({random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f)});
+            spin.push_back(random.Range(-180.0f, 180.0f));
+        }
+    }
+    ~SpriteField() {
+        scene.reset();
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    // One frame of movement: everyone walks and turns, wrapping at the edges.
+    void Move(float dt) {
+        float w = 1.7f * cameraSize_, h = cameraSize_;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            eng::Vec3 p = objects[i]->LocalPosition();
+            p.x += velocity[i].x * dt;
+            p.y += velocity[i].y * dt;
+            if (p.x > w) p.x -= 2 * w;
+            if (p.x < -w) p.x += 2 * w;
+            if (p.y > h) p.y -= 2 * h;
+            if (p.y < -h) p.y += 2 * h;
+            objects[i]->SetLocalPosition(p);
+            objects[i]->SetLocalRotation(objects[i]->LocalRotation() + spin[i] * dt);
+        }
+    }
+};
+
+void Report(benchmark::State& state, int calls, size_t sprites) {
+    state.counters["draw_calls"] = calls;
+    state.counters["sprites"] = static_cast<double>(sprites);
+}
+
+// Collecting, sorting, culling and building the vertices, then the
+// SDL_RenderGeometry calls; SDL's own rasterising is left out: the commands
+// are drawn into a tiny target between frames, where every triangle is clipped away.
+void BM_BuildAndSubmitSprites(benchmark::State& state) {
+    SpriteField field(state.range(0) == 1);
+    eng::GeometryBatch& batch = field.renderer->Batch();
+    std::vector<eng::SpriteDraw> sprites;
+    eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
+                                             field.renderer->OutputSize());
+    SDL_Texture* tiny = SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    SDL_SetRenderTarget(field.sdl, tiny);
+    int calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field.Move(1.0f / 120);
+        SDL_RenderClear(field.sdl);
+        SDL_RenderFlush(field.sdl); // the previous frame's commands, drawn outside the timing
+        batch.ResetCounters();
+        state.ResumeTiming();
+
+        field.renderer->CollectSprites(*field.scene, view, sprites);
+        field.renderer->SubmitSprites(sprites, view);
+        calls = batch.DrawCalls();
+    }
+    Report(state, calls, sprites.size());
+    SDL_RenderFlush(field.sdl);
+    SDL_SetRenderTarget(field.sdl, nullptr);
+    SDL_DestroyTexture(tiny);
+}
+BENCHMARK(BM_BuildAndSubmitSprites)->ArgName("onePage")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The two halves of the above: gathering the sprites in drawing order, and
+// turning them into vertices and draw calls.
+void BM_CollectSprites(benchmark::State& state) {
+    SpriteField field(true);
+    std::vector<eng::SpriteDraw> sprites;
+    eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
+                                             field.renderer->OutputSize());
+    for (auto _ : state) {
+        state.PauseTiming();
+        field.Move(1.0f / 120);
+        state.ResumeTiming();
+        field.renderer->CollectSprites(*field.scene, view, sprites);
+        benchmark::DoNotOptimize(sprites.data());
+    }
+    Report(state, 0, sprites.size());
+}
+BENCHMARK(BM_CollectSprites)->Unit(benchmark::kMillisecond);
+
+void BM_SubmitSprites(benchmark::State& state) {
+    SpriteField field(true);
+    std::vector<eng::SpriteDraw> sprites;
+    eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
+                                             field.renderer->OutputSize());
+    field.renderer->CollectSprites(*field.scene, view, sprites);
+    SDL_Texture* tiny = SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    SDL_SetRenderTarget(field.sdl, tiny);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SDL_RenderFlush(field.sdl);
+        field.renderer->Batch().ResetCounters();
+        state.ResumeTiming();
+        field.renderer->SubmitSprites(sprites, view);
+    }
+    Report(state, field.renderer->Batch().DrawCalls(), sprites.size());
+    SDL_RenderFlush(field.sdl);
+    SDL_SetRenderTarget(field.sdl, nullptr);
+    SDL_DestroyTexture(tiny);
+}
+BENCHMARK(BM_SubmitSprites)->Unit(benchmark::kMillisecond);
+
+// The whole world frame, with the software renderer drawing every triangle,
+// seen from far enough away that the sprites are about 20 pixels across.
+void BM_DrawWorldFrame(benchmark::State& state) {
+    SpriteField field(true, 30);
+    int calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field.Move(1.0f / 120);
+        field.renderer->Batch().ResetCounters();
+        state.ResumeTiming();
+
+        field.renderer->DrawWorld(*field.scene);
+        SDL_RenderPresent(field.sdl);
+        calls = field.renderer->Batch().DrawCalls();
+    }
+    Report(state, calls, kSprites);
+}
+BENCHMARK(BM_DrawWorldFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

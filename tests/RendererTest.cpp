@@ -1,0 +1,331 @@
+// Atlases, sprite names in scene data, and the world drawn by the software
+// renderer into a small surface (no window).
+#include "Renderer.h"
+#include "SpriteAtlas.h"
+#include "TestWorld.h"
+
+#include <SDL_image.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Vec2;
+
+std::string TempDir() {
+    char tmpl[] = "/tmp/zs-render-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+void SavePage(const std::string& path, int w, int h, Uint32 left, Uint32 right) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect l{0, 0, w / 2, h}, r{w / 2, 0, w - w / 2, h};
+    SDL_FillRect(s, &l, left);
+    SDL_FillRect(s, &r, right);
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+// Two pages: page 0 is white on its left half and green on its right half,
+// page 1 is blue.
+std::string MakeAtlas(const std::string& extraSprite = "") {
+    std::string dir = TempDir();
+    fs::create_directories(dir + "/Atlases");
+    SavePage(dir + "/Atlases/atlas_0.png", 64, 32, 0xffffffffu, 0xff00ff00u);
+    SavePage(dir + "/Atlases/atlas_1.png", 16, 16, 0xff0000ffu, 0xff0000ffu);
+    std::ofstream(dir + "/Atlases/atlas.json") << R"({"scale": 0.5,
+      "pages": [{"file": "atlas_0.png", "w": 64, "h": 32}, {"file": "atlas_1.png", "w": 16, "h": 16}],
+      "sprites": [
+        {"name": "white", "page": 0, "x": 0, "y": 0, "w": 32, "h": 32, "pivot": {"x": 0.5, "y": 0.5}, "pixelsPerUnit": 32},
+        {"name": "green", "page": 0, "x": 32, "y": 0, "w": 32, "h": 32, "pivot": {"x": 0, "y": 1}, "pixelsPerUnit": 16},
+        {"name": "blue", "page": 1, "x": 0, "y": 0, "w": 16, "h": 16, "pivot": {"x": 0.5, "y": 0.5}, "pixelsPerUnit": 16},
+        {"name": "icon_0", "page": 1, "x": 0, "y": 0, "w": 8, "h": 8, "pixelsPerUnit": 16},
+        {"name": "icon_1", "page": 1, "x": 8, "y": 0, "w": 8, "h": 8, "pixelsPerUnit": 16})" +
+                                                 extraSprite + R"(],
+      "sequences": {"icon": ["icon_0", "icon_1"]}})";
+    return dir;
+}
+
+TEST(SpriteAtlas, ReadsFramesPagesAndSequences) {
+    std::string dir = MakeAtlas();
+    eng::SpriteAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Load(dir + "/Atlases", error)) << error;
+    EXPECT_TRUE(atlas.Present());
+    ASSERT_EQ(atlas.Pages().size(), 2u);
+    EXPECT_EQ(atlas.Pages()[1].path, dir + "/Atlases/atlas_1.png");
+    const eng::SpriteFrame* green = atlas.Find("green");
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->page, 0);
+    EXPECT_EQ(green->x, 32);
+    EXPECT_EQ(green->pivot, (Vec2{0, 1}));
+    EXPECT_EQ(green->pixelsPerUnit, 16);
+    EXPECT_EQ(atlas.Find("nothing"), nullptr);
+    ASSERT_NE(atlas.Sequence("icon"), nullptr);
+    EXPECT_EQ(*atlas.Sequence("icon"), (std::vector<std::string>{"icon_0", "icon_1"}));
+
+    // Art rasterised at half size still measures its authored size on the canvas.
+    eng::Sprite s;
+    s.handle = green;
+    EXPECT_EQ(eng::NativeSpriteSize(s), (Vec2{64, 64}));
+}
+
+TEST(SpriteAtlas, RefusesFramesOutsideTheirPage) {
+    std::string dir = MakeAtlas(R"(, {"name": "broken", "page": 1, "x": 10, "y": 0, "w": 16, "h": 16})");
+    eng::SpriteAtlas atlas;
+    std::string error;
+    EXPECT_FALSE(atlas.Load(dir + "/Atlases", error));
+    EXPECT_NE(error.find("'broken'"), std::string::npos) << error;
+}
+
+TEST(SpriteAtlas, WithoutAnAtlasEveryNameIsAWhiteSquare) {
+    eng::SpriteAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Load(TempDir() + "/Atlases", error)) << error;
+    EXPECT_FALSE(atlas.Present());
+    const eng::SpriteFrame* crate = atlas.Find("crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->name, "crate");
+    EXPECT_EQ(crate->page, eng::SpriteFrame::kWhitePage);
+    EXPECT_EQ(atlas.Find("crate"), crate);
+    eng::Sprite s;
+    s.handle = crate;
+    EXPECT_EQ(eng::NativeSpriteSize(s), (Vec2{1, 1}));
+}
+
+const char* kSpriteScene = R"({"objects": [
+  {"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "%s"},
+                               {"type": "AudioSource", "clip": "%s"}]}]})";
+
+std::string SpriteScene(const std::string& sprite, const std::string& clip) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, kSpriteScene, sprite.c_str(), clip.c_str());
+    return buf;
+}
+
+const void* OnlyKnownClips(const std::string& name) {
+    static const char known = 0;
+    return name == "shot" ? &known : nullptr;
+}
+
+TEST(AssetResolver, SceneLoadingChecksSpriteAndClipNames) {
+    std::string dir = MakeAtlas();
+    eng::SpriteAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Load(dir + "/Atlases", error)) << error;
+    eng::PlatformAssetResolver resolver(atlas);
+
+    test::TestWorld w;
+    eng::SetAssetResolver(&resolver);
+    eng::SetClipResolver(nullptr);
+    ASSERT_TRUE(w.Load(SpriteScene("blue", "any clip at all"))) << w.lastError;
+    EXPECT_EQ(w.Get<eng::SpriteRenderer>("A")->sprite.handle, atlas.Find("blue"));
+
+    EXPECT_FALSE(w.Load(SpriteScene("bleu", "")));
+    EXPECT_NE(w.lastError.find("'bleu'"), std::string::npos) << w.lastError;
+    EXPECT_NE(w.lastError.find("sprite"), std::string::npos) << w.lastError;
+
+    eng::SetClipResolver(&OnlyKnownClips);
+    EXPECT_TRUE(w.Load(SpriteScene("white", "shot"))) << w.lastError;
+    EXPECT_FALSE(w.Load(SpriteScene("white", "shoot")));
+    EXPECT_NE(w.lastError.find("'shoot'"), std::string::npos) << w.lastError;
+    eng::SetClipResolver(nullptr);
+    eng::SetAssetResolver(nullptr);
+}
+
+TEST(WorldView, MapsTheCameraViewOntoTheSurface) {
+    eng::WorldView v;
+    v.center = {2, 1};
+    v.halfHeight = 5;
+    v.surface = {1920, 1080};
+    EXPECT_FLOAT_EQ(v.PixelsPerUnit(), 108);
+    EXPECT_EQ(v.ToScreen({2, 1}), (Vec2{960, 540}));
+    EXPECT_EQ(v.ToScreen({2, 6}), (Vec2{960, 0}));
+    Vec2 corner = v.ToScreen({2 - v.HalfWidth(), -4});
+    EXPECT_NEAR(corner.x, 0, 1e-3f);
+    EXPECT_NEAR(corner.y, 1080, 1e-3f);
+    EXPECT_TRUE(v.Sees({2 + v.HalfWidth() + 0.4f, 1}, 0.5f));
+    EXPECT_FALSE(v.Sees({2 + v.HalfWidth() + 0.6f, 1}, 0.5f));
+    EXPECT_FALSE(v.Sees({2, 6.6f}, 0.5f));
+}
+
+TEST(SpriteCorners, PivotRotationAndFlip) {
+    eng::SpriteFrame frame;
+    frame.pivot = {0, 0}; // the top-left corner
+    eng::WorldView v;
+    v.halfHeight = 540.0f / 100; // 100 pixels per unit, centred on the origin
+    struct Case {
+        float rotation;
+        bool flip;
+        Vec2 topLeft, topRight, bottomRight;
+    } cases[] = {
+        {0, false, {960, 540}, {1160, 540}, {1160, 640}},
+        {90, false, {960, 540}, {960, 340}, {1060, 340}},
+        {0, true, {960, 540}, {760, 540}, {760, 640}},
+    };
+    for (const Case& c : cases) {
+        eng::SpriteDraw s;
+        s.frame = &frame;
+        s.size = {2, 1};
+        s.rotationDeg = c.rotation;
+        s.flipX = c.flip;
+        Vec2 out[4];
+        eng::SpriteCorners(s, v, out);
+        SCOPED_TRACE(std::to_string(c.rotation) + (c.flip ? " flipped" : ""));
+        for (auto [got, want] : {std::pair{out[0], c.topLeft}, {out[1], c.topRight}, {out[2], c.bottomRight}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-3f);
+            EXPECT_NEAR(got.y, want.y, 1e-3f);
+        }
+    }
+}
+
+// A software renderer on a small surface, and the atlas it draws from.
+struct DrawWorld : test::TestWorld {
+    DrawWorld(const std::string& dataDir, int w = 192, int h = 108) {
+        std::string error;
+        EXPECT_TRUE(atlas.Load(dataDir + "/Atlases", error)) << error;
+        resolver = std::make_unique<eng::PlatformAssetResolver>(atlas);
+        eng::SetAssetResolver(resolver.get());
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        renderer = std::make_unique<eng::Renderer>(sdl, atlas);
+    }
+    ~DrawWorld() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        eng::SetAssetResolver(nullptr);
+    }
+    void Draw() {
+        renderer->DrawWorld(*scene);
+        SDL_RenderFlush(sdl);
+    }
+    SDL_Color Pixel(int x, int y) const {
+        Uint32 p = static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+        SDL_Color c;
+        SDL_GetRGB(p, surface->format, &c.r, &c.g, &c.b);
+        return c;
+    }
+    std::vector<Uint32> Pixels() const {
+        auto* p = static_cast<Uint32*>(surface->pixels);
+        return {p, p + surface->w * surface->h};
+    }
+
+    eng::SpriteAtlas atlas;
+    std::unique_ptr<eng::PlatformAssetResolver> resolver;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<eng::Renderer> renderer;
+};
+
+std::string Sprite(const std::string& name, const std::string& sprite, Vec2 pos, int order,
+                   const std::string& more = "") {
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(pos.x) + ", " + std::to_string(pos.y) +
+           R"(], "components": [{"type": "SpriteRenderer", "sprite": ")" + sprite +
+           R"(", "sortingOrder": )" + std::to_string(order) + more + "}]}";
+}
+
+const std::string kCamera = R"({"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1, "background": [0, 0, 0, 1]}]})";
+
+TEST(SpriteBatch, SortsByOrderThenSceneOrderAndCullsWhatTheCameraCannotSee) {
+    DrawWorld w(MakeAtlas());
+    ASSERT_TRUE(w.Load(R"({"objects": [)" + kCamera + "," + Sprite("Top", "blue", {0, 0}, 5) + "," +
+                       Sprite("Low1", "white", {0.1f, 0}, -1) + "," + Sprite("Mid", "green", {0.2f, 0}, 0) +
+                       "," + Sprite("Low2", "white", {0.3f, 0}, -1) + "," + Sprite("Far", "white", {9, 0}, 0) +
+                       "," + Sprite("Hidden", "white", {0, 0}, 0, R"(, "visible": false)") + "," +
+                       Sprite("Clear", "white", {0, 0}, 0, R"(, "color": [1, 1, 1, 0])") + "," +
+                       Sprite("Off", "white", {0, 0}, 0) + R"(]})"))
+        << w.lastError;
+    w.Find("Off")->SetActive(false);
+    std::vector<eng::SpriteDraw> drawn;
+    eng::WorldView view = eng::MakeWorldView(eng::FindCamera(*w.scene), {192, 108});
+    w.renderer->CollectSprites(*w.scene, view, drawn);
+    std::vector<float> xs;
+    for (const auto& d : drawn) xs.push_back(d.position.x);
+    EXPECT_EQ(xs, (std::vector<float>{0.1f, 0.3f, 0.2f, 0}));
+}
+
+TEST(SpriteBatch, OneDrawCallPerRunOfSpritesOnOnePage) {
+    struct Case {
+        std::vector<const char*> sprites;
+        int calls;
+    } cases[] = {
+        {{"white", "green", "white"}, 1},
+        {{"white", "blue", "green"}, 3},
+        {{"blue", "blue", "white", "green", "blue"}, 3},
+    };
+    for (const Case& c : cases) {
+        DrawWorld w(MakeAtlas());
+        std::string objects = kCamera;
+        for (size_t i = 0; i < c.sprites.size(); ++i)
+            objects += "," + Sprite("S" + std::to_string(i), c.sprites[i], {0, 0}, 0);
+        ASSERT_TRUE(w.Load(R"({"objects": [)" + objects + "]}")) << w.lastError;
+        w.renderer->Batch().ResetCounters();
+        w.Draw();
+        EXPECT_EQ(w.renderer->Batch().DrawCalls(), c.calls);
+        EXPECT_EQ(w.renderer->Batch().Triangles(), 2 * c.sprites.size());
+    }
+}
+
+TEST(SpriteBatch, DrawsTintedRotatedSpritesWhereTheCameraSeesThem) {
+    // 54 pixels per unit; the camera looks at (1, 0).
+    DrawWorld w(MakeAtlas());
+    ASSERT_TRUE(w.Load(R"({"objects": [{"name": "Cam", "position": [1, 0], "components": [{"type": "Camera", "orthographicSize": 1, "background": [0, 0, 0, 1]}]},)" +
+                       Sprite("Red", "white", {1, 0}, 0, R"(, "color": [1, 0, 0, 1])") + "," +
+                       Sprite("Diamond", "blue", {0, 0}, 0) + R"(]})"))
+        << w.lastError;
+    w.Find("Diamond")->SetLocalRotation(45);
+    w.Draw();
+    // "white" is one unit wide: centre at (96, 54), edges half a unit (27 px) away.
+    auto red = w.Pixel(96, 54);
+    EXPECT_EQ((std::array<int, 3>{red.r, red.g, red.b}), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(w.Pixel(96 + 30, 54).r, 0);
+    // The blue square (one unit) turned 45 degrees around (0, 0), at pixel (42, 54):
+    // its corner reaches 0.7 units along the axis, its unturned corner is bare.
+    EXPECT_EQ(w.Pixel(42, 54 - 35).b, 255);
+    EXPECT_EQ(w.Pixel(42 + 25, 54 - 25).b, 0);
+}
+
+TEST(PostProcess, EffectsVanishAtWeightZeroAndShowAtOne) {
+    std::string data = MakeAtlas();
+    auto render = [&](const std::string& volumes) {
+        DrawWorld w(data);
+        EXPECT_TRUE(w.Load(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1, "background": [0.5, 0.5, 0.5, 1]}]},)" +
+                           Sprite("S", "white", {0.3f, 0.2f}, 0, R"(, "color": [1, 0.2, 0.2, 1])") + volumes + "]}"))
+            << w.lastError;
+        w.Draw();
+        return std::make_pair(w.Pixels(), w.Pixel(2, 2));
+    };
+    auto plain = render("");
+    auto vignette0 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 0}]})");
+    auto aberration0 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 0}]})");
+    auto vignette1 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 1}]})");
+    auto aberration1 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 1, "intensity": 3}]})");
+    auto inactive = render(R"(, {"name": "V", "active": false, "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 1}]})");
+    EXPECT_EQ(vignette0.first, plain.first);
+    EXPECT_EQ(aberration0.first, plain.first);
+    EXPECT_EQ(inactive.first, plain.first);
+    // The vignette darkens the corners; the aberration splits the sprite's edges.
+    EXPECT_LT(vignette1.second.r, plain.second.r - 60);
+    EXPECT_NE(aberration1.first, plain.first);
+}
+
+TEST(PostProcess, StrongestVolumeOfEachEffectCounts) {
+    test::TestWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "A", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 0.3, "color": [1, 0, 0, 1]}]},
+      {"name": "B", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 0.6, "intensity": 2}]},
+      {"name": "C", "active": false, "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 1}]},
+      {"name": "D", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 0.25}]}]})"))
+        << w.lastError;
+    eng::PostEffects fx = eng::GatherPostEffects(*w.scene);
+    EXPECT_FLOAT_EQ(fx.vignette, 0.6f);
+    EXPECT_FLOAT_EQ(fx.vignetteIntensity, 2);
+    EXPECT_EQ(fx.vignetteColor, (eng::Color{0, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(fx.aberration, 0.25f);
+    EXPECT_FLOAT_EQ(eng::AberrationPixels(fx, {1920, 1080}), 0.25f * eng::AberrationPixels({0, 1, {}, 1, 1}, {1920, 1080}));
+}
+
+} // namespace

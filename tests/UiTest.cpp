@@ -1,0 +1,377 @@
+// The interface without a window: layout through the canvas scale, taps on
+// buttons, fingers on sticks, shortcut keys and script holds.
+#include "TestWorld.h"
+#include "UiSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the operations that buttons call.
+class UiCounter : public eng::Behaviour<UiCounter> {
+  public:
+    std::vector<std::string> calls;
+    static void DeclareOperations(eng::OperationList<UiCounter>& ops) {
+        ops("Hit", &UiCounter::Hit);
+        ops("ChangeGun", &UiCounter::ChangeGun);
+        ops("SettingsPanel", &UiCounter::SettingsPanel);
+    }
+    void Hit(int n) { calls.push_back("Hit " + std::to_string(n)); }
+    void ChangeGun() { calls.push_back("ChangeGun"); }
+    void SettingsPanel(int n) { calls.push_back("SettingsPanel " + std::to_string(n)); }
+};
+ZS_REGISTER_COMPONENT(UiCounter);
+
+using eng::FingerEvent;
+using eng::Vec2;
+using Kind = FingerEvent::Kind;
+
+// A widget with a rectangle and optional extra components, as scene JSON.
+std::string Widget(const std::string& name, const std::string& rect, const std::string& extra = "",
+                   const std::string& children = "") {
+    std::string s = R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", )" + rect + "}";
+    if (!extra.empty()) s += ", " + extra;
+    s += "]";
+    if (!children.empty()) s += R"(, "children": [)" + children + "]";
+    return s + "}";
+}
+
+std::string HitButton(int arg, const std::string& more = "") {
+    return R"({"type": "Image"}, {"type": "Button", "target": "Counter", "component": "UiCounter", "operation": "Hit", "argument": )" +
+           std::to_string(arg) + more + "}";
+}
+
+std::string SceneWith(const std::string& widgets, const std::string& canvasExtra = "") {
+    return R"({"objects": [{"name": "Counter", "components": [{"type": "UiCounter"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas")" +
+           canvasExtra + R"(}], "children": [)" + widgets + "]}]}";
+}
+
+struct UiWorld : test::TestWorld {
+    eng::UiSystem ui;
+    Vec2 surface{1920, 1080};
+    std::vector<std::string>& Calls() { return Get<UiCounter>("Counter")->calls; }
+    void Fingers(std::vector<FingerEvent> events, eng::StickInputs sticks = {}) {
+        ui.BeginFrame(*scene, surface, events, {}, sticks, Dt());
+    }
+    void Actions(std::vector<eng::InputAction> actions) { ui.BeginFrame(*scene, surface, {}, actions, {}, Dt()); }
+    eng::Joystick* Stick(const std::string& name) { return Get<eng::Joystick>(name); }
+};
+
+TEST(CanvasScale, FollowsHeightWidthOrBetween) {
+    struct Case {
+        float match;
+        Vec2 surface;
+        float scale;
+    } cases[] = {
+        {1, {1920, 1080}, 1},     {1, {1280, 720}, 2.0f / 3}, {1, {2400, 1080}, 1},
+        {0, {2400, 1080}, 1.25f}, {0, {1280, 720}, 2.0f / 3}, {0.5f, {2400, 1080}, std::sqrt(1.25f)},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(eng::CanvasScaleFactor({1920, 1080}, c.match, c.surface), c.scale, 1e-5f)
+            << c.surface.x << "x" << c.surface.y << " match " << c.match;
+}
+
+// A button at the top-right corner, one at the bottom-left, one at the centre:
+// on every screen each stays by its anchors, at the canvas scale.
+TEST(ButtonHitTest, TapsHitThroughTheCanvasScaleAndAnchors) {
+    UiWorld w;
+    ASSERT_TRUE(w.Load(SceneWith(
+        Widget("TopRight",
+               R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-40, -40], "sizeDelta": [200, 100])",
+               HitButton(1)) +
+        "," +
+        Widget("BottomLeft",
+               R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [40, 40], "sizeDelta": [200, 100])",
+               HitButton(2)) +
+        "," + Widget("Middle", R"("sizeDelta": [300, 120])", HitButton(3)))))
+        << w.lastError;
+
+    for (Vec2 surface : {Vec2{1280, 720}, Vec2{2400, 1080}, Vec2{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(int(surface.x)) + "x" + std::to_string(int(surface.y)));
+        float k = surface.y / 1080;
+        // Expected pixel rectangles, top-left corner and size.
+        struct Expect {
+            const char* name;
+            eng::ScreenRect rect;
+            int arg;
+        } expects[] = {
+            {"TopRight", {surface.x - 240 * k, 40 * k, 200 * k, 100 * k}, 1},
+            {"BottomLeft", {40 * k, surface.y - 140 * k, 200 * k, 100 * k}, 2},
+            {"Middle", {surface.x / 2 - 150 * k, surface.y / 2 - 60 * k, 300 * k, 120 * k}, 3},
+        };
+        eng::UiLayout layout = eng::LayoutUi(*w.scene, surface);
+        for (const Expect& e : expects) {
+            SCOPED_TRACE(e.name);
+            const eng::WidgetBox* box = layout.Find(w.Find(e.name));
+            ASSERT_NE(box, nullptr);
+            EXPECT_NEAR(box->screen.x, e.rect.x, 0.01f);
+            EXPECT_NEAR(box->screen.y, e.rect.y, 0.01f);
+            EXPECT_NEAR(box->screen.w, e.rect.w, 0.01f);
+            EXPECT_NEAR(box->screen.h, e.rect.h, 0.01f);
+
+            auto* button = w.Get<eng::Button>(e.name);
+            Vec2 c = e.rect.Center();
+            EXPECT_EQ(eng::HitTestUi(layout, c).button, button);
+            EXPECT_EQ(eng::HitTestUi(layout, {e.rect.x + 1, e.rect.y + 1}).button, button);
+            // Just outside each edge.
+            for (Vec2 out : {Vec2{e.rect.x - 1, c.y}, Vec2{e.rect.x + e.rect.w + 1, c.y}, Vec2{c.x, e.rect.y - 1},
+                             Vec2{c.x, e.rect.y + e.rect.h + 1}})
+                EXPECT_EQ(eng::HitTestUi(layout, out).button, nullptr) << out.x << ", " << out.y;
+
+            w.Calls().clear();
+            w.ui.Tap(*w.scene, surface, c);
+            w.ui.Tap(*w.scene, surface, {e.rect.x - 1, c.y});
+            EXPECT_EQ(w.Calls(), std::vector<std::string>{"Hit " + std::to_string(e.arg)});
+        }
+    }
+}
+
+TEST(ButtonHitTest, ScaledParentsAndStretchedAnchors) {
+    UiWorld w;
+    // A panel stretched over the right half, scaled by 0.5 about its centre;
+    // the button fills the panel's top half.
+    ASSERT_TRUE(w.Load(SceneWith(Widget(
+        "Panel", R"("anchorMin": [0.5, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0], "scale": 0.5)", "",
+        Widget("Half", R"("anchorMin": [0, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0])", HitButton(7))))))
+        << w.lastError;
+    eng::UiLayout layout = eng::LayoutUi(*w.scene, {1920, 1080});
+    // The panel spans x 960..1920 and is halved about (1440, 540): 1200..1680, 270..810.
+    const eng::WidgetBox* half = layout.Find(w.Find("Half"));
+    ASSERT_NE(half, nullptr);
+    EXPECT_NEAR(half->screen.x, 1200, 0.01f);
+    EXPECT_NEAR(half->screen.y, 270, 0.01f);
+    EXPECT_NEAR(half->screen.w, 480, 0.01f);
+    EXPECT_NEAR(half->screen.h, 270, 0.01f);
+    EXPECT_NEAR(half->pixelScale, 0.5f, 1e-6f);
+}
+
+TEST(ButtonHitTest, OnlyTheTopmostInteractableButtonTakesTheTap) {
+    UiWorld w;
+    const std::string rect = R"("sizeDelta": [400, 200])";
+    ASSERT_TRUE(w.Load(SceneWith(Widget("Lower", rect, HitButton(1)) + "," + Widget("Upper", rect, HitButton(2)) +
+                                 "," + Widget("Disabled", rect, HitButton(3, R"(, "interactable": false)")))))
+        << w.lastError;
+    w.ui.Tap(*w.scene, w.surface, {960, 540});
+    EXPECT_EQ(w.Calls(), std::vector<std::string>{"Hit 2"});
+
+    // A picture that catches fingers covers them all: nothing is pressed.
+    w.Calls().clear();
+    ASSERT_TRUE(w.Load(SceneWith(Widget("Lower", rect, HitButton(1)) + "," +
+                                 Widget("Cover", rect, R"({"type": "Image", "raycastTarget": true})"))))
+        << w.lastError;
+    w.ui.Tap(*w.scene, w.surface, {960, 540});
+    EXPECT_TRUE(w.Calls().empty());
+
+    // An inactive button is not there at all; its icon child catches for it when active.
+    ASSERT_TRUE(w.Load(SceneWith(
+        Widget("Lower", rect, HitButton(1)) + "," +
+        Widget("Upper", rect, HitButton(2), Widget("Icon", R"("sizeDelta": [50, 50])", R"({"type": "Image", "raycastTarget": true})")))))
+        << w.lastError;
+    w.ui.Tap(*w.scene, w.surface, {960, 540});
+    w.Find("Upper")->SetActive(false);
+    w.ui.Tap(*w.scene, w.surface, {960, 540});
+    EXPECT_EQ(w.Get<UiCounter>("Counter")->calls, (std::vector<std::string>{"Hit 2", "Hit 1"}));
+}
+
+TEST(ButtonHitTest, APressCountsOnlyWhenTheFingerLiftsOverItsButton) {
+    struct Case {
+        const char* what;
+        Vec2 down, up;
+        bool pressed;
+    } cases[] = {
+        {"down and up inside", {960, 540}, {1000, 560}, true},
+        {"slides off before lifting", {960, 540}, {1500, 540}, false},
+        {"lands outside, lifts inside", {1500, 540}, {960, 540}, false},
+    };
+    for (const Case& c : cases) {
+        UiWorld w;
+        ASSERT_TRUE(w.Load(SceneWith(Widget("B", R"("sizeDelta": [400, 200])", HitButton(1))))) << w.lastError;
+        w.Fingers({{Kind::Down, 5, c.down}});
+        EXPECT_TRUE(w.Calls().empty()) << c.what;
+        EXPECT_EQ(w.ui.ButtonHeld(w.Get<eng::Button>("B")), c.down.x == 960) << c.what;
+        w.Fingers({{Kind::Move, 5, c.up}, {Kind::Up, 5, c.up}});
+        EXPECT_EQ(w.Calls().size(), c.pressed ? 1u : 0u) << c.what;
+        EXPECT_FALSE(w.ui.ButtonHeld(w.Get<eng::Button>("B")));
+    }
+}
+
+const std::string kTwoSticks = SceneWith(
+    Widget("Move", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [300, 300], "sizeDelta": [300, 300])",
+           R"({"type": "Joystick", "role": "move", "radius": 100, "knob": "Canvas/Move/Knob"})",
+           Widget("Knob", R"("sizeDelta": [120, 120])", R"({"type": "Image"})")) +
+    "," +
+    Widget("Aim", R"("anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-300, 300], "sizeDelta": [300, 300])",
+           R"({"type": "Joystick", "role": "aim", "radius": 100, "deadZone": 0.2})") +
+    "," + Widget("Button", R"("sizeDelta": [200, 200])", HitButton(1)));
+
+// Screen centres of the two sticks' bases on a 1920x1080 surface.
+const Vec2 kMoveCenter{300, 780}, kAimCenter{1620, 780};
+
+TEST(Sticks, EachFingerKeepsItsOwnStick) {
+    UiWorld w;
+    ASSERT_TRUE(w.Load(kTwoSticks)) << w.lastError;
+    eng::Joystick *move = w.Stick("Move"), *aim = w.Stick("Aim");
+
+    w.Fingers({{Kind::Down, 1, kMoveCenter}, {Kind::Down, 2, kAimCenter}});
+    EXPECT_EQ(w.ui.StickOf(1), move);
+    EXPECT_EQ(w.ui.StickOf(2), aim);
+
+    // Moving and aiming at once: half right on the move stick, full up on the aim stick.
+    w.Fingers({{Kind::Move, 1, kMoveCenter + Vec2{50, 0}}, {Kind::Move, 2, kAimCenter + Vec2{0, -300}}});
+    EXPECT_FLOAT_EQ(move->Horizontal(), 0.5f);
+    EXPECT_FLOAT_EQ(move->Vertical(), 0);
+    EXPECT_FLOAT_EQ(aim->Horizontal(), 0);
+    EXPECT_FLOAT_EQ(aim->Vertical(), 1);
+    // The knob follows the deflection, in its parent's units.
+    EXPECT_EQ(w.Get<eng::RectTransform>("Knob")->anchoredPosition, (Vec2{50, 0}));
+
+    // The move finger slides all the way across, over the aim stick and the
+    // button: it still steers only the move stick.
+    w.Fingers({{Kind::Move, 1, kAimCenter + Vec2{0, 10}}});
+    EXPECT_EQ(w.ui.StickOf(1), move);
+    EXPECT_NEAR(move->Horizontal(), 1, 1e-3f);
+    EXPECT_FLOAT_EQ(aim->Vertical(), 1);
+
+    // A third finger on a held stick takes nothing; lifting it presses nothing.
+    w.Fingers({{Kind::Down, 3, kAimCenter}, {Kind::Up, 3, kAimCenter}});
+    EXPECT_EQ(w.ui.StickOf(2), aim);
+    EXPECT_FLOAT_EQ(aim->Vertical(), 1);
+
+    w.Fingers({{Kind::Up, 1, kAimCenter}});
+    EXPECT_FLOAT_EQ(move->Horizontal(), 0);
+    EXPECT_EQ(move->finger, -1);
+    EXPECT_EQ(w.Get<eng::RectTransform>("Knob")->anchoredPosition, (Vec2{0, 0}));
+    EXPECT_FLOAT_EQ(aim->Vertical(), 1);
+    EXPECT_TRUE(w.Calls().empty());
+
+    // A finger that lands beside the sticks and slides onto one takes nothing.
+    w.Fingers({{Kind::Down, 4, {960, 100}}, {Kind::Move, 4, kMoveCenter + Vec2{90, 0}}});
+    EXPECT_EQ(w.ui.StickOf(4), nullptr);
+    EXPECT_FLOAT_EQ(move->Horizontal(), 0);
+}
+
+TEST(Sticks, ScriptHoldsOverrideFingersUntilReleased) {
+    UiWorld w;
+    ASSERT_TRUE(w.Load(kTwoSticks)) << w.lastError;
+    eng::Joystick* move = w.Stick("Move");
+    w.Fingers({{Kind::Down, 1, kMoveCenter + Vec2{-100, 0}}});
+    EXPECT_FLOAT_EQ(move->Horizontal(), -1);
+    w.ui.HoldStick("move", {0, 1});
+    w.Fingers({});
+    EXPECT_FLOAT_EQ(move->Horizontal(), 0);
+    EXPECT_FLOAT_EQ(move->Vertical(), 1);
+    w.ui.HoldStick("move", {0, 0});
+    w.Fingers({});
+    EXPECT_FLOAT_EQ(move->Horizontal(), -1);
+}
+
+TEST(Sticks, KeysAndPadsFeedTheSticksByRole) {
+    UiWorld w;
+    ASSERT_TRUE(w.Load(kTwoSticks)) << w.lastError;
+    eng::Joystick *move = w.Stick("Move"), *aim = w.Stick("Aim");
+    eng::StickInputs in;
+    in.keyMove = {0, 1};
+    in.keyAim = {-1, 0};
+    w.Fingers({}, in);
+    EXPECT_EQ((Vec2{move->Horizontal(), move->Vertical()}), (Vec2{0, 1}));
+    EXPECT_EQ((Vec2{aim->Horizontal(), aim->Vertical()}), (Vec2{-1, 0}));
+    // A pad stick that is pushed wins over the keys; a finger wins over both.
+    in.padMove = {0.5f, 0};
+    w.Fingers({}, in);
+    EXPECT_EQ((Vec2{move->Horizontal(), move->Vertical()}), (Vec2{0.5f, 0}));
+    w.Fingers({{Kind::Down, 1, kMoveCenter + Vec2{0, 100}}}, in);
+    EXPECT_EQ((Vec2{move->Horizontal(), move->Vertical()}), (Vec2{0, -1}));
+    w.Fingers({{Kind::Up, 1, kMoveCenter}}, {});
+    EXPECT_EQ((Vec2{move->Horizontal(), move->Vertical()}), (Vec2{0, 0}));
+}
+
+TEST(Sticks, PauseLetsGoOfEverything) {
+    UiWorld w;
+    ASSERT_TRUE(w.Load(kTwoSticks)) << w.lastError;
+    w.Fingers({{Kind::Down, 1, kMoveCenter + Vec2{60, 0}}, {Kind::Down, 2, {960, 540}}});
+    w.ui.HoldStick("aim", {1, 0});
+    w.Fingers({});
+    ASSERT_FLOAT_EQ(w.Stick("Move")->Horizontal(), 0.6f);
+    w.ui.ReleaseAll(w.scene.get());
+    EXPECT_FLOAT_EQ(w.Stick("Move")->Horizontal(), 0);
+    EXPECT_FLOAT_EQ(w.Stick("Aim")->Horizontal(), 0);
+    EXPECT_EQ(w.Get<eng::RectTransform>("Knob")->anchoredPosition, (Vec2{0, 0}));
+    // The fingers lift after the game comes back: the button is not pressed.
+    w.Fingers({{Kind::Up, 1, kMoveCenter}, {Kind::Up, 2, {960, 540}}});
+    EXPECT_TRUE(w.Calls().empty());
+    EXPECT_FLOAT_EQ(w.Stick("Aim")->Horizontal(), 0);
+}
+
+TEST(Sticks, FloatingBaseComesToTheFingerAndGoesBack) {
+    UiWorld w;
+    ASSERT_TRUE(w.Load(SceneWith(
+        Widget("Area", R"("anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0])", "",
+               Widget("Float", R"("anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [200, 200])",
+                      R"({"type": "Joystick", "floating": true, "radius": 100, "area": "Canvas/Area"})")))))
+        << w.lastError;
+    auto* rt = w.Get<eng::RectTransform>("Float");
+    eng::Joystick* stick = w.Stick("Float");
+    Vec2 land{200, 900};
+    w.Fingers({{Kind::Down, 1, land}});
+    EXPECT_EQ(w.ui.StickOf(1), stick);
+    EXPECT_FLOAT_EQ(stick->Horizontal(), 0);
+    // The base's centre is now under the finger (480, 540 at rest).
+    EXPECT_EQ(rt->anchoredPosition, (Vec2{-280, -360}));
+    w.Fingers({{Kind::Move, 1, land + Vec2{0, -80}}});
+    EXPECT_FLOAT_EQ(stick->Vertical(), 0.8f);
+    w.Fingers({{Kind::Up, 1, land}});
+    EXPECT_EQ(rt->anchoredPosition, (Vec2{0, 0}));
+    EXPECT_EQ(stick->finger, -1);
+}
+
+TEST(Joystick, DeflectionIsClampedToTheCircleWithADeadZone) {
+    struct Case {
+        Vec2 raw, expect;
+    } cases[] = {
+        {{2, 0}, {1, 0}},           {{3, 4}, {0.6f, 0.8f}},      {{0.6f, 0.8f}, {0.6f, 0.8f}},
+        {{0.05f, 0.05f}, {0, 0}},   {{-0.3f, 0}, {-0.3f, 0}},    {{0, -0.099f}, {0, 0}},
+        {{-1, -1}, {-0.70710677f, -0.70710677f}},
+    };
+    eng::Joystick j;
+    j.deadZone = 0.1f;
+    for (const Case& c : cases) {
+        j.SetDeflection(c.raw);
+        EXPECT_NEAR(j.Horizontal(), c.expect.x, 1e-6f) << c.raw.x << ", " << c.raw.y;
+        EXPECT_NEAR(j.Vertical(), c.expect.y, 1e-6f) << c.raw.x << ", " << c.raw.y;
+        EXPECT_LE(std::hypot(j.Horizontal(), j.Vertical()), 1.0f + 1e-6f);
+    }
+}
+
+TEST(ShortcutKeys, PressTheirButtons) {
+    const std::string bound = R"({"type": "Button", "target": "Counter", "component": "UiCounter", )";
+    const std::string rect = R"("sizeDelta": [10, 10])";
+    UiWorld w;
+    ASSERT_TRUE(w.Load(SceneWith(
+        Widget("Close", rect, bound + R"("operation": "SettingsPanel", "argument": 1})") + "," +
+        Widget("Gun", rect, bound + R"("operation": "ChangeGun", "interactable": false})") + "," +
+        Widget("Gun2", rect, bound + R"("operation": "ChangeGun"})") + "," +
+        Widget("Open", rect, bound + R"("operation": "SettingsPanel", "argument": 0})") + "," +
+        Widget("PlayButton", rect, bound + R"("operation": "Hit", "argument": 9})"))))
+        << w.lastError;
+    using A = eng::InputAction;
+    w.Actions({A::ChangeGun, A::Settings, A::Start});
+    // Esc opens the settings while the open button is there, and closes them once it is gone.
+    w.Find("Open")->SetActive(false);
+    w.Actions({A::Settings});
+    w.Find("PlayButton")->SetActive(false);
+    w.Actions({A::Start});
+    EXPECT_EQ(w.Calls(), (std::vector<std::string>{"ChangeGun", "SettingsPanel 0", "Hit 9", "SettingsPanel 1"}));
+}
+
+TEST(ButtonLook, PressedVisualFadesWithTheFrames) {
+    UiWorld w;
+    ASSERT_TRUE(w.Load(SceneWith(Widget("B", R"("sizeDelta": [100, 100])", HitButton(1))))) << w.lastError;
+    w.ui.Tap(*w.scene, w.surface, {960, 540});
+    auto* b = w.Get<eng::Button>("B");
+    EXPECT_TRUE(b->Pressed());
+    for (int i = 0; i < 30; ++i) w.Fingers({});
+    EXPECT_FALSE(b->Pressed());
+}
+
+} // namespace
