@@ -14,6 +14,7 @@ struct SpriteFrame {
     Vec2 pivot{0.5f, 0.5f}; // fraction of the frame from its top-left corner, y down
     float pixelsPerUnit = 128;
     float artScale = 1; // the zoom the art was rasterised at (0.5 in a half-resolution build)
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1; // the rectangle in page texture coordinates
 };
 
 // The sprite's own size in pixels of the authored art (canvas units for

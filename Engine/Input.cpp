@@ -5,10 +5,14 @@ namespace eng {
 bool IsSyntheticMouseEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return event.button.which == SDL_TOUCH_MOUSEID;
-    case SDL_MOUSEMOTION: return event.motion.which == SDL_TOUCH_MOUSEID;
-    case SDL_MOUSEWHEEL: return event.wheel.which == SDL_TOUCH_MOUSEID;
-    default: return false;
+    case SDL_MOUSEBUTTONUP:
+        return event.button.which == SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEMOTION:
+        return event.motion.which == SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.which == SDL_TOUCH_MOUSEID;
+    default:
+        return false;
     }
 }
 
@@ -16,8 +20,10 @@ bool IsSyntheticTouchEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION: return event.tfinger.touchId == SDL_MOUSE_TOUCHID;
-    default: return false;
+    case SDL_FINGERMOTION:
+        return event.tfinger.touchId == SDL_MOUSE_TOUCHID;
+    default:
+        return false;
     }
 }
 
@@ -38,9 +44,15 @@ bool InputState::HandleEvent(const SDL_Event& e) {
     auto mousePixel = [&](int x, int y) { return Vec2{x * pointScale_.x, y * pointScale_.y}; };
     auto touchPixel = [&] { return Vec2{e.tfinger.x * output_.x, e.tfinger.y * output_.y}; };
     switch (e.type) {
-    case SDL_FINGERDOWN: FingerDown(e.tfinger.fingerId, touchPixel()); return true;
-    case SDL_FINGERMOTION: FingerMove(e.tfinger.fingerId, touchPixel()); return true;
-    case SDL_FINGERUP: FingerUp(e.tfinger.fingerId, touchPixel()); return true;
+    case SDL_FINGERDOWN:
+        FingerDown(e.tfinger.fingerId, touchPixel());
+        return true;
+    case SDL_FINGERMOTION:
+        FingerMove(e.tfinger.fingerId, touchPixel());
+        return true;
+    case SDL_FINGERUP:
+        FingerUp(e.tfinger.fingerId, touchPixel());
+        return true;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) FingerDown(kMouseFinger, mousePixel(e.button.x, e.button.y));
         return true;
@@ -65,27 +77,41 @@ bool InputState::HandleEvent(const SDL_Event& e) {
             actions_.push_back(InputAction::Start);
         return true;
     }
-    case SDL_KEYUP: keys_.erase(e.key.keysym.scancode); return true;
+    case SDL_KEYUP:
+        keys_.erase(e.key.keysym.scancode);
+        return true;
     case SDL_CONTROLLERAXISMOTION: {
         PadSticks& p = pads_[e.caxis.which];
         float v = std::max(-1.0f, e.caxis.value / 32767.0f);
         switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: p.lx = v; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: p.ly = -v; break; // pads report down as positive
-        case SDL_CONTROLLER_AXIS_RIGHTX: p.rx = v; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: p.ry = -v; break;
-        default: break;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            p.lx = v;
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            p.ly = -v;
+            break; // pads report down as positive
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            p.rx = v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            p.ry = -v;
+            break;
+        default:
+            break;
         }
         return true;
     }
     case SDL_CONTROLLERBUTTONDOWN:
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A || e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A ||
+            e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)
             actions_.push_back(InputAction::ChangeGun);
         else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
             actions_.push_back(InputAction::Settings);
         return true;
-    case SDL_CONTROLLERBUTTONUP: return true;
-    default: return false;
+    case SDL_CONTROLLERBUTTONUP:
+        return true;
+    default:
+        return false;
     }
 }
 

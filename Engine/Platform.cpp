@@ -89,15 +89,18 @@ class AdScreen final : public UiOverlay {
             if (o.closeVisible) {
                 Label(renderer, fonts, close_, "\xC3\x97", c.h * 0.8f, true, c.Center(), {1, 1, 1, 1});
             } else {
-                std::string seconds = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, o.secondsLeft))));
-                Label(renderer, fonts, countdown_, seconds, c.h * 0.5f, true, c.Center(), {0.8f, 0.8f, 0.8f, 1});
+                std::string seconds =
+                    std::to_string(static_cast<int>(std::ceil(std::max(0.0f, o.secondsLeft))));
+                Label(renderer, fonts, countdown_, seconds, c.h * 0.5f, true, c.Center(),
+                      {0.8f, 0.8f, 0.8f, 1});
             }
         }
         if (o.banner) {
             ScreenRect b = Map(o.bannerRect);
             renderer.FillRect(b.x, b.y, b.w, b.h, {0.2f, 0.21f, 0.25f, 1});
             renderer.FillRect(b.x + 3 * k, b.y + 3 * k, b.w - 6 * k, b.h - 6 * k, {0.93f, 0.93f, 0.9f, 1});
-            Label(renderer, fonts, banner_, o.bannerText, b.h * 0.5f, true, b.Center(), {0.2f, 0.21f, 0.25f, 1});
+            Label(renderer, fonts, banner_, o.bannerText, b.h * 0.5f, true, b.Center(),
+                  {0.2f, 0.21f, 0.25f, 1});
         }
     }
     // The labels' textures belong to the renderer: they go before it does.
@@ -109,11 +112,12 @@ class AdScreen final : public UiOverlay {
     float Unit() const { return std::min(surface_.x / kReferenceWidth, surface_.y / kReferenceHeight); }
     ScreenRect Map(const AdRect& r) const {
         float k = Unit();
-        Vec2 c{(r.x + r.w / 2) * surface_.x / kReferenceWidth, (r.y + r.h / 2) * surface_.y / kReferenceHeight};
+        Vec2 c{(r.x + r.w / 2) * surface_.x / kReferenceWidth,
+               (r.y + r.h / 2) * surface_.y / kReferenceHeight};
         return {c.x - r.w * k / 2, c.y - r.h * k / 2, r.w * k, r.h * k};
     }
-    void Label(Renderer& renderer, FontLibrary& fonts, TextLabel& label, const std::string& text, float px, bool bold,
-               Vec2 center, Color color) {
+    void Label(Renderer& renderer, FontLibrary& fonts, TextLabel& label, const std::string& text, float px,
+               bool bold, Vec2 center, Color color) {
         TextStyle style;
         style.pixelSize = std::max(4, static_cast<int>(std::lround(px)));
         style.bold = bold;
@@ -151,7 +155,9 @@ class SdlPlatform final : public Platform {
         RenderFrame(scene);
         SDL_RenderPresent(sdl_);
     }
-    void SceneLoaded(Scene& scene) override { scene_ = &scene; }
+    void SceneLoaded(Scene& scene) override {
+        scene_ = &scene;
+    }
     void SceneUnloading(Scene&) override {
         ui_.SceneUnloading();
         texts_->Clear();
@@ -173,7 +179,9 @@ class SdlPlatform final : public Platform {
         return false;
 #endif
     }
-    void HoldStick(const std::string& role, Vec2 deflection) override { ui_.HoldStick(role, deflection); }
+    void HoldStick(const std::string& role, Vec2 deflection) override {
+        ui_.HoldStick(role, deflection);
+    }
     void OpenUrl(const std::string& url) override {
         if (headless_) {
             LogInfo("open url (not opened when headless): " + url);
@@ -184,11 +192,14 @@ class SdlPlatform final : public Platform {
     }
     void LimitFrame(double frameStart, int targetFps) override;
     double NowSeconds() override {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
     }
 
   private:
-    Vec2 Surface() const { return renderer_->OutputSize(); }
+    Vec2 Surface() const {
+        return renderer_->OutputSize();
+    }
     void RenderFrame(Scene& scene);
     void ToggleFullscreen();
     void OpenPad(int deviceIndex);
@@ -240,7 +251,8 @@ bool SdlPlatform::Start(std::string& error) {
     if (TTF_Init() != 0) LogWarning(std::string("no text rendering: ") + TTF_GetError());
 
     if (headless_) {
-        target_ = SDL_CreateRGBSurfaceWithFormat(0, kHeadlessWidth, kHeadlessHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        target_ =
+            SDL_CreateRGBSurfaceWithFormat(0, kHeadlessWidth, kHeadlessHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
     } else {
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -322,28 +334,49 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING: quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
+        case SDL_APP_TERMINATING:
+            quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            background_ = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-            case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused_ = true;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimized_ = true;
+                break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-            default: break;
+            case SDL_WINDOWEVENT_SHOWN:
+                minimized_ = false;
+                break;
+            default:
+                break;
             }
             break;
-        case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            ClosePad(e.cdevice.which);
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             renderer_->ReleaseTextures();
             texts_->Clear();
             break;
-        default: input_.HandleEvent(e); break;
+        default:
+            input_.HandleEvent(e);
+            break;
         }
     }
     bool paused = background_ || minimized_ || !focused_;
@@ -429,7 +462,8 @@ void SdlPlatform::LimitFrame(double frameStart, int targetFps) {
 
 void SdlPlatform::ToggleFullscreen() {
     if (!window_) return;
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    bool full =
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
@@ -443,7 +477,8 @@ void SdlPlatform::OpenPad(int deviceIndex) {
         return;
     }
     pads_[id] = pad;
-    LogInfo(std::string("game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+    LogInfo(std::string("game controller: ") +
+            (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
 }
 
 void SdlPlatform::ClosePad(SDL_JoystickID id) {

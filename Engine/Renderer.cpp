@@ -24,11 +24,6 @@ bool ActiveObjectHas(const GameObject& o, const ComponentClass* cls) {
 
 } // namespace
 
-SDL_Color ToSdlColor(Color c) {
-    auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return {b(c.r), b(c.g), b(c.b), b(c.a)};
-}
-
 Camera* FindCamera(Scene& scene) {
     for (GameObject* o : scene.Objects()) {
         if (!ActiveObjectHas(*o, Camera::classInfo) || !o->ActiveInHierarchy()) continue;
@@ -55,7 +50,8 @@ void SpriteCorners(const SpriteDraw& s, const WorldView& view, Vec2 out[4]) {
     const Vec2 local[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
     float r = s.rotationDeg * kDegToRad, c = std::cos(r), sn = std::sin(r);
     for (int i = 0; i < 4; ++i) {
-        Vec2 w{s.position.x + local[i].x * c - local[i].y * sn, s.position.y + local[i].x * sn + local[i].y * c};
+        Vec2 w{s.position.x + local[i].x * c - local[i].y * sn,
+               s.position.y + local[i].x * sn + local[i].y * c};
         out[i] = view.ToScreen(w);
     }
 }
@@ -84,24 +80,17 @@ float AberrationPixels(const PostEffects& fx, Vec2 surface) {
 }
 
 void GeometryBatch::Quad(const Vec2 corners[4], const Vec2 uv[4], SDL_Color color) {
-    int base = static_cast<int>(vertices_.size());
-    for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, corners[i].y}, color, {uv[i].x, uv[i].y}});
-    indices_.insert(indices_.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+    SDL_Vertex* v = AppendQuad();
+    for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y}, color, {uv[i].x, uv[i].y}};
 }
 
 void GeometryBatch::Flush() {
-    if (indices_.empty()) {
-        vertices_.clear();
-        return;
-    }
-    if (renderer_) {
-        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
+    if (indexCount_ > 0 && renderer_) {
+        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), vertexCount_, indices_.data(), indexCount_);
         ++drawCalls_;
-        triangles_ += indices_.size() / 3;
+        triangles_ += indexCount_ / 3;
     }
-    vertices_.clear();
-    indices_.clear();
+    vertexCount_ = indexCount_ = 0;
 }
 
 Renderer::Renderer(SDL_Renderer* renderer, SpriteAtlas& atlas)
@@ -174,18 +163,12 @@ Vec2 Renderer::TextureSize(const SpriteFrame& frame) const {
 }
 
 void Renderer::FrameUv(const SpriteFrame& f, Vec2 uv[4]) const {
-    if (f.page == SpriteFrame::kWhitePage) {
-        uv[0] = {0, 0}, uv[1] = {1, 0}, uv[2] = {1, 1}, uv[3] = {0, 1};
-        return;
-    }
-    Vec2 size = TextureSize(f);
-    float u0 = f.x / size.x, v0 = f.y / size.y, u1 = (f.x + f.w) / size.x, v1 = (f.y + f.h) / size.y;
-    uv[0] = {u0, v0}, uv[1] = {u1, v0}, uv[2] = {u1, v1}, uv[3] = {u0, v1};
+    uv[0] = {f.u0, f.v0}, uv[1] = {f.u1, f.v0}, uv[2] = {f.u1, f.v1}, uv[3] = {f.u0, f.v1};
 }
 
 void Renderer::CollectSprites(Scene& scene, const WorldView& view, std::vector<SpriteDraw>& out) {
     gathered_.clear();
-    order_.clear();
+    orders_.clear();
     for (GameObject* o : scene.Objects()) {
         int active = -1; // worked out once, for objects that draw something
         for (const auto& c : o->Components()) {
@@ -209,32 +192,65 @@ void Renderer::CollectSprites(Scene& scene, const WorldView& view, std::vector<S
             d.rotationDeg = o->Rotation();
             d.color = sr->color;
             d.flipX = sr->flipX;
-            uint64_t key = uint64_t(uint32_t(sr->sortingOrder) ^ 0x80000000u) << 32 | gathered_.size();
-            order_.push_back(key);
+            orders_.push_back(sr->sortingOrder);
             gathered_.push_back(d);
         }
     }
-    if (!std::is_sorted(order_.begin(), order_.end())) std::sort(order_.begin(), order_.end());
-    out.clear();
-    out.reserve(order_.size());
-    for (uint64_t key : order_) out.push_back(gathered_[key & 0xffffffffu]);
+    SortByOrder(out);
+}
+
+void Renderer::SortByOrder(std::vector<SpriteDraw>& out) {
+    out.resize(gathered_.size());
+    if (gathered_.empty()) return;
+    auto [lo, hi] = std::minmax_element(orders_.begin(), orders_.end());
+    int low = *lo;
+    int64_t span = int64_t(*hi) - low + 1;
+    if (span > 4096) {
+        // Sorting orders far apart: a stable sort of indices.
+        std::vector<int> index(gathered_.size());
+        for (size_t i = 0; i < index.size(); ++i) index[i] = int(i);
+        std::stable_sort(index.begin(), index.end(), [&](int a, int b) { return orders_[a] < orders_[b]; });
+        for (size_t i = 0; i < index.size(); ++i) out[i] = gathered_[index[i]];
+        return;
+    }
+    // A game uses a handful of sorting orders: count them, then place each
+    // sprite after those of lower orders, keeping the scene order within one.
+    counts_.assign(size_t(span) + 1, 0);
+    for (int o : orders_) ++counts_[o - low + 1];
+    for (size_t i = 1; i < counts_.size(); ++i) counts_[i] += counts_[i - 1];
+    for (size_t i = 0; i < gathered_.size(); ++i) out[counts_[orders_[i] - low]++] = gathered_[i];
 }
 
 void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view) {
     batch_.Reserve(sprites.size());
-    const SpriteFrame* lastFrame = nullptr;
+    // World to screen is a scale and a shift (y flipped): x * k + ox, oy - y * k.
+    const float k = view.PixelsPerUnit();
+    const float ox = view.surface.x * 0.5f - view.center.x * k,
+                oy = view.surface.y * 0.5f + view.center.y * k;
+    int lastPage = INT32_MIN;
     SDL_Texture* texture = nullptr;
-    Vec2 uv[4], corners[4];
     for (const SpriteDraw& s : sprites) {
-        if (s.frame != lastFrame) {
-            lastFrame = s.frame;
-            texture = Texture(*s.frame);
-            FrameUv(*s.frame, uv);
+        const SpriteFrame& f = *s.frame;
+        if (f.page != lastPage) {
+            lastPage = f.page;
+            texture = Texture(f);
+            if (texture) batch_.Use(texture);
         }
         if (!texture) continue;
-        batch_.Use(texture);
-        SpriteCorners(s, view, corners);
-        batch_.Quad(corners, uv, ToSdlColor(s.color));
+        const float us[4] = {f.u0, f.u1, f.u1, f.u0}, vs[4] = {f.v0, f.v0, f.v1, f.v1};
+        float left = -f.pivot.x * s.size.x * k, right = (1 - f.pivot.x) * s.size.x * k;
+        float top = f.pivot.y * s.size.y * k, bottom = -(1 - f.pivot.y) * s.size.y * k;
+        if (s.flipX) left = -left, right = -right;
+        float r = s.rotationDeg * kDegToRad, c = std::cos(r), sn = std::sin(r);
+        float px = ox + s.position.x * k, py = oy - s.position.y * k;
+        const float lx[4] = {left, right, right, left}, ly[4] = {top, top, bottom, bottom};
+        SDL_Color color = ToSdlColor(s.color);
+        SDL_Vertex* v = batch_.AppendQuad();
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = {px + lx[i] * c - ly[i] * sn, py - (lx[i] * sn + ly[i] * c)};
+            v[i].color = color;
+            v[i].tex_coord = {us[i], vs[i]};
+        }
     }
     batch_.Flush();
 }
@@ -254,10 +270,11 @@ void Renderer::DrawTexture(SDL_Texture* texture, float x, float y, float w, floa
 SDL_Texture* Renderer::WorldTarget(Vec2 size) {
     if (worldTarget_ && worldTargetSize_ == size) return worldTarget_;
     if (worldTarget_) SDL_DestroyTexture(worldTarget_);
-    worldTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(size.x),
-                                     int(size.y));
+    worldTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     int(size.x), int(size.y));
     worldTargetSize_ = size;
-    if (!worldTarget_) LogWarning(std::string("no render target for the chromatic aberration: ") + SDL_GetError());
+    if (!worldTarget_)
+        LogWarning(std::string("no render target for the chromatic aberration: ") + SDL_GetError());
     return worldTarget_;
 }
 

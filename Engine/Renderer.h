@@ -5,6 +5,7 @@
 #include "Math.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +28,8 @@ struct WorldView {
     }
     // Whether a circle of `radius` world units around `p` reaches into the view.
     bool Sees(Vec2 p, float radius) const {
-        return std::abs(p.x - center.x) <= HalfWidth() + radius && std::abs(p.y - center.y) <= halfHeight + radius;
+        return std::abs(p.x - center.x) <= HalfWidth() + radius &&
+               std::abs(p.y - center.y) <= halfHeight + radius;
     }
 };
 
@@ -75,32 +77,57 @@ class GeometryBatch {
         }
     }
     int Vertex(Vec2 position, Vec2 uv, SDL_Color color) {
-        vertices_.push_back({{position.x, position.y}, color, {uv.x, uv.y}});
-        return static_cast<int>(vertices_.size()) - 1;
+        Grow(1, 0);
+        vertices_[vertexCount_] = {{position.x, position.y}, color, {uv.x, uv.y}};
+        return vertexCount_++;
     }
-    void Triangle(int a, int b, int c) { indices_.insert(indices_.end(), {a, b, c}); }
+    void Triangle(int a, int b, int c) {
+        Grow(0, 3);
+        int* i = &indices_[indexCount_];
+        i[0] = a, i[1] = b, i[2] = c;
+        indexCount_ += 3;
+    }
     // Corners clockwise from the top-left, with their texture coordinates.
     void Quad(const Vec2 corners[4], const Vec2 uv[4], SDL_Color color);
+    // Room for one more quad: four vertices for the caller to fill, already indexed.
+    SDL_Vertex* AppendQuad() {
+        Grow(4, 6);
+        int base = vertexCount_;
+        int* i = &indices_[indexCount_];
+        i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base + 2, i[4] = base + 3, i[5] = base;
+        vertexCount_ += 4;
+        indexCount_ += 6;
+        return &vertices_[base];
+    }
     void Flush();
 
     int DrawCalls() const { return drawCalls_; }
     size_t Triangles() const { return triangles_; }
     void ResetCounters() { drawCalls_ = 0, triangles_ = 0; }
-    void Reserve(size_t quads) {
-        vertices_.reserve(quads * 4);
-        indices_.reserve(quads * 6);
-    }
+    void Reserve(size_t quads) { Grow(int(quads) * 4, int(quads) * 6); }
 
   private:
+    // The arrays only grow; the counts say how much of them is in use.
+    void Grow(int vertices, int indices) {
+        if (vertexCount_ + vertices > int(vertices_.size()))
+            vertices_.resize(std::max<size_t>(vertices_.size() * 2, vertexCount_ + vertices));
+        if (indexCount_ + indices > int(indices_.size()))
+            indices_.resize(std::max<size_t>(indices_.size() * 2, indexCount_ + indices));
+    }
+
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    int vertexCount_ = 0, indexCount_ = 0;
     int drawCalls_ = 0;
     size_t triangles_ = 0;
 };
 
-SDL_Color ToSdlColor(Color c);
+inline SDL_Color ToSdlColor(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
 
 class Renderer {
   public:
@@ -139,6 +166,7 @@ class Renderer {
     void ReleaseTextures();
 
   private:
+    void SortByOrder(std::vector<SpriteDraw>& out);
     SDL_Texture* VignetteTexture(float intensity);
     SDL_Texture* WorldTarget(Vec2 size);
     void ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2 size);
@@ -155,7 +183,8 @@ class Renderer {
     SDL_Texture* worldTarget_ = nullptr;
     Vec2 worldTargetSize_;
     std::vector<SpriteDraw> sprites_;
-    std::vector<uint64_t> order_;
+    std::vector<int> orders_;
+    std::vector<int> counts_;
     std::vector<SpriteDraw> gathered_;
 };
 

@@ -28,8 +28,8 @@ bool SpriteAtlas::Load(const std::string& atlasDir, std::string& error) {
         float scale = doc.value("scale", 1.0f);
         if (scale <= 0) scale = 1;
         for (const json& p : doc["pages"])
-            pages_.push_back({(fs::path(atlasDir) / p.at("file").get<std::string>()).string(), p.at("w").get<int>(),
-                              p.at("h").get<int>()});
+            pages_.push_back({(fs::path(atlasDir) / p.at("file").get<std::string>()).string(),
+                              p.at("w").get<int>(), p.at("h").get<int>()});
         for (const json& s : doc["sprites"]) {
             auto f = std::make_unique<SpriteFrame>();
             f->name = s.at("name").get<std::string>();
@@ -38,7 +38,8 @@ bool SpriteAtlas::Load(const std::string& atlasDir, std::string& error) {
             f->y = s.at("y").get<int>();
             f->w = s.at("w").get<int>();
             f->h = s.at("h").get<int>();
-            if (s.contains("pivot")) f->pivot = {s["pivot"].at("x").get<float>(), s["pivot"].at("y").get<float>()};
+            if (s.contains("pivot"))
+                f->pivot = {s["pivot"].at("x").get<float>(), s["pivot"].at("y").get<float>()};
             f->pixelsPerUnit = s.value("pixelsPerUnit", 128.0f);
             f->artScale = scale;
             if (f->page < 0 || f->page >= static_cast<int>(pages_.size()) || f->w <= 0 || f->h <= 0 ||
@@ -51,6 +52,8 @@ bool SpriteAtlas::Load(const std::string& atlasDir, std::string& error) {
                 error = file.string() + ": sprite '" + f->name + "' lies outside its page";
                 return false;
             }
+            f->u0 = float(f->x) / page.w, f->v0 = float(f->y) / page.h;
+            f->u1 = float(f->x + f->w) / page.w, f->v1 = float(f->y + f->h) / page.h;
             std::string name = f->name;
             frames_[name] = std::move(f);
         }

@@ -39,7 +39,7 @@ class SpriteAtlas {
     std::vector<AtlasPage> pages_;
     std::unordered_map<std::string, std::unique_ptr<SpriteFrame>> frames_;
     std::unordered_map<std::string, std::vector<std::string>> sequences_;
-    SpriteFrame white_{"", SpriteFrame::kWhitePage, 0, 0, 1, 1, {0.5f, 0.5f}, 1, 1};
+    SpriteFrame white_{"", SpriteFrame::kWhitePage, 0, 0, 1, 1, {0.5f, 0.5f}, 1, 1, 0, 0, 1, 1};
 };
 
 // Clips are resolved by the sound layer; until one is installed, any clip

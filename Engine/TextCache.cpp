@@ -99,7 +99,8 @@ bool TextLabel::Update(SDL_Renderer* renderer, FontLibrary& fonts, const std::st
     TTF_SetFontWrappedAlign(font, align);
     const SDL_Color white{255, 255, 255, 255};
     auto render = [&]() -> SDL_Texture* {
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, std::max(0, style.wrapWidth));
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, std::max(0, style.wrapWidth));
         if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);

@@ -52,8 +52,10 @@ void LayoutNode(GameObject* object, Vec2 parentMin, Vec2 parentSize, Placement p
     if (box.rect) {
         const RectTransform& rt = *box.rect;
         if (!root) {
-            Vec2 anchorMin{parentMin.x + rt.anchorMin.x * parentSize.x, parentMin.y + rt.anchorMin.y * parentSize.y};
-            Vec2 anchorMax{parentMin.x + rt.anchorMax.x * parentSize.x, parentMin.y + rt.anchorMax.y * parentSize.y};
+            Vec2 anchorMin{parentMin.x + rt.anchorMin.x * parentSize.x,
+                           parentMin.y + rt.anchorMin.y * parentSize.y};
+            Vec2 anchorMax{parentMin.x + rt.anchorMax.x * parentSize.x,
+                           parentMin.y + rt.anchorMax.y * parentSize.y};
             Vec2 span = anchorMax - anchorMin;
             size = span + rt.sizeDelta;
             Vec2 pivot{anchorMin.x + span.x * rt.pivot.x + rt.anchoredPosition.x,
@@ -142,7 +144,8 @@ UiHit HitTestUi(const UiLayout& layout, Vec2 pixel) {
         for (auto b = c->boxes.rbegin(); b != c->boxes.rend(); ++b) {
             if (!b->screen.Contains(pixel)) continue;
             if (b->button && b->button->interactable) return {b->button, nullptr};
-            if (b->stick && (!b->stick->area || b->stick->area.get() == b->object)) return {nullptr, b->stick};
+            if (b->stick && (!b->stick->area || b->stick->area.get() == b->object))
+                return {nullptr, b->stick};
             for (auto& [area, stick] : areas)
                 if (area == b->object) return {nullptr, stick};
             if (b->image && b->image->raycastTarget) return OwnerOf(b->object);
@@ -345,13 +348,16 @@ Button* UiSystem::FindActionButton(Scene& scene, InputAction action) {
         return find([](GameObject&, Button& b) { return b.operation == "ChangeGun"; });
     case InputAction::Settings: {
         // Esc opens the settings, or closes them when they are open.
-        if (Button* b = find([](GameObject&, Button& b) { return b.operation == "SettingsPanel" && b.argument == 0; }))
+        if (Button* b = find(
+                [](GameObject&, Button& b) { return b.operation == "SettingsPanel" && b.argument == 0; }))
             return b;
         return find([](GameObject&, Button& b) { return b.operation == "SettingsPanel" && b.argument == 1; });
     }
     case InputAction::Start:
-        return find([](GameObject& o, Button&) { return o.Name() == "StartButton" || o.Name() == "PlayButton"; });
-    default: return nullptr;
+        return find(
+            [](GameObject& o, Button&) { return o.Name() == "StartButton" || o.Name() == "PlayButton"; });
+    default:
+        return nullptr;
     }
 }
 
@@ -450,7 +456,8 @@ void DrawLabel(Renderer& renderer, const TextLabel& label, float x, float y, Col
         renderer.DrawTexture(label.Outline(), x - o, y - o, float(w), float(h),
                              ToSdlColor({0, 0, 0, color.a * 0.85f}));
     }
-    renderer.DrawTexture(label.Glyphs(), x, y, float(label.Width()), float(label.Height()), ToSdlColor(color));
+    renderer.DrawTexture(label.Glyphs(), x, y, float(label.Width()), float(label.Height()),
+                         ToSdlColor(color));
 }
 
 namespace {

@@ -38,16 +38,19 @@ struct SpriteField {
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         cameraSize_ = cameraSize;
         std::string error;
-        atlas.Load(std::string(ZS_DATA_DIR) + "/Atlases", error);
+        // ZS_BENCH_DATA_DIR points the benchmark at another data folder's atlas.
+        const char* data = std::getenv("ZS_BENCH_DATA_DIR");
+        atlas.Load(std::string(data ? data : ZS_DATA_DIR) + "/Atlases", error);
         renderer = std::make_unique<eng::Renderer>(sdl, atlas);
 
         std::vector<const eng::SpriteFrame*> frames;
         const eng::SpriteFrame* zombie = atlas.Find("zombies/zombie_simple");
         for (const char* name : {"zombies/zombie_simple", "zombies/zombie_simple_2", "zombies/zombie_strong",
-                                 "zombies/zombie_shooter", "characters/player_pistol", "characters/soldier_rifle",
-                                 "projectiles/bullet", "pickups/coin", "fx/blood_0", "maps/prop_crate",
-                                 "maps/prop_tree_1", "fx/muzzle_0"})
-            if (const eng::SpriteFrame* f = atlas.Find(name); f && (!onePage || !zombie || f->page == zombie->page))
+                                 "zombies/zombie_shooter", "characters/player_pistol",
+                                 "characters/soldier_rifle", "projectiles/bullet", "pickups/coin",
+                                 "fx/blood_0", "maps/prop_crate", "maps/prop_tree_1", "fx/muzzle_0"})
+            if (const eng::SpriteFrame* f = atlas.Find(name);
+                f && (!onePage || !zombie || f->page == zombie->page))
                 frames.push_back(f);
         if (frames.empty()) frames.push_back(atlas.White());
 
@@ -64,7 +67,8 @@ struct SpriteField {
             sr->sprite.handle = f;
             sr->sortingOrder = random.Range(0, 4);
             sr->color = {random.Range(0.5f, 1.0f), random.Range(0.5f, 1.0f), random.Range(0.5f, 1.0f), 1};
-            o->SetLocalPosition({random.Range(-1.7f, 1.7f) * cameraSize, random.Range(-1.0f, 1.0f) * cameraSize, 0});
+            o->SetLocalPosition(
+                {random.Range(-1.7f, 1.7f) * cameraSize, random.Range(-1.0f, 1.0f) * cameraSize, 0});
             o->SetLocalRotation(random.Range(0.0f, 360.0f));
             objects.push_back(o);
             velocity.push_back({random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f)});
@@ -110,7 +114,8 @@ void BM_BuildAndSubmitSprites(benchmark::State& state) {
     std::vector<eng::SpriteDraw> sprites;
     eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
                                              field.renderer->OutputSize());
-    SDL_Texture* tiny = SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    SDL_Texture* tiny =
+        SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
     SDL_SetRenderTarget(field.sdl, tiny);
     int calls = 0;
     for (auto _ : state) {
@@ -156,21 +161,27 @@ void BM_SubmitSprites(benchmark::State& state) {
     eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
                                              field.renderer->OutputSize());
     field.renderer->CollectSprites(*field.scene, view, sprites);
-    SDL_Texture* tiny = SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    SDL_Texture* tiny =
+        SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
     SDL_SetRenderTarget(field.sdl, tiny);
+    // toSdl 0: the vertices are built and dropped, to see SDL's share of the time.
+    if (state.range(0) == 0) field.renderer->Batch().SetRenderer(nullptr);
+    int calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SDL_RenderFlush(field.sdl);
         field.renderer->Batch().ResetCounters();
         state.ResumeTiming();
         field.renderer->SubmitSprites(sprites, view);
+        calls = field.renderer->Batch().DrawCalls();
     }
-    Report(state, field.renderer->Batch().DrawCalls(), sprites.size());
+    field.renderer->Batch().SetRenderer(field.sdl);
+    Report(state, calls, sprites.size());
     SDL_RenderFlush(field.sdl);
     SDL_SetRenderTarget(field.sdl, nullptr);
     SDL_DestroyTexture(tiny);
 }
-BENCHMARK(BM_SubmitSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubmitSprites)->ArgName("toSdl")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The whole world frame, with the software renderer drawing every triangle,
 // seen from far enough away that the sprites are about 20 pixels across.

@@ -156,8 +156,8 @@ TEST(Input, PadSticksHaveADeadZoneAndButtonsPress) {
     in.HandleEvent(PadButton(3, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
     in.HandleEvent(PadButton(3, SDL_CONTROLLER_BUTTON_START));
     in.HandleEvent(PadButton(3, SDL_CONTROLLER_BUTTON_X));
-    EXPECT_EQ(in.TakeActions(),
-              (std::vector<InputAction>{InputAction::ChangeGun, InputAction::ChangeGun, InputAction::Settings}));
+    EXPECT_EQ(in.TakeActions(), (std::vector<InputAction>{InputAction::ChangeGun, InputAction::ChangeGun,
+                                                          InputAction::Settings}));
     in.PadRemoved(3);
     EXPECT_EQ(in.PadMove(), (Vec2{0, 0}));
 }

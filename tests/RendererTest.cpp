@@ -43,7 +43,7 @@ std::string MakeAtlas(const std::string& extraSprite = "") {
         {"name": "blue", "page": 1, "x": 0, "y": 0, "w": 16, "h": 16, "pivot": {"x": 0.5, "y": 0.5}, "pixelsPerUnit": 16},
         {"name": "icon_0", "page": 1, "x": 0, "y": 0, "w": 8, "h": 8, "pixelsPerUnit": 16},
         {"name": "icon_1", "page": 1, "x": 8, "y": 0, "w": 8, "h": 8, "pixelsPerUnit": 16})" +
-                                                 extraSprite + R"(],
+                                                      extraSprite + R"(],
       "sequences": {"icon": ["icon_0", "icon_1"]}})";
     return dir;
 }
@@ -174,7 +174,8 @@ TEST(SpriteCorners, PivotRotationAndFlip) {
         Vec2 out[4];
         eng::SpriteCorners(s, v, out);
         SCOPED_TRACE(std::to_string(c.rotation) + (c.flip ? " flipped" : ""));
-        for (auto [got, want] : {std::pair{out[0], c.topLeft}, {out[1], c.topRight}, {out[2], c.bottomRight}}) {
+        for (auto [got, want] :
+             {std::pair{out[0], c.topLeft}, {out[1], c.topRight}, {out[2], c.bottomRight}}) {
             EXPECT_NEAR(got.x, want.x, 1e-3f);
             EXPECT_NEAR(got.y, want.y, 1e-3f);
         }
@@ -222,19 +223,21 @@ struct DrawWorld : test::TestWorld {
 
 std::string Sprite(const std::string& name, const std::string& sprite, Vec2 pos, int order,
                    const std::string& more = "") {
-    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(pos.x) + ", " + std::to_string(pos.y) +
-           R"(], "components": [{"type": "SpriteRenderer", "sprite": ")" + sprite +
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(pos.x) + ", " +
+           std::to_string(pos.y) + R"(], "components": [{"type": "SpriteRenderer", "sprite": ")" + sprite +
            R"(", "sortingOrder": )" + std::to_string(order) + more + "}]}";
 }
 
-const std::string kCamera = R"({"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1, "background": [0, 0, 0, 1]}]})";
+const std::string kCamera =
+    R"({"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1, "background": [0, 0, 0, 1]}]})";
 
 TEST(SpriteBatch, SortsByOrderThenSceneOrderAndCullsWhatTheCameraCannotSee) {
     DrawWorld w(MakeAtlas());
     ASSERT_TRUE(w.Load(R"({"objects": [)" + kCamera + "," + Sprite("Top", "blue", {0, 0}, 5) + "," +
                        Sprite("Low1", "white", {0.1f, 0}, -1) + "," + Sprite("Mid", "green", {0.2f, 0}, 0) +
-                       "," + Sprite("Low2", "white", {0.3f, 0}, -1) + "," + Sprite("Far", "white", {9, 0}, 0) +
-                       "," + Sprite("Hidden", "white", {0, 0}, 0, R"(, "visible": false)") + "," +
+                       "," + Sprite("Low2", "white", {0.3f, 0}, -1) + "," +
+                       Sprite("Far", "white", {9, 0}, 0) + "," +
+                       Sprite("Hidden", "white", {0, 0}, 0, R"(, "visible": false)") + "," +
                        Sprite("Clear", "white", {0, 0}, 0, R"(, "color": [1, 1, 1, 0])") + "," +
                        Sprite("Off", "white", {0, 0}, 0) + R"(]})"))
         << w.lastError;
@@ -272,9 +275,10 @@ TEST(SpriteBatch, OneDrawCallPerRunOfSpritesOnOnePage) {
 TEST(SpriteBatch, DrawsTintedRotatedSpritesWhereTheCameraSeesThem) {
     // 54 pixels per unit; the camera looks at (1, 0).
     DrawWorld w(MakeAtlas());
-    ASSERT_TRUE(w.Load(R"({"objects": [{"name": "Cam", "position": [1, 0], "components": [{"type": "Camera", "orthographicSize": 1, "background": [0, 0, 0, 1]}]},)" +
-                       Sprite("Red", "white", {1, 0}, 0, R"(, "color": [1, 0, 0, 1])") + "," +
-                       Sprite("Diamond", "blue", {0, 0}, 0) + R"(]})"))
+    ASSERT_TRUE(w.Load(
+        R"({"objects": [{"name": "Cam", "position": [1, 0], "components": [{"type": "Camera", "orthographicSize": 1, "background": [0, 0, 0, 1]}]},)" +
+        Sprite("Red", "white", {1, 0}, 0, R"(, "color": [1, 0, 0, 1])") + "," +
+        Sprite("Diamond", "blue", {0, 0}, 0) + R"(]})"))
         << w.lastError;
     w.Find("Diamond")->SetLocalRotation(45);
     w.Draw();
@@ -292,18 +296,24 @@ TEST(PostProcess, EffectsVanishAtWeightZeroAndShowAtOne) {
     std::string data = MakeAtlas();
     auto render = [&](const std::string& volumes) {
         DrawWorld w(data);
-        EXPECT_TRUE(w.Load(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1, "background": [0.5, 0.5, 0.5, 1]}]},)" +
-                           Sprite("S", "white", {0.3f, 0.2f}, 0, R"(, "color": [1, 0.2, 0.2, 1])") + volumes + "]}"))
+        EXPECT_TRUE(w.Load(
+            R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 1, "background": [0.5, 0.5, 0.5, 1]}]},)" +
+            Sprite("S", "white", {0.3f, 0.2f}, 0, R"(, "color": [1, 0.2, 0.2, 1])") + volumes + "]}"))
             << w.lastError;
         w.Draw();
         return std::make_pair(w.Pixels(), w.Pixel(2, 2));
     };
     auto plain = render("");
-    auto vignette0 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 0}]})");
-    auto aberration0 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 0}]})");
-    auto vignette1 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 1}]})");
-    auto aberration1 = render(R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 1, "intensity": 3}]})");
-    auto inactive = render(R"(, {"name": "V", "active": false, "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 1}]})");
+    auto vignette0 = render(
+        R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 0}]})");
+    auto aberration0 = render(
+        R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 0}]})");
+    auto vignette1 = render(
+        R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 1}]})");
+    auto aberration1 = render(
+        R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 1, "intensity": 3}]})");
+    auto inactive = render(
+        R"(, {"name": "V", "active": false, "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 1}]})");
     EXPECT_EQ(vignette0.first, plain.first);
     EXPECT_EQ(aberration0.first, plain.first);
     EXPECT_EQ(inactive.first, plain.first);
@@ -325,7 +335,8 @@ TEST(PostProcess, StrongestVolumeOfEachEffectCounts) {
     EXPECT_FLOAT_EQ(fx.vignetteIntensity, 2);
     EXPECT_EQ(fx.vignetteColor, (eng::Color{0, 0, 0, 1}));
     EXPECT_FLOAT_EQ(fx.aberration, 0.25f);
-    EXPECT_FLOAT_EQ(eng::AberrationPixels(fx, {1920, 1080}), 0.25f * eng::AberrationPixels({0, 1, {}, 1, 1}, {1920, 1080}));
+    EXPECT_FLOAT_EQ(eng::AberrationPixels(fx, {1920, 1080}),
+                    0.25f * eng::AberrationPixels({0, 1, {}, 1, 1}, {1920, 1080}));
 }
 
 } // namespace

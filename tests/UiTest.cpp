@@ -54,7 +54,9 @@ struct UiWorld : test::TestWorld {
     void Fingers(std::vector<FingerEvent> events, eng::StickInputs sticks = {}) {
         ui.BeginFrame(*scene, surface, events, {}, sticks, Dt());
     }
-    void Actions(std::vector<eng::InputAction> actions) { ui.BeginFrame(*scene, surface, {}, actions, {}, Dt()); }
+    void Actions(std::vector<eng::InputAction> actions) {
+        ui.BeginFrame(*scene, surface, {}, actions, {}, Dt());
+    }
     eng::Joystick* Stick(const std::string& name) { return Get<eng::Joystick>(name); }
 };
 
@@ -77,13 +79,15 @@ TEST(CanvasScale, FollowsHeightWidthOrBetween) {
 TEST(ButtonHitTest, TapsHitThroughTheCanvasScaleAndAnchors) {
     UiWorld w;
     ASSERT_TRUE(w.Load(SceneWith(
-        Widget("TopRight",
-               R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-40, -40], "sizeDelta": [200, 100])",
-               HitButton(1)) +
+        Widget(
+            "TopRight",
+            R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-40, -40], "sizeDelta": [200, 100])",
+            HitButton(1)) +
         "," +
-        Widget("BottomLeft",
-               R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [40, 40], "sizeDelta": [200, 100])",
-               HitButton(2)) +
+        Widget(
+            "BottomLeft",
+            R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [40, 40], "sizeDelta": [200, 100])",
+            HitButton(2)) +
         "," + Widget("Middle", R"("sizeDelta": [300, 120])", HitButton(3)))))
         << w.lastError;
 
@@ -115,8 +119,8 @@ TEST(ButtonHitTest, TapsHitThroughTheCanvasScaleAndAnchors) {
             EXPECT_EQ(eng::HitTestUi(layout, c).button, button);
             EXPECT_EQ(eng::HitTestUi(layout, {e.rect.x + 1, e.rect.y + 1}).button, button);
             // Just outside each edge.
-            for (Vec2 out : {Vec2{e.rect.x - 1, c.y}, Vec2{e.rect.x + e.rect.w + 1, c.y}, Vec2{c.x, e.rect.y - 1},
-                             Vec2{c.x, e.rect.y + e.rect.h + 1}})
+            for (Vec2 out : {Vec2{e.rect.x - 1, c.y}, Vec2{e.rect.x + e.rect.w + 1, c.y},
+                             Vec2{c.x, e.rect.y - 1}, Vec2{c.x, e.rect.y + e.rect.h + 1}})
                 EXPECT_EQ(eng::HitTestUi(layout, out).button, nullptr) << out.x << ", " << out.y;
 
             w.Calls().clear();
@@ -149,8 +153,9 @@ TEST(ButtonHitTest, ScaledParentsAndStretchedAnchors) {
 TEST(ButtonHitTest, OnlyTheTopmostInteractableButtonTakesTheTap) {
     UiWorld w;
     const std::string rect = R"("sizeDelta": [400, 200])";
-    ASSERT_TRUE(w.Load(SceneWith(Widget("Lower", rect, HitButton(1)) + "," + Widget("Upper", rect, HitButton(2)) +
-                                 "," + Widget("Disabled", rect, HitButton(3, R"(, "interactable": false)")))))
+    ASSERT_TRUE(
+        w.Load(SceneWith(Widget("Lower", rect, HitButton(1)) + "," + Widget("Upper", rect, HitButton(2)) +
+                         "," + Widget("Disabled", rect, HitButton(3, R"(, "interactable": false)")))))
         << w.lastError;
     w.ui.Tap(*w.scene, w.surface, {960, 540});
     EXPECT_EQ(w.Calls(), std::vector<std::string>{"Hit 2"});
@@ -166,7 +171,8 @@ TEST(ButtonHitTest, OnlyTheTopmostInteractableButtonTakesTheTap) {
     // An inactive button is not there at all; its icon child catches for it when active.
     ASSERT_TRUE(w.Load(SceneWith(
         Widget("Lower", rect, HitButton(1)) + "," +
-        Widget("Upper", rect, HitButton(2), Widget("Icon", R"("sizeDelta": [50, 50])", R"({"type": "Image", "raycastTarget": true})")))))
+        Widget("Upper", rect, HitButton(2),
+               Widget("Icon", R"("sizeDelta": [50, 50])", R"({"type": "Image", "raycastTarget": true})")))))
         << w.lastError;
     w.ui.Tap(*w.scene, w.surface, {960, 540});
     w.Find("Upper")->SetActive(false);
@@ -186,7 +192,8 @@ TEST(ButtonHitTest, APressCountsOnlyWhenTheFingerLiftsOverItsButton) {
     };
     for (const Case& c : cases) {
         UiWorld w;
-        ASSERT_TRUE(w.Load(SceneWith(Widget("B", R"("sizeDelta": [400, 200])", HitButton(1))))) << w.lastError;
+        ASSERT_TRUE(w.Load(SceneWith(Widget("B", R"("sizeDelta": [400, 200])", HitButton(1)))))
+            << w.lastError;
         w.Fingers({{Kind::Down, 5, c.down}});
         EXPECT_TRUE(w.Calls().empty()) << c.what;
         EXPECT_EQ(w.ui.ButtonHeld(w.Get<eng::Button>("B")), c.down.x == 960) << c.what;
@@ -197,12 +204,16 @@ TEST(ButtonHitTest, APressCountsOnlyWhenTheFingerLiftsOverItsButton) {
 }
 
 const std::string kTwoSticks = SceneWith(
-    Widget("Move", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [300, 300], "sizeDelta": [300, 300])",
-           R"({"type": "Joystick", "role": "move", "radius": 100, "knob": "Canvas/Move/Knob"})",
-           Widget("Knob", R"("sizeDelta": [120, 120])", R"({"type": "Image"})")) +
+    Widget(
+        "Move",
+        R"("anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [300, 300], "sizeDelta": [300, 300])",
+        R"({"type": "Joystick", "role": "move", "radius": 100, "knob": "Canvas/Move/Knob"})",
+        Widget("Knob", R"("sizeDelta": [120, 120])", R"({"type": "Image"})")) +
     "," +
-    Widget("Aim", R"("anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-300, 300], "sizeDelta": [300, 300])",
-           R"({"type": "Joystick", "role": "aim", "radius": 100, "deadZone": 0.2})") +
+    Widget(
+        "Aim",
+        R"("anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-300, 300], "sizeDelta": [300, 300])",
+        R"({"type": "Joystick", "role": "aim", "radius": 100, "deadZone": 0.2})") +
     "," + Widget("Button", R"("sizeDelta": [200, 200])", HitButton(1)));
 
 // Screen centres of the two sticks' bases on a 1920x1080 surface.
@@ -329,8 +340,12 @@ TEST(Joystick, DeflectionIsClampedToTheCircleWithADeadZone) {
     struct Case {
         Vec2 raw, expect;
     } cases[] = {
-        {{2, 0}, {1, 0}},           {{3, 4}, {0.6f, 0.8f}},      {{0.6f, 0.8f}, {0.6f, 0.8f}},
-        {{0.05f, 0.05f}, {0, 0}},   {{-0.3f, 0}, {-0.3f, 0}},    {{0, -0.099f}, {0, 0}},
+        {{2, 0}, {1, 0}},
+        {{3, 4}, {0.6f, 0.8f}},
+        {{0.6f, 0.8f}, {0.6f, 0.8f}},
+        {{0.05f, 0.05f}, {0, 0}},
+        {{-0.3f, 0}, {-0.3f, 0}},
+        {{0, -0.099f}, {0, 0}},
         {{-1, -1}, {-0.70710677f, -0.70710677f}},
     };
     eng::Joystick j;
@@ -347,12 +362,12 @@ TEST(ShortcutKeys, PressTheirButtons) {
     const std::string bound = R"({"type": "Button", "target": "Counter", "component": "UiCounter", )";
     const std::string rect = R"("sizeDelta": [10, 10])";
     UiWorld w;
-    ASSERT_TRUE(w.Load(SceneWith(
-        Widget("Close", rect, bound + R"("operation": "SettingsPanel", "argument": 1})") + "," +
-        Widget("Gun", rect, bound + R"("operation": "ChangeGun", "interactable": false})") + "," +
-        Widget("Gun2", rect, bound + R"("operation": "ChangeGun"})") + "," +
-        Widget("Open", rect, bound + R"("operation": "SettingsPanel", "argument": 0})") + "," +
-        Widget("PlayButton", rect, bound + R"("operation": "Hit", "argument": 9})"))))
+    ASSERT_TRUE(w.Load(
+        SceneWith(Widget("Close", rect, bound + R"("operation": "SettingsPanel", "argument": 1})") + "," +
+                  Widget("Gun", rect, bound + R"("operation": "ChangeGun", "interactable": false})") + "," +
+                  Widget("Gun2", rect, bound + R"("operation": "ChangeGun"})") + "," +
+                  Widget("Open", rect, bound + R"("operation": "SettingsPanel", "argument": 0})") + "," +
+                  Widget("PlayButton", rect, bound + R"("operation": "Hit", "argument": 9})"))))
         << w.lastError;
     using A = eng::InputAction;
     w.Actions({A::ChangeGun, A::Settings, A::Start});
@@ -361,7 +376,8 @@ TEST(ShortcutKeys, PressTheirButtons) {
     w.Actions({A::Settings});
     w.Find("PlayButton")->SetActive(false);
     w.Actions({A::Start});
-    EXPECT_EQ(w.Calls(), (std::vector<std::string>{"ChangeGun", "SettingsPanel 0", "Hit 9", "SettingsPanel 1"}));
+    EXPECT_EQ(w.Calls(),
+              (std::vector<std::string>{"ChangeGun", "SettingsPanel 0", "Hit 9", "SettingsPanel 1"}));
 }
 
 TEST(ButtonLook, PressedVisualFadesWithTheFrames) {
