@@ -1,0 +1,127 @@
+// The game binary, headless, on the interface fixture: a tap on a button, the
+// sticks held by the script, and screenshots of what is drawn.
+#include <SDL_image.h>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using nlohmann::json;
+
+struct FixtureRun {
+    int status = -1;
+    std::vector<json> lines;
+    std::string dir;
+};
+
+FixtureRun RunFixture(const std::string& script) {
+    char tmpl[] = "/tmp/zs-shot-XXXXXX";
+    FixtureRun run;
+    run.dir = mkdtemp(tmpl);
+    std::ofstream(run.dir + "/script.jsonl") << script;
+    std::string cmd = "cd " + run.dir + " && " + ZS_GAME_BINARY + " --headless --seed 5 --data " +
+                      ZS_TEST_FIXTURES + "/ui --profile " + run.dir + "/profile.txt --script " + run.dir +
+                      "/script.jsonl 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[65536];
+    while (fgets(buf, sizeof buf, p)) run.lines.push_back(json::parse(buf));
+    int st = pclose(p);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return run;
+}
+
+const json* Probe(const FixtureRun& run, double t, const std::string& object) {
+    for (const json& l : run.lines)
+        if (l.contains("probe") && l["probe"] == object && l["t"].get<double>() == t) return &l["values"];
+    return nullptr;
+}
+
+struct Picture {
+    explicit Picture(const std::string& path) : surface(IMG_Load(path.c_str())) {
+        if (surface) {
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(surface);
+            surface = rgba;
+        }
+    }
+    ~Picture() {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    SDL_Color At(int x, int y) const {
+        const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int Brightness(int x, int y) const {
+        SDL_Color c = At(x, y);
+        return c.r + c.g + c.b;
+    }
+    SDL_Surface* surface;
+};
+
+TEST(UiScreenshot, TapsAButtonHoldsTheSticksAndDrawsTheFrame) {
+    FixtureRun run = RunFixture(R"({"t":0.1,"tap":[790,915]}
+{"t":0.1,"tap":[630,1000]}
+{"t":0.1,"tap":[1130,965]}
+{"t":0.2,"probe":"Speaker","component":"AudioSource","fields":["plays"]}
+{"t":0.2,"stick":"move","x":1,"y":0}
+{"t":0.2,"stick":"aim","x":-0.6,"y":0.6}
+{"t":0.3,"probe":"MoveStick","component":"Joystick","fields":["horizontal","vertical"]}
+{"t":0.3,"probe":"AimStick","component":"Joystick","fields":["horizontal","vertical"]}
+{"t":0.3,"screenshot":"shots/ui.png"}
+{"t":0.4,"stick":"move","x":0,"y":0}
+{"t":0.5,"probe":"MoveStick","component":"Joystick","fields":["horizontal"]}
+{"t":0.5,"tap":[2000,10]}
+)");
+    // The last line is off the canvas: an error, after everything else ran.
+    EXPECT_EQ(run.status, 3);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_TRUE(run.lines.back().contains("error")) << run.lines.back();
+
+    // Only the tap inside the Play button pressed it: the one beside it missed,
+    // and the settings button is not interactable.
+    const json* speaker = Probe(run, 0.2, "Speaker");
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ((*speaker)["plays"], 1);
+    const json* move = Probe(run, 0.3, "MoveStick");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ((*move)["horizontal"], 1);
+    const json* aim = Probe(run, 0.3, "AimStick");
+    ASSERT_NE(aim, nullptr);
+    EXPECT_NEAR((*aim)["horizontal"].get<float>(), -0.6f, 1e-6f);
+    EXPECT_EQ((*Probe(run, 0.5, "MoveStick"))["horizontal"], 0);
+
+    Picture shot(run.dir + "/shots/ui.png");
+    ASSERT_NE(shot.surface, nullptr) << "no screenshot in " << run.dir;
+    EXPECT_EQ(shot.surface->w, 1920);
+    EXPECT_EQ(shot.surface->h, 1080);
+
+    // Plenty of colours: sprites, tints, smooth text, the vignette.
+    std::set<Uint32> colours;
+    for (int y = 0; y < 1080; y += 3)
+        for (int x = 0; x < 1920; x += 3) {
+            SDL_Color c = shot.At(x, y);
+            colours.insert(Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b);
+        }
+    EXPECT_GT(colours.size(), 500u);
+
+    // The vignette darkens the world's corners against its middle.
+    EXPECT_LT(shot.Brightness(1915, 1075), shot.Brightness(960, 400) / 2);
+    // The health bar is red to 65% of its width, dark after.
+    SDL_Color filled = shot.At(100, 174), empty = shot.At(500, 174);
+    EXPECT_GT(filled.r, 150);
+    EXPECT_LT(filled.g, 80);
+    EXPECT_LT(empty.r, 90);
+    // The move knob sits at full deflection to the right of its base's centre (260, 820).
+    EXPECT_GT(shot.Brightness(420, 820), shot.Brightness(220, 820) + 150);
+    // The stamina bar is filled from the bottom: yellow low, dark high.
+    EXPECT_GT(shot.At(64, 450).g, 150);
+    EXPECT_LT(shot.At(64, 250).g, 90);
+}
+
+} // namespace
