@@ -1,5 +1,8 @@
 #include "Platform.h"
 
+#include "AdScreen.h"
+#include "AdService.h"
+#include "AudioSystem.h"
 #include "Input.h"
 #include "Log.h"
 #include "Renderer.h"
@@ -8,15 +11,6 @@
 #include "SpriteAtlas.h"
 #include "TextCache.h"
 #include "UiSystem.h"
-
-#if __has_include("AudioSystem.h")
-#include "AudioSystem.h"
-#define ZS_PLATFORM_AUDIO 1
-#endif
-#if __has_include("AdService.h")
-#include "AdService.h"
-#define ZS_PLATFORM_ADS 1
-#endif
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -29,7 +23,7 @@ namespace eng {
 
 namespace {
 
-// The headless drawing surface, and the canvas that taps and adverts use.
+// The headless drawing surface, and the canvas that taps use.
 constexpr int kHeadlessWidth = 1920, kHeadlessHeight = 1080;
 constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
 // While minimised or in the background nothing is drawn; the loop idles at this rate.
@@ -45,93 +39,6 @@ std::vector<std::string> FontFolders(const std::string& dataDir) {
     return folders;
 }
 
-#ifdef ZS_PLATFORM_ADS
-// The advert stand-in's placeholder screen and banner, over everything else.
-// Its rectangles come in the reference canvas; they keep their proportions
-// on any screen and stay where they are relative to the screen's edges.
-class AdScreen final : public UiOverlay {
-  public:
-    void SetSurface(Vec2 surface) { surface_ = surface; }
-
-    bool TakesFinger(Vec2 pixel) override {
-        AdOverlay o = AdService::Get().Overlay();
-        return o.fullScreen || (o.banner && Map(o.bannerRect).Contains(pixel));
-    }
-    void FingerLifted(Vec2 pixel) override {
-        AdOverlay o = AdService::Get().Overlay();
-        auto center = [](const AdRect& r) { return Vec2{r.x + r.w / 2, r.y + r.h / 2}; };
-        if (o.fullScreen) {
-            if (o.closeVisible && Map(o.closeButton).Contains(pixel))
-                AdService::Get().Tap(center(o.closeButton));
-            else
-                AdService::Get().ClickAd();
-        } else if (o.banner && Map(o.bannerRect).Contains(pixel)) {
-            AdService::Get().Tap(center(o.bannerRect));
-        }
-    }
-
-    void Draw(Renderer& renderer, FontLibrary& fonts) {
-        AdOverlay o = AdService::Get().Overlay();
-        if (!o.fullScreen && !o.banner) return;
-        float k = Unit();
-        if (o.fullScreen) {
-            renderer.FillRect(0, 0, surface_.x, surface_.y, {0.03f, 0.03f, 0.04f, 0.97f});
-            float w = 1100 * k, h = 620 * k;
-            float x = (surface_.x - w) / 2, y = (surface_.y - h) / 2;
-            renderer.FillRect(x, y, w, h, {0.15f, 0.16f, 0.19f, 1});
-            renderer.FillRect(x, y, w, 8 * k, {0.93f, 0.72f, 0.2f, 1});
-            Label(renderer, fonts, title_, o.title, 150 * k, true, {surface_.x / 2, y + h * 0.42f},
-                  {0.95f, 0.95f, 0.95f, 1});
-            Label(renderer, fonts, kind_, o.kind, 44 * k, false, {surface_.x / 2, y + h * 0.75f},
-                  {0.62f, 0.64f, 0.7f, 1});
-            ScreenRect c = Map(o.closeButton);
-            renderer.FillRect(c.x, c.y, c.w, c.h, {0.22f, 0.23f, 0.27f, 0.95f});
-            if (o.closeVisible) {
-                Label(renderer, fonts, close_, "\xC3\x97", c.h * 0.8f, true, c.Center(), {1, 1, 1, 1});
-            } else {
-                std::string seconds =
-                    std::to_string(static_cast<int>(std::ceil(std::max(0.0f, o.secondsLeft))));
-                Label(renderer, fonts, countdown_, seconds, c.h * 0.5f, true, c.Center(),
-                      {0.8f, 0.8f, 0.8f, 1});
-            }
-        }
-        if (o.banner) {
-            ScreenRect b = Map(o.bannerRect);
-            renderer.FillRect(b.x, b.y, b.w, b.h, {0.2f, 0.21f, 0.25f, 1});
-            renderer.FillRect(b.x + 3 * k, b.y + 3 * k, b.w - 6 * k, b.h - 6 * k, {0.93f, 0.93f, 0.9f, 1});
-            Label(renderer, fonts, banner_, o.bannerText, b.h * 0.5f, true, b.Center(),
-                  {0.2f, 0.21f, 0.25f, 1});
-        }
-    }
-    // The labels' textures belong to the renderer: they go before it does.
-    void Release() {
-        for (TextLabel* l : {&title_, &kind_, &close_, &countdown_, &banner_}) l->Release();
-    }
-
-  private:
-    float Unit() const { return std::min(surface_.x / kReferenceWidth, surface_.y / kReferenceHeight); }
-    ScreenRect Map(const AdRect& r) const {
-        float k = Unit();
-        Vec2 c{(r.x + r.w / 2) * surface_.x / kReferenceWidth,
-               (r.y + r.h / 2) * surface_.y / kReferenceHeight};
-        return {c.x - r.w * k / 2, c.y - r.h * k / 2, r.w * k, r.h * k};
-    }
-    void Label(Renderer& renderer, FontLibrary& fonts, TextLabel& label, const std::string& text, float px,
-               bool bold, Vec2 center, Color color) {
-        TextStyle style;
-        style.pixelSize = std::max(4, static_cast<int>(std::lround(px)));
-        style.bold = bold;
-        label.Update(renderer.Sdl(), fonts, text, style);
-        if (!label.Glyphs()) return;
-        DrawLabel(renderer, label, std::round(center.x - label.Width() / 2.0f),
-                  std::round(center.y - label.Height() / 2.0f), color);
-    }
-
-    Vec2 surface_{kReferenceWidth, kReferenceHeight};
-    TextLabel title_, kind_, close_, countdown_, banner_;
-};
-#endif
-
 // The window (or the offscreen surface), drawing, input devices, sound and
 // the advert stand-in.
 class SdlPlatform final : public Platform {
@@ -143,21 +50,13 @@ class SdlPlatform final : public Platform {
 
     bool PollEvents(int& pauseChange) override;
     void BeginFrame(Scene& scene, float dt) override;
-    void UpdateServices(Scene&, float dt) override {
-#ifdef ZS_PLATFORM_ADS
-        AdService::Get().Update(dt);
-#else
-        (void)dt;
-#endif
-    }
+    void UpdateServices(Scene&, float dt) override { AdService::Get().Update(dt); }
     void Draw(Scene& scene) override {
         if (minimized_ || background_) return;
         RenderFrame(scene);
         SDL_RenderPresent(sdl_);
     }
-    void SceneLoaded(Scene& scene) override {
-        scene_ = &scene;
-    }
+    void SceneLoaded(Scene& scene) override { scene_ = &scene; }
     void SceneUnloading(Scene&) override {
         ui_.SceneUnloading();
         texts_->Clear();
@@ -172,16 +71,9 @@ class SdlPlatform final : public Platform {
     bool Screenshot(Scene& scene, const std::string& path, std::string& error) override;
     bool Tap(Scene& scene, Vec2 canvasPoint, std::string& error) override;
     bool AdCommand(const std::string& command, std::string& error) override {
-#ifdef ZS_PLATFORM_ADS
         return AdService::Get().HandleCommand(command, error);
-#else
-        error = "ad: no advert service in this build (" + command + ")";
-        return false;
-#endif
     }
-    void HoldStick(const std::string& role, Vec2 deflection) override {
-        ui_.HoldStick(role, deflection);
-    }
+    void HoldStick(const std::string& role, Vec2 deflection) override { ui_.HoldStick(role, deflection); }
     void OpenUrl(const std::string& url) override {
         if (headless_) {
             LogInfo("open url (not opened when headless): " + url);
@@ -197,9 +89,7 @@ class SdlPlatform final : public Platform {
     }
 
   private:
-    Vec2 Surface() const {
-        return renderer_->OutputSize();
-    }
+    Vec2 Surface() const { return renderer_->OutputSize(); }
     void RenderFrame(Scene& scene);
     void ToggleFullscreen();
     void OpenPad(int deviceIndex);
@@ -218,9 +108,7 @@ class SdlPlatform final : public Platform {
     std::unique_ptr<TextCache> texts_;
     InputState input_;
     UiSystem ui_;
-#ifdef ZS_PLATFORM_ADS
     AdScreen ads_;
-#endif
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     Scene* scene_ = nullptr;
     bool focused_ = true, minimized_ = false, background_ = false, reportedPause_ = false;
@@ -284,14 +172,10 @@ bool SdlPlatform::Start(std::string& error) {
     renderer_ = std::make_unique<Renderer>(sdl_, atlas_);
     fonts_ = std::make_unique<FontLibrary>(FontFolders(dataDir));
     texts_ = std::make_unique<TextCache>(sdl_, *fonts_);
-#ifdef ZS_PLATFORM_ADS
     ui_.SetOverlay(&ads_);
-#endif
-#ifdef ZS_PLATFORM_AUDIO
     SetClipResolver(&ResolveAudioClip);
     StartAudio(headless_, dataDir);
     audioStarted_ = true;
-#endif
     return true;
 }
 
@@ -300,12 +184,8 @@ SdlPlatform::~SdlPlatform() {
     if (resolver_ && GetAssetResolver() == resolver_.get()) SetAssetResolver(nullptr);
     SetClipResolver(nullptr);
     ui_.SetOverlay(nullptr);
-#ifdef ZS_PLATFORM_AUDIO
     if (audioStarted_) StopAudio();
-#endif
-#ifdef ZS_PLATFORM_ADS
     ads_.Release();
-#endif
     texts_.reset();
     renderer_.reset();
     fonts_.reset();
@@ -396,6 +276,7 @@ void SdlPlatform::BeginFrame(Scene& scene, float dt) {
             actions.push_back(a);
     }
     StickInputs sticks{input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
+    ads_.SetSurface(Surface());
     ui_.BeginFrame(scene, Surface(), input_.TakeFingerEvents(), actions, sticks, dt);
 }
 
@@ -403,10 +284,7 @@ void SdlPlatform::RenderFrame(Scene& scene) {
     renderer_->Batch().ResetCounters();
     renderer_->DrawWorld(scene);
     ui_.Draw(scene, *renderer_, *texts_);
-#ifdef ZS_PLATFORM_ADS
-    ads_.SetSurface(Surface());
     ads_.Draw(*renderer_, *fonts_);
-#endif
     renderer_->Batch().Flush();
     texts_->EndFrame();
 }
@@ -441,6 +319,7 @@ bool SdlPlatform::Tap(Scene& scene, Vec2 point, std::string& error) {
         return false;
     }
     Vec2 surface = Surface();
+    ads_.SetSurface(surface);
     ui_.Tap(scene, surface, {point.x * surface.x / kReferenceWidth, point.y * surface.y / kReferenceHeight});
     return true;
 }

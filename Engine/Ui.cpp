@@ -43,6 +43,10 @@ const Operation* Button::BoundOperation() const {
 void Button::Press() {
     if (!interactable) return;
     pressedVisual = 0.12f;
+    if (!clickSound.Empty()) {
+        clickPlayer_.clip = clickSound;
+        clickPlayer_.Play();
+    }
     Component* c = BoundComponent();
     const Operation* op = BoundOperation();
     if (c && op) op->call(*c, argument);

@@ -2,6 +2,7 @@
 // Interface widgets on a canvas with a 1920x1080 reference resolution.
 // These components hold the widgets' data and behaviour; the UI system lays
 // them out, draws them and feeds them touches, mouse, keys and pads.
+#include "Audio.h"
 #include "Registry.h"
 
 namespace eng {
@@ -122,6 +123,9 @@ class Button : public Behaviour<Button> {
     float pressedVisual = 0; // seconds of pressed look left
     const Operation* BoundOperation() const;
     Component* BoundComponent() const;
+
+  private:
+    AudioSource clickPlayer_; // plays clickSound; belongs to no object
 };
 
 // An on-screen stick. Each stick follows its own finger; the mouse is one

@@ -23,6 +23,14 @@ struct Placement {
     Vec2 offset;
 };
 
+// The object's first component of exactly class T: a comparison of class
+// records, cheaper than the dynamic casts of GetComponent on every frame.
+template <class T> T* Part(const GameObject& o) {
+    for (const auto& c : o.Components())
+        if (&c->Class() == T::classInfo && !c->Removed()) return static_cast<T*>(c.get());
+    return nullptr;
+}
+
 bool Has(const GameObject& o, const ComponentClass* cls) {
     for (const auto& c : o.Components())
         if (&c->Class() == cls && !c->Removed()) return true;
@@ -40,11 +48,20 @@ void LayoutNode(GameObject* object, Vec2 parentMin, Vec2 parentSize, Placement p
     if (!object->ActiveSelf()) return;
     WidgetBox box;
     box.object = object;
-    box.rect = object->GetComponent<RectTransform>();
-    box.image = object->GetComponent<Image>();
-    box.text = object->GetComponent<Text>();
-    box.button = object->GetComponent<Button>();
-    box.stick = object->GetComponent<Joystick>();
+    for (const auto& c : object->Components()) {
+        if (c->Removed()) continue;
+        const ComponentClass* cls = &c->Class();
+        if (cls == RectTransform::classInfo && !box.rect)
+            box.rect = static_cast<RectTransform*>(c.get());
+        else if (cls == Image::classInfo && !box.image)
+            box.image = static_cast<Image*>(c.get());
+        else if (cls == Text::classInfo && !box.text)
+            box.text = static_cast<Text*>(c.get());
+        else if (cls == Button::classInfo && !box.button)
+            box.button = static_cast<Button*>(c.get());
+        else if (cls == Joystick::classInfo && !box.stick)
+            box.stick = static_cast<Joystick*>(c.get());
+    }
     box.depth = depth;
 
     Vec2 min = parentMin, size = parentSize;
@@ -86,8 +103,8 @@ Color Multiply(Color a, Color b) {
 // Bubbles a finger from a widget up to the button or stick it belongs to.
 UiHit OwnerOf(GameObject* object) {
     for (GameObject* o = object; o; o = o->Parent()) {
-        if (Button* b = o->GetComponent<Button>(); b && b->interactable) return {b, nullptr};
-        if (Joystick* j = o->GetComponent<Joystick>()) return {nullptr, j};
+        if (Button* b = Part<Button>(*o); b && b->interactable) return {b, nullptr};
+        if (Joystick* j = Part<Joystick>(*o)) return {nullptr, j};
     }
     return {};
 }
@@ -108,30 +125,65 @@ const WidgetBox* UiLayout::Find(const GameObject* object) const {
     return nullptr;
 }
 
-UiLayout LayoutUi(Scene& scene, Vec2 surface) {
+std::vector<GameObject*> UiObjects(Scene& scene) {
+    std::vector<GameObject*> out;
+    for (GameObject* o : scene.Objects()) {
+        bool canvas = false, stick = false;
+        for (const auto& c : o->Components()) {
+            const ComponentClass* cls = &c->Class();
+            canvas |= cls == Canvas::classInfo && !c->Removed();
+            stick |= cls == Joystick::classInfo && !c->Removed();
+        }
+        if (stick || (canvas && !InsideCanvas(*o))) out.push_back(o);
+    }
+    return out;
+}
+
+UiLayout LayoutUi(const std::vector<GameObject*>& uiObjects, Vec2 surface) {
     UiLayout layout;
     layout.surface = surface;
     std::vector<GameObject*> roots;
-    for (GameObject* o : scene.Objects()) {
-        bool canvas = Has(*o, Canvas::classInfo), stick = Has(*o, Joystick::classInfo);
-        if (!canvas && !stick) continue;
-        if (!o->ActiveInHierarchy()) continue;
-        if (canvas && !InsideCanvas(*o)) roots.push_back(o);
-        if (stick)
-            for (Joystick* j : o->GetComponents<Joystick>()) layout.sticks.push_back(j);
+    for (GameObject* o : uiObjects) {
+        if (o->Destroyed() || !o->ActiveInHierarchy()) continue;
+        for (const auto& c : o->Components()) {
+            if (c->Removed()) continue;
+            if (&c->Class() == Joystick::classInfo) layout.sticks.push_back(static_cast<Joystick*>(c.get()));
+            if (&c->Class() == Canvas::classInfo && !InsideCanvas(*o) &&
+                std::find(roots.begin(), roots.end(), o) == roots.end())
+                roots.push_back(o);
+        }
     }
     std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
-        return a->GetComponent<Canvas>()->sortingOrder < b->GetComponent<Canvas>()->sortingOrder;
+        return Part<Canvas>(*a)->sortingOrder < Part<Canvas>(*b)->sortingOrder;
     });
     for (GameObject* root : roots) {
         CanvasLayout cl;
-        cl.canvas = root->GetComponent<Canvas>();
+        cl.canvas = Part<Canvas>(*root);
         cl.scale = CanvasScaleFactor(cl.canvas->referenceResolution, cl.canvas->matchWidthOrHeight, surface);
         Vec2 canvasSize{surface.x / cl.scale, surface.y / cl.scale};
         LayoutNode(root, {0, 0}, canvasSize, {}, 1, 0, true, cl, surface);
         layout.canvases.push_back(std::move(cl));
     }
     return layout;
+}
+
+UiLayout LayoutUi(Scene& scene, Vec2 surface) {
+    return LayoutUi(UiObjects(scene), surface);
+}
+
+UiLayout UiSystem::Layout(Scene& scene, Vec2 surface) {
+    if (&scene != cachedScene_ || scene.Frame() >= cachedFrame_ + kRescanFrames ||
+        scene.Frame() < cachedFrame_) {
+        cached_.clear();
+        for (GameObject* o : UiObjects(scene)) cached_.push_back(o->weak_from_this());
+        cachedScene_ = &scene;
+        cachedFrame_ = scene.Frame();
+    }
+    std::vector<GameObject*> objects;
+    objects.reserve(cached_.size());
+    for (const auto& w : cached_)
+        if (auto o = w.lock()) objects.push_back(o.get());
+    return LayoutUi(objects, surface);
 }
 
 UiHit HitTestUi(const UiLayout& layout, Vec2 pixel) {
@@ -156,24 +208,24 @@ UiHit HitTestUi(const UiLayout& layout, Vec2 pixel) {
 
 void UiSystem::BeginFrame(Scene& scene, Vec2 surface, const std::vector<FingerEvent>& fingers,
                           const std::vector<InputAction>& actions, const StickInputs& sticks, float dt) {
-    UiLayout layout = LayoutUi(scene, surface);
+    UiLayout layout = Layout(scene, surface);
     for (const CanvasLayout& c : layout.canvases)
         for (const WidgetBox& b : c.boxes)
             if (b.button) b.button->pressedVisual = std::max(0.0f, b.button->pressedVisual - dt);
     for (const FingerEvent& e : fingers) {
         HandleFinger(scene, layout, e);
         // A press may open or close panels; later fingers see the new layout.
-        if (e.kind == FingerEvent::Kind::Up) layout = LayoutUi(scene, surface);
+        if (e.kind == FingerEvent::Kind::Up) layout = Layout(scene, surface);
     }
     for (InputAction a : actions) {
         if (Button* b = FindActionButton(scene, a)) b->Press();
-        layout = LayoutUi(scene, surface);
+        layout = Layout(scene, surface);
     }
     UpdateSticks(scene, layout, sticks);
 }
 
 void UiSystem::Tap(Scene& scene, Vec2 surface, Vec2 pixel) {
-    UiLayout layout = LayoutUi(scene, surface);
+    UiLayout layout = Layout(scene, surface);
     HandleFinger(scene, layout, {FingerEvent::Kind::Down, kTapFinger, pixel});
     HandleFinger(scene, layout, {FingerEvent::Kind::Up, kTapFinger, pixel});
 }
@@ -239,7 +291,7 @@ void UiSystem::LetGoOfStick(Joystick& stick) {
     stick.finger = -1;
     StickRest& rest = RestOf(stick);
     if (rest.baseMoved) {
-        if (auto* rt = stick.GetComponent<RectTransform>()) rt->anchoredPosition = rest.baseRest;
+        if (auto* rt = Part<RectTransform>(stick.gameObject())) rt->anchoredPosition = rest.baseRest;
         rest.baseMoved = false;
     }
 }
@@ -249,10 +301,10 @@ UiSystem::StickRest& UiSystem::RestOf(Joystick& stick) {
     if (rest.stick.lock().get() != &stick) {
         rest = StickRest{};
         rest.stick = stick.weak_from_this();
-        if (auto* rt = stick.GetComponent<RectTransform>()) rest.baseRest = rt->anchoredPosition;
+        if (auto* rt = Part<RectTransform>(stick.gameObject())) rest.baseRest = rt->anchoredPosition;
     }
     if (!rest.knobKnown && stick.knob) {
-        if (auto* rt = stick.knob->GetComponent<RectTransform>()) rest.knobRest = rt->anchoredPosition;
+        if (auto* rt = Part<RectTransform>(*stick.knob)) rest.knobRest = rt->anchoredPosition;
         rest.knobKnown = true;
     }
     return rest;
@@ -283,7 +335,7 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
         stick->SetDeflection(raw);
 
         if (stick->knob && rest.knobKnown) {
-            if (auto* rt = stick->knob->GetComponent<RectTransform>()) {
+            if (auto* rt = Part<RectTransform>(*stick->knob)) {
                 const WidgetBox* knobBox = layout.Find(stick->knob.get());
                 float knobUnit = knobBox ? knobBox->parentPixelScale : 1;
                 rt->anchoredPosition =
@@ -313,13 +365,15 @@ void UiSystem::ReleaseAll(Scene*) {
         stick.finger = -1;
         stick.Release();
         if (rest.knobKnown && stick.knob)
-            if (auto* rt = stick.knob->GetComponent<RectTransform>()) rt->anchoredPosition = rest.knobRest;
+            if (auto* rt = Part<RectTransform>(*stick.knob)) rt->anchoredPosition = rest.knobRest;
     }
 }
 
 void UiSystem::SceneUnloading() {
     fingers_.clear();
     rests_.clear();
+    cached_.clear();
+    cachedScene_ = nullptr;
 }
 
 bool UiSystem::ButtonHeld(const Button* button) const {
@@ -488,7 +542,7 @@ void DrawText(const WidgetBox& box, Renderer& renderer, TextCache& texts) {
 } // namespace
 
 void UiSystem::Draw(Scene& scene, Renderer& renderer, TextCache& texts) {
-    UiLayout layout = LayoutUi(scene, renderer.OutputSize());
+    UiLayout layout = Layout(scene, renderer.OutputSize());
     for (const CanvasLayout& c : layout.canvases)
         for (const WidgetBox& b : c.boxes) {
             if (b.image) DrawImage(b, *this, renderer);

@@ -61,7 +61,11 @@ struct UiLayout {
     const WidgetBox* Find(const GameObject* object) const;
 };
 
-// The active canvases (those not inside another canvas) laid out on a surface.
+// What the interface is made of: the canvases not inside another canvas,
+// and the sticks; active or not, in scene order.
+std::vector<GameObject*> UiObjects(Scene& scene);
+// The active canvases among them laid out on a surface.
+UiLayout LayoutUi(const std::vector<GameObject*>& uiObjects, Vec2 surface);
 UiLayout LayoutUi(Scene& scene, Vec2 surface);
 
 // What a finger landing on a point would take: the topmost interactable
@@ -135,12 +139,20 @@ class UiSystem {
     void LetGoOfStick(Joystick& stick);
     void UpdateSticks(Scene& scene, const UiLayout& layout, const StickInputs& inputs);
     StickRest& RestOf(Joystick& stick);
+    // The layout from the interface objects found by the latest look through
+    // the scene. The scene is looked through again every few frames, so a
+    // canvas or stick spawned while playing joins in a moment later.
+    UiLayout Layout(Scene& scene, Vec2 surface);
+    static constexpr uint64_t kRescanFrames = 30;
 
     UiOverlay* overlay_ = nullptr;
     std::map<FingerId, FingerHold> fingers_;
     std::map<std::string, Vec2> scripted_;
     std::map<const Joystick*, StickRest> rests_;
     int nextStickFinger_ = 0;
+    std::vector<std::weak_ptr<GameObject>> cached_;
+    const Scene* cachedScene_ = nullptr;
+    uint64_t cachedFrame_ = 0;
 };
 
 } // namespace eng
