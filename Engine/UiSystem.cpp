@@ -471,6 +471,11 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
         // Clockwise from twelve o'clock, as a fan around the centre.
         Vec2 center = r.Center();
         float hw = r.w * 0.5f, hh = r.h * 0.5f;
+        // Texture coordinates outside the frame make SDL refuse the whole
+        // draw, so points are kept exactly on the rectangle.
+        auto clampToRect = [&](Vec2 p) {
+            return Vec2{std::clamp(p.x, r.x, r.x + r.w), std::clamp(p.y, r.y, r.y + r.h)};
+        };
         auto uvAt = [&](Vec2 p) {
             return Vec2{u0 + (p.x - r.x) / r.w * (u1 - u0), v0 + (p.y - r.y) / r.h * (v1 - v0)};
         };
@@ -478,21 +483,24 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
             Vec2 d{std::sin(a), -std::cos(a)};
             float tx = std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e30f;
             float ty = std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e30f;
-            return center + d * std::min(tx, ty);
+            return clampToRect(center + d * std::min(tx, ty));
         };
         float end = fill * 2 * kPi, corner = std::atan2(hw, hh);
-        std::vector<float> angles{0};
-        for (float a : {corner, kPi - corner, kPi + corner, 2 * kPi - corner})
-            if (a < end) angles.push_back(a);
-        angles.push_back(end);
+        const std::pair<float, Vec2> stops[] = {{0, {center.x, r.y}},
+                                                {corner, {r.x + r.w, r.y}},
+                                                {kPi - corner, {r.x + r.w, r.y + r.h}},
+                                                {kPi + corner, {r.x, r.y + r.h}},
+                                                {2 * kPi - corner, {r.x, r.y}}};
         int mid = batch.Vertex(center, uvAt(center), c);
         int prev = -1;
-        for (float a : angles) {
-            Vec2 p = edgeAt(a);
+        auto add = [&](Vec2 p) {
             int v = batch.Vertex(p, uvAt(p), c);
             if (prev >= 0) batch.Triangle(mid, prev, v);
             prev = v;
-        }
+        };
+        for (const auto& [angle, p] : stops)
+            if (angle < end) add(p);
+        add(edgeAt(end));
         return;
     }
     const Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};

@@ -3,6 +3,8 @@
 #include "Renderer.h"
 #include "SpriteAtlas.h"
 #include "TestWorld.h"
+#include "TextCache.h"
+#include "UiSystem.h"
 
 #include <SDL_image.h>
 #include <filesystem>
@@ -337,6 +339,138 @@ TEST(PostProcess, StrongestVolumeOfEachEffectCounts) {
     EXPECT_FLOAT_EQ(fx.aberration, 0.25f);
     EXPECT_FLOAT_EQ(eng::AberrationPixels(fx, {1920, 1080}),
                     0.25f * eng::AberrationPixels({0, 1, {}, 1, 1}, {1920, 1080}));
+}
+
+} // namespace
+
+namespace {
+
+// The interface drawn by the software renderer on a 200x200 surface, over black.
+struct UiCanvas : DrawWorld {
+    UiCanvas()
+        : DrawWorld(MakeAtlas(), 200, 200),
+          fonts({ZS_DATA_DIR "/Fonts", "/usr/share/fonts/truetype/dejavu"}) {
+        texts = std::make_unique<eng::TextCache>(sdl, fonts);
+    }
+    ~UiCanvas() { texts.reset(); }
+    void DrawUi() {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        ui.Draw(*scene, *renderer, *texts);
+        SDL_RenderFlush(sdl);
+    }
+    bool Lit(int x, int y) const {
+        SDL_Color c = Pixel(x, y);
+        return c.r + c.g + c.b > 200;
+    }
+
+    eng::FontLibrary fonts;
+    std::unique_ptr<eng::TextCache> texts;
+    eng::UiSystem ui;
+};
+
+// One white image filling the 200x200 canvas (a 200-unit reference resolution).
+std::string FilledImage(const std::string& image, const std::string& anchorMax = "[1, 1]") {
+    return R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}],
+      "children": [{"name": "I", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": )" +
+           anchorMax + R"(, "sizeDelta": [0, 0]},
+        {"type": "Image", )" +
+           image + "}]}]}]}";
+}
+
+TEST(UiDrawing, ImagesFillHorizontallyVerticallyAndRadially) {
+    struct Case {
+        const char* image;
+        std::vector<std::pair<Vec2, bool>> samples; // point, lit
+        const char* anchorMax = "[1, 1]";
+    } cases[] = {
+        {R"("fillMethod": "none", "fillAmount": 0.1)", {{{10, 10}, true}, {{190, 190}, true}}},
+        {R"("fillMethod": "horizontal", "fillAmount": 0.25)", {{{40, 100}, true}, {{60, 100}, false}}},
+        {R"("fillMethod": "vertical", "fillAmount": 0.25)", {{{100, 160}, true}, {{100, 140}, false}}},
+        // Clockwise from twelve o'clock: a quarter is the top-right corner.
+        {R"("fillMethod": "radial", "fillAmount": 0.25)",
+         {{{150, 40}, true}, {{160, 130}, false}, {{40, 160}, false}, {{60, 30}, false}}},
+        {R"("fillMethod": "radial", "fillAmount": 0.75)",
+         {{{150, 40}, true}, {{160, 130}, true}, {{40, 160}, true}, {{60, 30}, false}}},
+        {R"("fillMethod": "radial", "fillAmount": 0.999)", {{{60, 30}, true}, {{94, 5}, true}, {{101, 5}, true}}},
+        {R"("fillMethod": "radial", "fillAmount": 0)", {{{150, 40}, false}, {{100, 100}, false}}},
+        // A square sprite in a wide rectangle (the lower half) keeps its shape, centred.
+        {R"("sprite": "green", "preserveAspect": true)",
+         {{{100, 150}, true}, {{20, 150}, false}, {{180, 150}, false}},
+         "[1, 0.5]"},
+        {R"("sprite": "green")", {{{20, 150}, true}, {{100, 50}, false}}, "[1, 0.5]"},
+    };
+    for (const Case& c : cases) {
+        UiCanvas w;
+        ASSERT_TRUE(w.Load(FilledImage(c.image, c.anchorMax))) << w.lastError;
+        w.DrawUi();
+        for (auto [p, lit] : c.samples)
+            EXPECT_EQ(w.Lit(int(p.x), int(p.y)), lit) << c.image << " at " << p.x << ", " << p.y;
+    }
+}
+
+TEST(UiDrawing, AlphaAndThePressedLookPassDownTheTree) {
+    UiCanvas w;
+    ASSERT_TRUE(w.Load(R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}], "children": [
+        {"name": "Faded", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1],
+                                          "sizeDelta": [0, 0], "alpha": 0.5}],
+         "children": [{"name": "Child", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]}]},
+        {"name": "B", "components": [{"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+          {"type": "Image"}, {"type": "Button", "target": "Speaker", "component": "AudioSource", "operation": "Play"}]}]}]})"))
+        << w.lastError;
+    w.DrawUi();
+    EXPECT_NEAR(w.Pixel(50, 100).r, 128, 2);
+    EXPECT_EQ(w.Pixel(150, 100).r, 255);
+    w.ui.Tap(*w.scene, {200, 200}, {150, 100});
+    w.DrawUi();
+    EXPECT_NEAR(w.Pixel(150, 100).r, 255 * 0.7, 2);
+}
+
+TEST(TextCache, LabelsAreMadeAgainOnlyWhenWhatTheyShowChanges) {
+    UiCanvas w;
+    ASSERT_TRUE(w.Load(
+        R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}],
+      "children": [{"name": "L", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Text", "text": "Волна: 1", "fontSize": 30}]}]}]})"))
+        << w.lastError;
+    ASSERT_FALSE(w.fonts.Path(false).empty()) << "no DejaVuSans.ttf";
+    auto* text = w.Get<eng::Text>("L");
+    auto labelOf = [&] {
+        eng::TextStyle style;
+        style.pixelSize = 30;
+        style.wrapWidth = 200;
+        return &w.texts->For(*text, style);
+    };
+    for (int i = 0; i < 3; ++i) w.DrawUi();
+    eng::TextLabel* label = labelOf();
+    EXPECT_EQ(label->Remakes(), 1);
+    EXPECT_GT(label->Width(), 60); // Cyrillic glyphs, not empty boxes
+    int lit = 0;
+    for (int x = 0; x < 200; ++x) lit += w.Lit(x, 100);
+    EXPECT_GT(lit, 10);
+
+    text->color = {1, 0, 0, 1}; // a new colour only tints the same texture
+    w.DrawUi();
+    text->SetText("Волна: 2");
+    w.DrawUi();
+    w.DrawUi();
+    EXPECT_EQ(labelOf()->Remakes(), 2);
+    text->fontSize = 40;
+    w.DrawUi();
+    EXPECT_EQ(w.texts
+                  ->For(*text,
+                        [] {
+                            eng::TextStyle style;
+                            style.pixelSize = 40;
+                            style.wrapWidth = 200;
+                            return style;
+                        }())
+                  .Remakes(),
+              3);
 }
 
 } // namespace
