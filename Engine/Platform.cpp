@@ -157,6 +157,8 @@ bool SdlPlatform::Start(std::string& error) {
             LogWarning(std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
             sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
+        SDL_RendererInfo info;
+        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) LogInfo(std::string("renderer: ") + info.name);
     }
     if (!sdl_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
