@@ -12,6 +12,25 @@ void Image::SetNativeSize() {
     }
 }
 
+bool Image::Validate(std::string& error) {
+    if (!slice.empty() && !Sliced()) {
+        error = "field 'slice' takes one inset for every side or four: left, bottom, right, top";
+        return false;
+    }
+    for (float inset : slice)
+        if (!(inset >= 0)) {
+            error = "field 'slice': insets cannot be negative";
+            return false;
+        }
+    return true;
+}
+
+SliceInsets Image::Insets() const {
+    if (slice.size() == 1) return {slice[0], slice[0], slice[0], slice[0]};
+    if (slice.size() == 4) return {slice[0], slice[1], slice[2], slice[3]};
+    return {};
+}
+
 bool Button::Validate(std::string& error) {
     if (operation.empty()) return true; // a decorative button
     if (!target) {

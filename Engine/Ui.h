@@ -46,6 +46,12 @@ class RectTransform : public Behaviour<RectTransform> {
     }
 };
 
+// How far a 9-sliced sprite's corners reach in from each edge, in the
+// sprite's own pixels (canvas units).
+struct SliceInsets {
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+
 class Image : public Behaviour<Image> {
   public:
     Sprite sprite;
@@ -54,6 +60,12 @@ class Image : public Behaviour<Image> {
     std::string fillMethod = "none"; // "none", "horizontal", "vertical", "radial"
     bool preserveAspect = false;
     bool raycastTarget = false;
+    // 9-slice insets in the sprite's pixels: [all sides] or [left, bottom,
+    // right, top]. Empty draws the sprite whole. A sliced image keeps its
+    // corners at their own size (times the canvas scale) and stretches the
+    // edges and the centre; it ignores preserveAspect, and a radial fill
+    // draws it whole.
+    std::vector<float> slice;
 
     void DeclareFields(FieldVisitor& f) override {
         f("sprite", sprite);
@@ -62,9 +74,13 @@ class Image : public Behaviour<Image> {
         f("fillMethod", fillMethod);
         f("preserveAspect", preserveAspect);
         f("raycastTarget", raycastTarget);
+        f("slice", slice);
     }
     void SetFillAmount(float v) { fillAmount = Clamp01(v); }
     void AfterFieldWrite() override { fillAmount = Clamp01(fillAmount); }
+    bool Validate(std::string& error) override;
+    bool Sliced() const { return slice.size() == 1 || slice.size() == 4; }
+    SliceInsets Insets() const;
     // Resizes the widget to the sprite's own size (in canvas units).
     void SetNativeSize();
 };

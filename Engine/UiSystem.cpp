@@ -415,6 +415,78 @@ Button* UiSystem::FindActionButton(Scene& scene, InputAction action) {
     }
 }
 
+std::array<ScreenRect, 9> NineSliceRects(const ScreenRect& dest, const SliceInsets& insets,
+                                         float pixelScale) {
+    float l = std::max(0.0f, insets.left * pixelScale), r = std::max(0.0f, insets.right * pixelScale);
+    float b = std::max(0.0f, insets.bottom * pixelScale), t = std::max(0.0f, insets.top * pixelScale);
+    float w = std::max(0.0f, dest.w), h = std::max(0.0f, dest.h);
+    float k = 1;
+    if (l + r > w) k = std::min(k, w / (l + r));
+    if (b + t > h) k = std::min(k, h / (b + t));
+    l *= k, r *= k, b *= k, t *= k;
+    const float xs[4] = {dest.x, dest.x + l, dest.x + w - r, dest.x + w};
+    const float ys[4] = {dest.y, dest.y + t, dest.y + h - b, dest.y + h};
+    std::array<ScreenRect, 9> out;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            out[row * 3 + col] = {xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
+    return out;
+}
+
+SlicedImage SliceImage(const ScreenRect& dest, const SliceInsets& insets, Vec2 spriteSize, float pixelScale,
+                       SliceFill axis, float fill) {
+    SlicedImage out;
+    fill = axis == SliceFill::None ? 1 : Clamp01(fill);
+    if (dest.w <= 0 || dest.h <= 0 || fill <= 0 || spriteSize.x <= 0 || spriteSize.y <= 0) return out;
+
+    // Where the sprite's inset lines fall, as fractions of the sprite.
+    auto split = [](float a, float b, float size) {
+        float fa = std::max(0.0f, a) / size, fb = std::max(0.0f, b) / size;
+        if (fa + fb > 1) {
+            float k = 1 / (fa + fb);
+            fa *= k, fb *= k;
+        }
+        return std::pair{fa, 1 - fb};
+    };
+    auto [sa, sb] = split(insets.left, insets.right, spriteSize.x);
+    auto [ta, tb] = split(insets.top, insets.bottom, spriteSize.y);
+    const float ss[4] = {0, sa, sb, 1}, ts[4] = {0, ta, tb, 1};
+
+    ScreenRect layout = dest, clip = dest;
+    if (fill < 1) {
+        std::array<ScreenRect, 9> whole = NineSliceRects(dest, insets, pixelScale);
+        if (axis == SliceFill::Horizontal) {
+            clip.w = dest.w * fill;
+            layout.w = std::max(clip.w, whole[0].w + whole[2].w);
+        } else {
+            clip.h = dest.h * fill;
+            clip.y = dest.y + dest.h - clip.h;
+            layout.h = std::max(clip.h, whole[0].h + whole[6].h);
+            layout.y = dest.y + dest.h - layout.h;
+        }
+    }
+    std::array<ScreenRect, 9> rects = NineSliceRects(layout, insets, pixelScale);
+    for (int i = 0; i < 9; ++i) {
+        SlicePart p{rects[i], ss[i % 3], ts[i / 3], ss[i % 3 + 1], ts[i / 3 + 1]};
+        ScreenRect& r = p.rect;
+        float right = clip.x + clip.w, top = clip.y;
+        if (r.x + r.w > right) {
+            if (r.x >= right) continue;
+            p.s1 = p.s0 + (p.s1 - p.s0) * (right - r.x) / r.w;
+            r.w = right - r.x;
+        }
+        if (r.y < top) {
+            if (r.y + r.h <= top) continue;
+            p.t0 = p.t1 - (p.t1 - p.t0) * (r.y + r.h - top) / r.h;
+            r.h = r.y + r.h - top;
+            r.y = top;
+        }
+        if (r.w <= 0 || r.h <= 0) continue;
+        out.parts[out.count++] = p;
+    }
+    return out;
+}
+
 namespace {
 
 void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
@@ -437,7 +509,8 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
         if (!frame) frame = renderer.Atlas().Find(image.sprite.name);
         if (!frame) return;
     }
-    if (image.preserveAspect && frame->w > 0 && frame->h > 0) {
+    bool sliced = image.Sliced() && image.fillMethod != "radial";
+    if (image.preserveAspect && !sliced && frame->w > 0 && frame->h > 0) {
         float aspect = float(frame->w) / frame->h;
         if (r.w / r.h > aspect) {
             float w = r.h * aspect;
@@ -460,6 +533,23 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
     GeometryBatch& batch = renderer.Batch();
     batch.Use(texture);
 
+    if (sliced) {
+        SliceFill axis = method == "horizontal" ? SliceFill::Horizontal
+                         : method == "vertical" ? SliceFill::Vertical
+                                                : SliceFill::None;
+        Vec2 spriteSize{frame->w / frame->artScale, frame->h / frame->artScale};
+        SlicedImage parts = SliceImage(r, image.Insets(), spriteSize, box.pixelScale, axis, fill);
+        for (int i = 0; i < parts.count; ++i) {
+            const SlicePart& p = parts.parts[i];
+            const ScreenRect& d = p.rect;
+            float pu0 = u0 + (u1 - u0) * p.s0, pu1 = u0 + (u1 - u0) * p.s1;
+            float pv0 = v0 + (v1 - v0) * p.t0, pv1 = v0 + (v1 - v0) * p.t1;
+            const Vec2 corners[4] = {{d.x, d.y}, {d.x + d.w, d.y}, {d.x + d.w, d.y + d.h}, {d.x, d.y + d.h}};
+            const Vec2 quv[4] = {{pu0, pv0}, {pu1, pv0}, {pu1, pv1}, {pu0, pv1}};
+            batch.Quad(corners, quv, c);
+        }
+        return;
+    }
     if (filled && method == "horizontal") {
         r.w *= fill;
         u1 = u0 + (u1 - u0) * fill;

@@ -1,8 +1,15 @@
 // The interface without a window: layout through the canvas scale, taps on
-// buttons, fingers on sticks, shortcut keys and script holds.
+// buttons, fingers on sticks, shortcut keys and script holds; 9-sliced
+// images laid out and drawn by the software renderer.
+#include "Renderer.h"
+#include "SpriteAtlas.h"
 #include "TestWorld.h"
+#include "TextCache.h"
 #include "UiSystem.h"
 
+#include <SDL_image.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -388,6 +395,235 @@ TEST(ButtonLook, PressedVisualFadesWithTheFrames) {
     EXPECT_TRUE(b->Pressed());
     for (int i = 0; i < 30; ++i) w.Fingers({});
     EXPECT_FALSE(b->Pressed());
+}
+
+// The grid lines of a nine-slice: x of the left edge, the two inset lines and
+// the right edge; the same for y from the top.
+struct SliceGrid {
+    float xs[4], ys[4];
+};
+
+void ExpectGrid(const std::array<eng::ScreenRect, 9>& rects, const SliceGrid& g, const std::string& what) {
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const eng::ScreenRect& r = rects[row * 3 + col];
+            SCOPED_TRACE(what + " part " + std::to_string(row * 3 + col));
+            EXPECT_FLOAT_EQ(r.x, g.xs[col]);
+            EXPECT_FLOAT_EQ(r.y, g.ys[row]);
+            EXPECT_FLOAT_EQ(r.x + r.w, g.xs[col + 1]);
+            EXPECT_FLOAT_EQ(r.y + r.h, g.ys[row + 1]);
+        }
+}
+
+TEST(NineSlice, CornersKeepTheirSizeUntilTheyNoLongerFit) {
+    struct Case {
+        const char* what;
+        eng::ScreenRect dest;
+        eng::SliceInsets insets; // left, bottom, right, top
+        float scale;
+        SliceGrid grid;
+    } cases[] = {
+        {"wide panel", {10, 20, 200, 100}, {20, 20, 20, 20}, 1, {{10, 30, 190, 210}, {20, 40, 100, 120}}},
+        {"uneven insets at half scale",
+         {0, 0, 100, 50},
+         {40, 10, 20, 30},
+         0.5f,
+         {{0, 20, 90, 100}, {0, 15, 45, 50}}},
+        {"exactly two insets wide", {0, 0, 40, 60}, {20, 20, 20, 20}, 1, {{0, 20, 20, 40}, {0, 20, 40, 60}}},
+        // Narrower than its two insets: every corner shrinks by 30 / 40 and stays square.
+        {"narrower than two insets",
+         {0, 0, 30, 100},
+         {20, 20, 20, 20},
+         1,
+         {{0, 15, 15, 30}, {0, 15, 85, 100}}},
+        // Both ways too small: the tighter side decides (10 / 40).
+        {"smaller both ways", {5, 5, 20, 10}, {20, 20, 20, 20}, 1, {{5, 10, 20, 25}, {5, 10, 10, 15}}},
+        {"uneven insets squeezed", {0, 0, 30, 200}, {40, 0, 20, 0}, 1, {{0, 20, 20, 30}, {0, 0, 200, 200}}},
+        {"no insets", {0, 0, 50, 50}, {0, 0, 0, 0}, 2, {{0, 0, 50, 50}, {0, 0, 50, 50}}},
+    };
+    for (const Case& c : cases) ExpectGrid(eng::NineSliceRects(c.dest, c.insets, c.scale), c.grid, c.what);
+}
+
+// A bar sprite 256 x 40 with 20 px caps, drawn 200 x 40 and filled from the left.
+TEST(NineSlice, HorizontalFillKeepsTheLeftCapAndClipsBelowTheCaps) {
+    const eng::ScreenRect bar{0, 0, 200, 40};
+    const eng::SliceInsets caps{20, 20, 20, 20};
+    const float cap = 20.0f / 256;
+    struct Part {
+        float x0, x1, s0, s1;
+    };
+    struct Case {
+        float fill;
+        std::vector<Part> columns; // the parts of the top row, left to right
+    } cases[] = {
+        {1, {{0, 20, 0, cap}, {20, 180, cap, 1 - cap}, {180, 200, 1 - cap, 1}}},
+        // Laid out over the filled half: the right cap follows the fill's end.
+        {0.5f, {{0, 20, 0, cap}, {20, 80, cap, 1 - cap}, {80, 100, 1 - cap, 1}}},
+        // Exactly the two caps.
+        {0.2f, {{0, 20, 0, cap}, {20, 40, 1 - cap, 1}}},
+        // Shorter than the two caps: the left cap stays whole and the right one is cut.
+        {0.15f, {{0, 20, 0, cap}, {20, 30, 1 - cap, 1 - cap / 2}}},
+        // Shorter than the left cap alone: only its left part shows, unsquashed.
+        {0.05f, {{0, 10, 0, cap / 2}}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("fill " + std::to_string(c.fill));
+        eng::SlicedImage img = eng::SliceImage(bar, caps, {256, 40}, 1, eng::SliceFill::Horizontal, c.fill);
+        // Caps as tall as the bar leave no middle row: a top row and a bottom row.
+        ASSERT_EQ(img.count, int(c.columns.size() * 2));
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const eng::SlicePart& top = img.parts[i];
+            const eng::SlicePart& bottom = img.parts[i + c.columns.size()];
+            EXPECT_FLOAT_EQ(top.rect.x, c.columns[i].x0);
+            EXPECT_FLOAT_EQ(top.rect.x + top.rect.w, c.columns[i].x1);
+            EXPECT_NEAR(top.s0, c.columns[i].s0, 1e-6f);
+            EXPECT_NEAR(top.s1, c.columns[i].s1, 1e-6f);
+            EXPECT_FLOAT_EQ(top.rect.h, 20);
+            EXPECT_FLOAT_EQ(bottom.rect.y, 20);
+            EXPECT_FLOAT_EQ(bottom.rect.x, top.rect.x);
+            EXPECT_FLOAT_EQ(bottom.s1, top.s1);
+        }
+    }
+}
+
+TEST(NineSlice, VerticalFillGrowsFromTheBottom) {
+    // A 40 x 200 column, a quarter full: laid out over its lowest 50 px.
+    eng::SlicedImage img =
+        eng::SliceImage({0, 0, 40, 200}, {20, 20, 20, 20}, {40, 256}, 1, eng::SliceFill::Vertical, 0.25f);
+    ASSERT_EQ(img.count, 6);
+    EXPECT_FLOAT_EQ(img.parts[0].rect.y, 150);
+    EXPECT_FLOAT_EQ(img.parts[0].rect.h, 20);
+    EXPECT_FLOAT_EQ(img.parts[0].t0, 0);
+    EXPECT_FLOAT_EQ(img.parts[5].rect.y + img.parts[5].rect.h, 200);
+    EXPECT_FLOAT_EQ(img.parts[5].t1, 1);
+}
+
+TEST(NineSlice, ImageSliceFieldTakesOneOrFourInsets) {
+    struct Case {
+        const char* slice;
+        bool loads;
+    } cases[] = {{"[]", true}, {"[12]", true}, {"[1, 2, 3, 4]", true}, {"[1, 2]", false}, {"[-4]", false}};
+    for (const Case& c : cases) {
+        UiWorld w;
+        bool loaded = w.Load(SceneWith(Widget(
+            "I", R"("sizeDelta": [10, 10])", std::string(R"({"type": "Image", "slice": )") + c.slice + "}")));
+        EXPECT_EQ(loaded, c.loads) << c.slice << ": " << w.lastError;
+        if (loaded && std::string(c.slice) == "[1, 2, 3, 4]") {
+            eng::SliceInsets in = w.Get<eng::Image>("I")->Insets();
+            EXPECT_EQ((std::array{in.left, in.bottom, in.right, in.top}),
+                      (std::array{1.0f, 2.0f, 3.0f, 4.0f}));
+        }
+    }
+}
+
+// A half-resolution atlas with one 64 x 64 sprite (32 x 32 texture pixels):
+// an 8-pixel red frame around green, i.e. 16-pixel insets in sprite pixels.
+struct SlicedCanvas : test::TestWorld {
+    SlicedCanvas() : fonts({ZS_DATA_DIR "/Fonts", "/usr/share/fonts/truetype/dejavu"}) {
+        char tmpl[] = "/tmp/zs-slice-XXXXXX";
+        std::string dir = mkdtemp(tmpl);
+        std::filesystem::create_directories(dir + "/Atlases");
+        SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(page, nullptr, 0xffff0000u);
+        SDL_Rect inner{8, 8, 16, 16};
+        SDL_FillRect(page, &inner, 0xff00ff00u);
+        IMG_SavePNG(page, (dir + "/Atlases/atlas_0.png").c_str());
+        SDL_FreeSurface(page);
+        std::ofstream(dir + "/Atlases/atlas.json")
+            << R"({"scale": 0.5, "pages": [{"file": "atlas_0.png", "w": 32, "h": 32}],
+          "sprites": [{"name": "framed", "page": 0, "x": 0, "y": 0, "w": 32, "h": 32, "pixelsPerUnit": 64}]})";
+        std::string error;
+        EXPECT_TRUE(atlas.Load(dir + "/Atlases", error)) << error;
+        resolver = std::make_unique<eng::PlatformAssetResolver>(atlas);
+        eng::SetAssetResolver(resolver.get());
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        renderer = std::make_unique<eng::Renderer>(sdl, atlas);
+        texts = std::make_unique<eng::TextCache>(sdl, fonts);
+    }
+    ~SlicedCanvas() {
+        texts.reset();
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        eng::SetAssetResolver(nullptr);
+    }
+    // One image 160 x 60 at (20, 70) on a 200 x 200 canvas, under a parent with `alpha`.
+    bool LoadImage(const std::string& image, float alpha = 1) {
+        return Load(
+            R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}],
+          "children": [{"name": "Group", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                         "sizeDelta": [0, 0], "alpha": )" +
+            std::to_string(alpha) + R"(}],
+            "children": [{"name": "I", "components": [
+              {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+               "anchoredPosition": [20, 70], "sizeDelta": [160, 60]},
+              {"type": "Image", "sprite": "framed", )" +
+            image + "}]}]}]}]}");
+    }
+    void Draw() {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        ui.Draw(*scene, *renderer, *texts);
+        SDL_RenderFlush(sdl);
+    }
+    SDL_Color Pixel(int x, int y) const {
+        Uint32 p = static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+        SDL_Color c;
+        SDL_GetRGB(p, surface->format, &c.r, &c.g, &c.b);
+        return c;
+    }
+    // "r", "g" or "-" (dark) for the strongest channel at a point.
+    std::string Seen(int x, int y) const {
+        SDL_Color c = Pixel(x, y);
+        if (c.r < 40 && c.g < 40) return "-";
+        return c.r > c.g ? "r" : "g";
+    }
+
+    eng::FontLibrary fonts;
+    eng::SpriteAtlas atlas;
+    std::unique_ptr<eng::PlatformAssetResolver> resolver;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<eng::Renderer> renderer;
+    std::unique_ptr<eng::TextCache> texts;
+    eng::UiSystem ui;
+};
+
+TEST(NineSliceDrawing, FrameKeepsItsWidthWhereAStretchedSpriteWouldWiden) {
+    // Screen rows: the image spans y 70..130; its red frame is 16 px when
+    // sliced and 40 px wide (160 * 16 / 64) when stretched whole.
+    struct Case {
+        const char* image;
+        std::string along; // at y = 100: x = 25, 45, 92, 155, 175
+    } cases[] = {
+        {R"("slice": [16])", "rgggr"},
+        {R"("slice": [])", "rrgrr"},
+        // Fill to x = 20 + 80: the right cap ends the filled part.
+        {R"("slice": [16], "fillMethod": "horizontal", "fillAmount": 0.5)", "rgr--"},
+    };
+    for (const Case& c : cases) {
+        SlicedCanvas w;
+        ASSERT_TRUE(w.LoadImage(c.image)) << w.lastError;
+        w.Draw();
+        std::string seen;
+        for (int x : {25, 45, 92, 155, 175}) seen += w.Seen(x, 100);
+        EXPECT_EQ(seen, c.along) << c.image;
+        if (std::string(c.image) == R"("slice": [16])") {
+            EXPECT_EQ(w.Seen(40, 75), "r"); // the top edge stays 16 px tall
+            EXPECT_EQ(w.Seen(40, 90), "g");
+        }
+    }
+}
+
+TEST(NineSliceDrawing, TintAndInheritedAlphaReachEveryPart) {
+    SlicedCanvas w;
+    ASSERT_TRUE(w.LoadImage(R"("slice": [16], "color": [0.5, 1, 1, 1])", 0.5f)) << w.lastError;
+    w.Draw();
+    for (int x : {25, 175}) EXPECT_NEAR(w.Pixel(x, 100).r, 255 * 0.25, 3) << x; // both side caps
+    EXPECT_NEAR(w.Pixel(100, 75).r, 255 * 0.25, 3);                             // the top edge
+    EXPECT_NEAR(w.Pixel(100, 100).g, 255 * 0.5, 3);                             // the centre
 }
 
 } // namespace
