@@ -539,11 +539,22 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
                                                 : SliceFill::None;
         Vec2 spriteSize{frame->w / frame->artScale, frame->h / frame->artScale};
         SlicedImage parts = SliceImage(r, image.Insets(), spriteSize, box.pixelScale, axis, fill);
+        // Insets that meet (a bar's caps as tall as the bar) leave an edge
+        // stretched from a line of no width; the software renderer samples
+        // such a part from the wrong place, so it gets one texel.
+        Vec2 page = renderer.TextureSize(*frame);
+        auto atLeastATexel = [](float& a, float& b, float texel, float lo, float hi) {
+            if (std::abs(b - a) >= texel) return;
+            float mid = (a + b) * 0.5f;
+            a = std::max(lo, mid - texel * 0.5f), b = std::min(hi, mid + texel * 0.5f);
+        };
         for (int i = 0; i < parts.count; ++i) {
             const SlicePart& p = parts.parts[i];
             const ScreenRect& d = p.rect;
             float pu0 = u0 + (u1 - u0) * p.s0, pu1 = u0 + (u1 - u0) * p.s1;
             float pv0 = v0 + (v1 - v0) * p.t0, pv1 = v0 + (v1 - v0) * p.t1;
+            atLeastATexel(pu0, pu1, 1 / page.x, std::min(u0, u1), std::max(u0, u1));
+            atLeastATexel(pv0, pv1, 1 / page.y, std::min(v0, v1), std::max(v0, v1));
             const Vec2 corners[4] = {{d.x, d.y}, {d.x + d.w, d.y}, {d.x + d.w, d.y + d.h}, {d.x, d.y + d.h}};
             const Vec2 quv[4] = {{pu0, pv0}, {pu1, pv0}, {pu1, pv1}, {pu0, pv1}};
             batch.Quad(corners, quv, c);

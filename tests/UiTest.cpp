@@ -549,8 +549,8 @@ struct SlicedCanvas : test::TestWorld {
         SDL_FreeSurface(surface);
         eng::SetAssetResolver(nullptr);
     }
-    // One image 160 x 60 at (20, 70) on a 200 x 200 canvas, under a parent with `alpha`.
-    bool LoadImage(const std::string& image, float alpha = 1) {
+    // One image 160 x `height` at (20, 70) on a 200 x 200 canvas, under a parent with `alpha`.
+    bool LoadImage(const std::string& image, float alpha = 1, int height = 60) {
         return Load(
             R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}],
           "children": [{"name": "Group", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
@@ -558,7 +558,8 @@ struct SlicedCanvas : test::TestWorld {
             std::to_string(alpha) + R"(}],
             "children": [{"name": "I", "components": [
               {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-               "anchoredPosition": [20, 70], "sizeDelta": [160, 60]},
+               "anchoredPosition": [20, 70], "sizeDelta": [160, )" +
+            std::to_string(height) + R"(]},
               {"type": "Image", "sprite": "framed", )" +
             image + "}]}]}]}]}");
     }
@@ -615,6 +616,16 @@ TEST(NineSliceDrawing, FrameKeepsItsWidthWhereAStretchedSpriteWouldWiden) {
             EXPECT_EQ(w.Seen(40, 90), "g");
         }
     }
+}
+
+// Insets that meet leave the middle row stretched from a line of the sprite.
+TEST(NineSliceDrawing, EdgesBetweenInsetsThatMeetShowTheSpriteThere) {
+    SlicedCanvas w;
+    ASSERT_TRUE(w.LoadImage(R"("slice": [32])", 1, 100)) << w.lastError; // y 30..130, middle row 62..98
+    w.Draw();
+    std::string seen;
+    for (int x : {22, 40, 100, 160, 178}) seen += w.Seen(x, 80);
+    EXPECT_EQ(seen, "rgggr");
 }
 
 TEST(NineSliceDrawing, TintAndInheritedAlphaReachEveryPart) {
