@@ -126,16 +126,6 @@ std::string DefaultProfilePath() {
     return path;
 }
 
-// The automation interface's error line: {"t":..,"error":".."}.
-std::string ErrorLine(double t, const std::string& message) {
-    nlohmann::ordered_json line;
-    line["t"] = t == static_cast<double>(static_cast<int64_t>(t))
-                    ? nlohmann::ordered_json(static_cast<int64_t>(t))
-                    : nlohmann::ordered_json(t);
-    line["error"] = message;
-    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::unique_ptr<Scene> LoadIndexed(int index, std::string& error) {
     auto scene = LoadSceneFile(ScenePath(Runtime::Get().DataDir(), index), error);
     if (scene) Runtime::Get().SetCurrentSceneIndex(index);
@@ -176,7 +166,7 @@ int RunApp(int argc, char** argv) {
     auto scene = LoadIndexed(options.firstScene, error);
     if (!scene) {
         LogError(error);
-        std::cout << ErrorLine(0, error) << std::endl;
+        std::cout << Automation::ErrorLine(0, error) << std::endl;
         return 1;
     }
     platform->SceneLoaded(*scene);
@@ -235,7 +225,7 @@ int RunApp(int argc, char** argv) {
                 LogError(loadError);
                 if (scripted) {
                     // A script run reports the broken scene and fails; a player stays where they are.
-                    std::cout << ErrorLine(clock, loadError) << std::endl;
+                    std::cout << Automation::ErrorLine(clock, loadError) << std::endl;
                     exitCode = 1;
                     break;
                 }

@@ -34,26 +34,37 @@ ordered_json Time(double t) {
 GameObject* FindObject(Scene& scene, const std::string& spec, const std::string& component) {
     if (spec == "*") return component.empty() ? nullptr : scene.FindFirstWithComponent(component);
     if (!spec.empty() && spec[0] == '#') return scene.FindWithTag(spec.substr(1));
-    if (spec.find('/') == std::string::npos) return scene.FindByName(spec);
-    for (GameObject* o : scene.Objects()) {
-        // Path match from the leaf up.
-        std::vector<std::string> parts;
-        std::stringstream ss(spec);
-        std::string p;
-        while (std::getline(ss, p, '/')) parts.push_back(p);
-        GameObject* cur = o;
-        bool ok = true;
-        for (size_t i = parts.size(); i-- > 0;) {
-            if (!cur || cur->Name() != parts[i]) {
-                ok = false;
-                break;
-            }
-            cur = cur->Parent();
-        }
-        if (ok) return o;
-    }
-    return nullptr;
+    return scene.FindByPath(spec);
 }
+
+// Writes a `pref` command into the profile store; false when it is malformed.
+bool ApplyPref(const json& d, std::string& error) {
+    std::string key = d["pref"].is_string() ? d["pref"].get<std::string>() : "";
+    if (key.empty()) {
+        error = "pref needs a key";
+        return false;
+    }
+    if (d.contains("int") && d["int"].is_number_integer())
+        Runtime::Get().Prefs().SetInt(key, d["int"].get<int32_t>());
+    else if (d.contains("float") && d["float"].is_number())
+        Runtime::Get().Prefs().SetFloat(key, d["float"].get<float>());
+    else {
+        error = "pref '" + key + "' needs an \"int\" or a \"float\" value";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string Automation::ErrorLine(double t, const std::string& message) {
+    ordered_json line;
+    line["t"] = Time(t);
+    line["error"] = message;
+    return line.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+namespace {
 
 // Reads a field path ("FillAreaTimeBar.fillAmount") starting at a component,
 // or at the object itself when `component` is null.
@@ -154,27 +165,15 @@ void Automation::Print(const ordered_json& line) {
 }
 
 Automation::Result Automation::Error(const Command& c, const std::string& message) {
-    ordered_json line;
-    line["t"] = Time(c.t);
-    line["error"] = message;
-    Print(line);
+    out_ << ErrorLine(c.t, message) << std::endl;
     return Result::Error;
 }
 
 void Automation::RunStartupPrefs() {
-    while (next_ < commands_.size() && commands_[next_].verb == "pref" && commands_[next_].t <= 0) {
-        const json& d = commands_[next_].data;
-        if (d["pref"].is_string()) {
-            if (d.contains("int") && d["int"].is_number_integer())
-                Runtime::Get().Prefs().SetInt(d["pref"].get<std::string>(), d["int"].get<int32_t>());
-            else if (d.contains("float") && d["float"].is_number())
-                Runtime::Get().Prefs().SetFloat(d["pref"].get<std::string>(), d["float"].get<float>());
-            else
-                break; // a malformed pref is reported by RunDue
-        } else
-            break;
+    std::string error; // a malformed pref stays in the queue; RunDue reports it
+    while (next_ < commands_.size() && commands_[next_].verb == "pref" && commands_[next_].t <= 0 &&
+           ApplyPref(commands_[next_].data, error))
         ++next_;
-    }
 }
 
 Automation::Result Automation::RunDue(double clock, Scene& scene, Platform& platform, bool headless) {
@@ -202,15 +201,8 @@ Automation::Result Automation::Run(const Command& c, Scene& scene, Platform& pla
     line["t"] = Time(c.t);
 
     if (verb == "pref") {
-        std::string key = str("pref");
-        if (key.empty()) return Error(c, "pref needs a key");
-        if (d.contains("int") && d["int"].is_number_integer())
-            Runtime::Get().Prefs().SetInt(key, d["int"].get<int32_t>());
-        else if (d.contains("float") && d["float"].is_number())
-            Runtime::Get().Prefs().SetFloat(key, d["float"].get<float>());
-        else
-            return Error(c, "pref '" + key + "' needs an \"int\" or a \"float\" value");
-        return Result::Continue;
+        std::string why;
+        return ApplyPref(d, why) ? Result::Continue : Error(c, why);
     }
     if (verb == "quit") return Result::Quit;
     if (verb == "stick") {

@@ -26,6 +26,9 @@ class Automation {
     Result RunDue(double clock, Scene& scene, Platform& platform, bool headless);
     bool Exhausted() const { return next_ >= commands_.size(); }
 
+    // {"t":..,"error":".."}: the line every failure prints.
+    static std::string ErrorLine(double t, const std::string& message);
+
   private:
     struct Command {
         nlohmann::json data;

@@ -82,6 +82,24 @@ void GameObject::NotifyTransformChanged() {
         if (child->body_) child->NotifyTransformChanged();
 }
 
+bool GameObject::MatchesPath(const std::vector<std::string>& parts) const {
+    const GameObject* cur = this;
+    for (size_t i = parts.size(); i-- > 0;) {
+        if (!cur || cur->name_ != parts[i]) return false;
+        cur = cur->parent_;
+    }
+    return !parts.empty();
+}
+
+std::vector<std::string> GameObject::SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+        parts.push_back(path.substr(start, slash - start));
+    parts.push_back(path.substr(start));
+    return parts;
+}
+
 Component* GameObject::GetComponentByClass(const std::string& className) const {
     for (const auto& c : components_)
         if (!c->Removed() && c->ClassName() == className) return c.get();

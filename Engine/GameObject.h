@@ -42,6 +42,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     GameObject* Parent() const { return parent_; }
     const std::vector<GameObject*>& Children() const { return children_; }
     void SetParent(GameObject* parent); // keeps the local position
+    // "Name" or "Parent/Name": this object's name and, for a path, its parents' names upwards.
+    bool MatchesPath(const std::vector<std::string>& parts) const;
+    static std::vector<std::string> SplitPath(const std::string& path);
 
     Scene& GetScene() const { return *scene_; }
     bool IsTemplate() const { return isTemplate_; }

@@ -25,8 +25,15 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent, bool isTem
         parent->children_.push_back(raw);
     }
     (raw->isTemplate_ ? templates_ : objects_).push_back(std::move(object));
-    if (!raw->isTemplate_) tagIndex_[raw->tag_].push_back(raw);
-    return raw;
+    return raw; // untagged: not in the tag index until it gets a tag
+}
+
+GameObject* Scene::FindByPath(const std::string& path) const {
+    if (path.find('/') == std::string::npos) return FindByName(path);
+    auto parts = GameObject::SplitPath(path);
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->MatchesPath(parts)) return o.get();
+    return nullptr;
 }
 
 void Scene::AddComponent(GameObject* object, std::shared_ptr<Component> component) {
@@ -115,7 +122,11 @@ std::vector<GameObject*> Scene::Objects() const {
 }
 
 void Scene::RetagObject(GameObject* object, const std::string& oldTag) {
-    if (auto it = tagIndex_.find(oldTag); it != tagIndex_.end()) std::erase(it->second, object);
+    // Untagged objects (most props, bullets, effects) stay out of the index, so
+    // spawning and destroying them never walks a long list.
+    if (!oldTag.empty())
+        if (auto it = tagIndex_.find(oldTag); it != tagIndex_.end()) std::erase(it->second, object);
+    if (object->tag_.empty()) return;
     auto& list = tagIndex_[object->tag_];
     auto pos =
         std::lower_bound(list.begin(), list.end(), object,
@@ -338,7 +349,8 @@ void Scene::DestroyNow(GameObject* object) {
     for (GameObject* o : tree) {
         for (const auto& c : o->components_) scheduler_.Forget(c.get());
         o->destroyed_ = true;
-        if (auto it = tagIndex_.find(o->tag_); it != tagIndex_.end()) std::erase(it->second, o);
+        if (!o->tag_.empty())
+            if (auto it = tagIndex_.find(o->tag_); it != tagIndex_.end()) std::erase(it->second, o);
     }
     if (GameObject* parent = object->parent_; parent && !parent->destroyed_)
         std::erase(parent->children_, object);

@@ -40,6 +40,7 @@ class Scene {
     GameObject* FindWithTag(const std::string& tag) const; // first active, in scene order
     std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
     GameObject* FindByName(const std::string& name) const; // first, active or not
+    GameObject* FindByPath(const std::string& path) const; // "Name" or "Parent/Name", first, active or not
     GameObject* FindTemplate(const std::string& name) const;
     GameObject* FindFirstWithComponent(const std::string& className) const;
     std::vector<GameObject*> Objects() const; // scene order, templates excluded

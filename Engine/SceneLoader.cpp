@@ -155,29 +155,16 @@ class Loader {
 
     // Finds by name or by path; `within` limits the search to one template tree.
     GameObject* Find(const std::string& ref, const std::vector<GameObject*>& pool, std::string& why) {
-        std::vector<std::string> parts;
-        std::string part;
-        std::istringstream ss(ref);
-        while (std::getline(ss, part, '/')) parts.push_back(part);
-        if (parts.empty()) return nullptr;
+        std::vector<std::string> parts = GameObject::SplitPath(ref);
         std::vector<GameObject*> matches;
         for (GameObject* o : pool)
-            if (o->Name() == parts.back() && PathMatches(o, parts)) matches.push_back(o);
+            if (o->MatchesPath(parts)) matches.push_back(o);
         if (matches.size() > 1) {
             why = "refers to '" + ref + "', but " + std::to_string(matches.size()) +
                   " objects have that name; use a path such as 'Parent/" + parts.back() + "'";
             return nullptr;
         }
         return matches.empty() ? nullptr : matches[0];
-    }
-
-    static bool PathMatches(GameObject* o, const std::vector<std::string>& parts) {
-        GameObject* cur = o;
-        for (size_t i = parts.size(); i-- > 0;) {
-            if (!cur || cur->Name() != parts[i]) return false;
-            cur = cur->Parent();
-        }
-        return true;
     }
 
     static void CollectTree(GameObject* o, std::vector<GameObject*>& out) {
