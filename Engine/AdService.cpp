@@ -178,8 +178,6 @@ bool AdService::ParseConfig(const std::string& text, AdConfig& out, std::string&
                 ok = false;
                 error = "\"fillRate\" must be a number or {\"rewarded\", \"interstitial\", \"banner\"}";
             }
-        } else if (key.rfind("//", 0) == 0 || key == "comment") {
-            // a note for whoever edits the file
         } else {
             ok = false;
             error = "unknown key \"" + key + "\"";
@@ -251,7 +249,6 @@ void AdService::Reset() {
     formats_.clear();
     rewardedAvailable_ = rewardedKnown_ = rewardedLoading_ = false;
     showing_ = Showing{};
-    showingPlacement_.clear();
     banners_.clear();
     paused_ = false;
     pauseCalls_.clear();
@@ -399,7 +396,6 @@ void AdService::ShowRewardedVideo(const std::string& placement) {
     }
     rewardedAvailable_ = false;
     showing_ = Showing{ShowKind::Rewarded, info, {}, config_.countdownSeconds};
-    showingPlacement_ = placement;
     Queue(0, nullptr, [this, info] { rewarded.onOpened.Emit(info); });
     QueueImpression(info);
 }
@@ -425,7 +421,7 @@ bool AdService::CloseAd(bool force) {
     if (!force && showing_.secondsLeft > 0) return false;
     const Showing shown = std::exchange(showing_, Showing{});
     if (shown.kind == ShowKind::Rewarded) {
-        const AdPlacement placement = PlacementFor(showingPlacement_);
+        const AdPlacement placement = PlacementFor(shown.info.placement);
         Queue(0, nullptr,
               [this, placement, info = shown.info] { rewarded.onRewarded.Emit(placement, info); });
         Queue(0, nullptr, [this, info = shown.info] { rewarded.onClosed.Emit(info); });
@@ -442,7 +438,7 @@ bool AdService::CloseAd(bool force) {
 
 bool AdService::ClickAd() {
     if (showing_.kind == ShowKind::Rewarded) {
-        const AdPlacement placement = PlacementFor(showingPlacement_);
+        const AdPlacement placement = PlacementFor(showing_.info.placement);
         Queue(0, nullptr,
               [this, placement, info = showing_.info] { rewarded.onClicked.Emit(placement, info); });
         return true;

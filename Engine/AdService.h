@@ -338,7 +338,6 @@ class AdService {
     bool rewardedKnown_ = false; // an availability notification was delivered
     bool rewardedLoading_ = false;
     Showing showing_;
-    std::string showingPlacement_;
     std::vector<std::weak_ptr<BannerAd>> banners_;
     bool paused_ = false;
     std::vector<bool> pauseCalls_;

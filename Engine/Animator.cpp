@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace eng {
@@ -176,57 +175,36 @@ float ParseTime(const json& j, const char* what) {
     return j.get<float>();
 }
 
-bool HexByte(const std::string& s, size_t at, float& out) {
-    int v = 0;
-    for (size_t i = at; i < at + 2; ++i) {
-        char c = s[i];
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-        if (d < 0) return false;
-        v = v * 16 + d;
-    }
-    out = float(v) / 255.0f;
-    return true;
-}
-
 // One value of a property; `dims` receives how many numbers it had.
 Value ParseValue(AnimProperty p, const json& j, int& dims) {
     Value v{0, 0, 0, 1};
-    auto numbers = [&](size_t lo, size_t hi) {
-        if (!j.is_array() || j.size() < lo || j.size() > hi) return false;
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            v[i] = j[i].get<float>();
-        }
-        dims = int(j.size());
-        return true;
-    };
     switch (p) {
-    case AnimProperty::AnchoredPosition:
-        if (!numbers(2, 2)) Fail("anchoredPosition values are [x, y]");
+    case AnimProperty::AnchoredPosition: {
+        Vec2 xy;
+        if (!JsonToVec2(j, xy)) Fail("anchoredPosition values are [x, y]");
+        v[0] = xy.x, v[1] = xy.y, dims = 2;
         break;
-    case AnimProperty::LocalPosition:
-        if (!numbers(2, 3)) Fail("localPosition values are [x, y] or [x, y, z]");
+    }
+    case AnimProperty::LocalPosition: {
+        Vec3 xyz;
+        if (!JsonToVec3(j, xyz)) Fail("localPosition values are [x, y] or [x, y, z]");
+        v[0] = xyz.x, v[1] = xyz.y, v[2] = xyz.z, dims = int(j.size()); // [x, y] keeps the current z
         break;
+    }
     case AnimProperty::Scale:
     case AnimProperty::Alpha:
         if (!j.is_number()) Fail(std::string(PropertyName(p)) + " values are numbers");
         v[0] = j.get<float>();
         dims = 1;
         break;
-    case AnimProperty::Color:
-        if (j.is_string()) {
-            const std::string s = j.get<std::string>();
-            bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' && HexByte(s, 1, v[0]) &&
-                      HexByte(s, 3, v[1]) && HexByte(s, 5, v[2]) && (s.size() == 7 || HexByte(s, 7, v[3]));
-            if (!ok) Fail("colour \"" + s + "\" is not #rrggbb or #rrggbbaa");
-        } else if (!numbers(3, 4)) {
-            Fail("color values are [r, g, b], [r, g, b, a] or \"#rrggbb\"");
-        }
+    case AnimProperty::Color: {
+        Color c;
+        if (!JsonToColor(j, c))
+            Fail("color values are [r, g, b], [r, g, b, a] or \"#rrggbb(aa)\", not " + j.dump());
+        v = {c.r, c.g, c.b, c.a};
         dims = 4;
         break;
+    }
     case AnimProperty::SpriteFrames:
     case AnimProperty::Active:
         break;
@@ -268,15 +246,11 @@ AnimTrack ParseTrack(const json& j) {
         const json* frames = get("frames");
         if (!frames || !frames->is_array() || frames->empty())
             Fail("a spriteFrames track needs \"frames\": a list of sprite names");
-        AssetResolver* resolver = GetAssetResolver();
         for (const auto& f : *frames) {
             if (!f.is_string()) Fail("\"frames\" must list sprite names");
             Sprite s;
-            s.name = f.get<std::string>();
-            if (resolver) {
-                s.handle = resolver->Resolve(AssetKind::Sprite, s.name);
-                if (!s.handle) Fail("unknown sprite '" + s.name + "' in \"frames\"");
-            }
+            if (!ResolveAsset(AssetKind::Sprite, f.get<std::string>(), s))
+                Fail("unknown sprite '" + s.name + "' in \"frames\"");
             t.frames.push_back(std::move(s));
         }
         if (get("frameTime")) {
@@ -384,22 +358,9 @@ std::shared_ptr<const AnimClipLibrary> ParseLibrary(const json& j) {
 
 // ---- Reading and writing the animated properties --------------------------
 
+// An empty path is the animator's own object.
 GameObject* FindTarget(GameObject& self, const std::string& path) {
-    GameObject* at = &self;
-    size_t pos = 0;
-    while (at && pos < path.size()) {
-        size_t slash = path.find('/', pos);
-        std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        pos = slash == std::string::npos ? path.size() : slash + 1;
-        GameObject* next = nullptr;
-        for (GameObject* child : at->Children())
-            if (!child->Destroyed() && child->Name() == part) {
-                next = child;
-                break;
-            }
-        at = next;
-    }
-    return at;
+    return path.empty() ? &self : self.FindChild(path);
 }
 
 // What a track needs on its target, or null when the target has it.
@@ -578,7 +539,7 @@ Animator::Animator() = default;
 Animator::~Animator() = default;
 
 Animator::Animator(const Animator& other)
-    : Behaviour<Animator>(other), params_(other.params_), clips_(other.clips_), library_(other.library_),
+    : Behaviour<Animator>(other), params_(other.params_), library_(other.library_),
       dataError_(other.dataError_) {}
 
 bool Animator::ReadDynamicField(const std::string& name, json& out) const {
@@ -595,7 +556,11 @@ bool Animator::WriteDynamicField(const std::string& name, const json& value) {
                 dataError_ = "parameter '" + it.key() + "' must be true or false";
                 return !created_;
             }
-            params_[it.key()] = it->get<bool>();
+            // Once the scene runs, a new value plays its clip like any other change.
+            if (created_)
+                SetBool(it.key(), it->get<bool>());
+            else
+                params_[it.key()] = it->get<bool>();
         }
         return true;
     }
@@ -604,7 +569,6 @@ bool Animator::WriteDynamicField(const std::string& name, const json& value) {
             auto lib = ParseLibrary(value);
             StopAll();
             library_ = std::move(lib);
-            clips_ = value;
         } catch (DataError& e) {
             // The loader reports this through Validate, with the object and component named.
             if (created_) {
@@ -668,9 +632,11 @@ void Animator::Update() {
 
 void Animator::Advance(float dt) {
     if (playing_.empty()) return;
-    const auto snapshot = playing_;
+    // A track may change parameters (and so playing_) while it runs: walk a copy of the playbacks.
+    snapshot_.clear();
+    for (const auto& [name, pb] : playing_) snapshot_.push_back(pb);
     ++evaluating_;
-    for (const auto& [name, pb] : snapshot) {
+    for (const auto& pb : snapshot_) {
         if (pb->cancelled) continue;
         pb->time += dt;
         RunPlayback(gameObject(), *pb, pb->time);

@@ -61,28 +61,25 @@ class Animator : public Behaviour<Animator> {
 
     void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
-    bool HasParameter(const std::string& name) const { return params_.count(name) > 0; }
-    const std::map<std::string, bool>& Parameters() const { return params_; }
 
-    const nlohmann::json& ClipData() const { return clips_; }
-    // Called when a parameter's value changes: plays the clip for the new value.
-    void OnParameterChanged(const std::string& name, bool value);
     // True while the clip of that parameter is still running.
     bool IsPlaying(const std::string& name) const;
     // Runs the clips by `dt` seconds (Update does this with the frame time).
     void Advance(float dt);
 
   private:
+    // Called when a parameter's value changes: plays the clip for the new value.
+    void OnParameterChanged(const std::string& name, bool value);
     void Play(const std::string& name, bool value, bool instant);
     void FinishAll();
     void FinishIfSwitchedOff();
     void StopAll();
 
     std::map<std::string, bool> params_;
-    nlohmann::json clips_ = nlohmann::json::object();
     std::shared_ptr<const AnimClipLibrary> library_; // shared by clones
     std::string dataError_;
     std::map<std::string, std::shared_ptr<AnimPlayback>> playing_;
+    std::vector<std::shared_ptr<AnimPlayback>> snapshot_; // reused by Advance
     bool created_ = false;
     int evaluating_ = 0;
     bool finishRequested_ = false;

@@ -90,6 +90,12 @@ class MixerAudio final : public AudioBackend {
     }
 
     void Play(AudioSource& source) override {
+        // A looping source restarts on its own channel; a second start must not leave the first loop
+        // orphaned.
+        if (open && Owns(source) && (source.loop || source.music)) {
+            Mix_HaltChannel(source.channel);
+            owners[size_t(source.channel)] = nullptr;
+        }
         source.channel = -1;
         int channel = -1;
         ClipEntry* known = Resolve(source.clip.name);

@@ -36,6 +36,51 @@ static json ColorJson(Color c) {
     return json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
 }
 
+static bool Numbers(const json& j, size_t lo, size_t hi) {
+    if (!j.is_array() || j.size() < lo || j.size() > hi) return false;
+    for (auto& e : j)
+        if (!e.is_number()) return false;
+    return true;
+}
+
+static bool ParseHex(const std::string& s, Color& c) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    unsigned v[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        auto r = std::from_chars(s.data() + 1 + i * 2, s.data() + 3 + i * 2, v[i], 16);
+        if (r.ec != std::errc() || r.ptr != s.data() + 3 + i * 2) return false;
+    }
+    c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    return true;
+}
+
+bool JsonToVec2(const json& j, Vec2& out) {
+    if (!Numbers(j, 2, 2)) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool JsonToVec3(const json& j, Vec3& out) {
+    if (!Numbers(j, 2, 3)) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0};
+    return true;
+}
+
+bool JsonToColor(const json& j, Color& out) {
+    if (j.is_string()) return ParseHex(j.get<std::string>(), out);
+    if (!Numbers(j, 3, 4)) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1};
+    return true;
+}
+
+bool ResolveAsset(AssetKind kind, const std::string& name, AssetRef& out) {
+    out.name = name;
+    out.handle = nullptr;
+    if (name.empty() || !gResolver) return true;
+    out.handle = gResolver->Resolve(kind, name);
+    return out.handle != nullptr;
+}
+
 static const char* KindName(AssetKind k) {
     return k == AssetKind::Sprite ? "sprite" : "audio clip";
 }
@@ -87,30 +132,13 @@ class ApplyVisitor final : public FieldVisitor {
         }
     }
     void Field(const char* n, Vec2& v) override {
-        if (auto* j = Get(n)) {
-            if (Numbers(*j, 2, 2))
-                v = {(*j)[0].get<float>(), (*j)[1].get<float>()};
-            else
-                Fail(n, "expects [x, y]");
-        }
+        if (auto* j = Get(n); j && !JsonToVec2(*j, v)) Fail(n, "expects [x, y]");
     }
     void Field(const char* n, Vec3& v) override {
-        if (auto* j = Get(n)) {
-            if (Numbers(*j, 2, 3))
-                v = {(*j)[0].get<float>(), (*j)[1].get<float>(), j->size() > 2 ? (*j)[2].get<float>() : 0};
-            else
-                Fail(n, "expects [x, y] or [x, y, z]");
-        }
+        if (auto* j = Get(n); j && !JsonToVec3(*j, v)) Fail(n, "expects [x, y] or [x, y, z]");
     }
     void Field(const char* n, Color& v) override {
-        if (auto* j = Get(n)) {
-            if (Numbers(*j, 3, 4))
-                v = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(),
-                     j->size() > 3 ? (*j)[3].get<float>() : 1};
-            else if (j->is_string() && ParseHex(j->get<std::string>(), v)) {
-            } else
-                Fail(n, "expects [r, g, b, a] or \"#rrggbb\"");
-        }
+        if (auto* j = Get(n); j && !JsonToColor(*j, v)) Fail(n, "expects [r, g, b, a] or \"#rrggbb\"");
     }
     void Field(const char* n, std::vector<int>& v) override {
         if (auto* j = Get(n)) {
@@ -194,22 +222,6 @@ class ApplyVisitor final : public FieldVisitor {
     void Fail(const char* n, const std::string& what) {
         if (error.empty()) error = std::string("field '") + n + "' " + what;
     }
-    static bool Numbers(const json& j, size_t lo, size_t hi) {
-        if (!j.is_array() || j.size() < lo || j.size() > hi) return false;
-        for (auto& e : j)
-            if (!e.is_number()) return false;
-        return true;
-    }
-    static bool ParseHex(const std::string& s, Color& c) {
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-        unsigned v[4] = {0, 0, 0, 255};
-        for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-            auto r = std::from_chars(s.data() + 1 + i * 2, s.data() + 3 + i * 2, v[i], 16);
-            if (r.ec != std::errc() || r.ptr != s.data() + 3 + i * 2) return false;
-        }
-        c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
-        return true;
-    }
     bool BindRef(const char* n, RefBase& ref, const std::string& name) {
         std::string why;
         bool wantTemplate = ref.RefKind() == RefBase::Kind::Template;
@@ -225,15 +237,9 @@ class ApplyVisitor final : public FieldVisitor {
         return true;
     }
     bool SetAsset(const char* n, AssetKind kind, AssetRef& a, const std::string& name) {
-        a.name = name;
-        a.handle = nullptr;
-        if (name.empty() || !gResolver) return true;
-        a.handle = gResolver->Resolve(kind, name);
-        if (!a.handle) {
-            Fail(n, std::string("names the ") + KindName(kind) + " '" + name + "', which does not exist");
-            return false;
-        }
-        return true;
+        if (ResolveAsset(kind, name, a)) return true;
+        Fail(n, std::string("names the ") + KindName(kind) + " '" + name + "', which does not exist");
+        return false;
     }
 
     const json& data_;
@@ -380,23 +386,15 @@ bool ReadObjectField(const GameObject& o, const std::string& name, json& out) {
     return true;
 }
 
-static bool ReadVec3(const json& v, Vec3& out) {
-    if (!v.is_array() || v.size() < 2 || v.size() > 3) return false;
-    for (auto& e : v)
-        if (!e.is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : 0};
-    return true;
-}
-
 bool WriteObjectField(GameObject& o, const std::string& name, const json& value, std::string& error) {
     Vec3 p;
     if (name == "active" && value.is_boolean())
         o.SetActive(value.get<bool>());
     else if (name == "tag" && value.is_string())
         o.SetTag(value.get<std::string>());
-    else if (name == "position" && ReadVec3(value, p))
+    else if (name == "position" && JsonToVec3(value, p))
         o.SetPosition(p);
-    else if (name == "localPosition" && ReadVec3(value, p))
+    else if (name == "localPosition" && JsonToVec3(value, p))
         o.SetLocalPosition(p);
     else if (name == "rotation" && value.is_number())
         o.SetRotation(value.get<float>());

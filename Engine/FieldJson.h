@@ -37,6 +37,14 @@ bool ReadField(Component& component, const std::string& name, nlohmann::json& ou
 // The names of a component's declared fields, in declaration order.
 std::vector<std::string> FieldNames(Component& component);
 
+// Scene-data forms of vectors and colours: [x, y]; [x, y] or [x, y, z];
+// [r, g, b], [r, g, b, a] or "#rrggbb(aa)". False when the value has another form.
+bool JsonToVec2(const nlohmann::json& j, Vec2& out);
+bool JsonToVec3(const nlohmann::json& j, Vec3& out);
+bool JsonToColor(const nlohmann::json& j, Color& out);
+// Names an asset and resolves it; false for a name the resolver does not know.
+bool ResolveAsset(AssetKind kind, const std::string& name, AssetRef& out);
+
 // A float as the shortest decimal that reads back as the same float (0.04, not 0.0399999991).
 nlohmann::json FloatJson(float v);
 

@@ -100,6 +100,21 @@ std::vector<std::string> GameObject::SplitPath(const std::string& path) {
     return parts;
 }
 
+GameObject* GameObject::FindChild(const std::string& path) const {
+    const GameObject* at = this;
+    for (const std::string& part : SplitPath(path)) {
+        const GameObject* next = nullptr;
+        for (const GameObject* child : at->children_)
+            if (!child->destroyed_ && child->name_ == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return const_cast<GameObject*>(at);
+}
+
 Component* GameObject::GetComponentByClass(const std::string& className) const {
     for (const auto& c : components_)
         if (!c->Removed() && c->ClassName() == className) return c.get();

@@ -45,6 +45,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     // "Name" or "Parent/Name": this object's name and, for a path, its parents' names upwards.
     bool MatchesPath(const std::vector<std::string>& parts) const;
     static std::vector<std::string> SplitPath(const std::string& path);
+    // The descendant at a child path ("Knob", "Panel/Title"), or null.
+    GameObject* FindChild(const std::string& path) const;
 
     Scene& GetScene() const { return *scene_; }
     bool IsTemplate() const { return isTemplate_; }

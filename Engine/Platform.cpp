@@ -253,8 +253,10 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
+            // Every texture is remade on its next use, the advert's labels included.
             renderer_->ReleaseTextures();
             texts_->Clear();
+            ads_.Release();
             break;
         default:
             input_.HandleEvent(e);

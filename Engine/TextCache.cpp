@@ -132,7 +132,6 @@ TextLabel& TextCache::For(const Text& text, const TextStyle& style) {
         e = Entry{};
         e.owner = text.weak_from_this();
     }
-    e.revision = text.revision;
     e.lastUsed = frame_;
     e.label.Update(renderer_, fonts_, text.text, style);
     return e.label;

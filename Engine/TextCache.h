@@ -95,7 +95,6 @@ class TextCache {
   private:
     struct Entry {
         std::weak_ptr<const Component> owner;
-        unsigned revision = 0;
         TextLabel label;
         uint64_t lastUsed = 0;
     };

@@ -102,15 +102,9 @@ class Text : public Behaviour<Text> {
         f("alignment", alignment);
         f("outline", outline);
     }
-    void SetText(const std::string& t) {
-        if (t != text) {
-            text = t;
-            ++revision;
-        }
-    }
+    // The label's texture is remade when the text cache sees the text or style change.
+    void SetText(const std::string& t) { text = t; }
     const std::string& GetText() const { return text; }
-    void AfterFieldWrite() override { ++revision; }
-    unsigned revision = 0; // the renderer remakes the texture when this changes
 };
 
 // A button bound in scene data to an operation of a component, with an

@@ -26,9 +26,15 @@ struct GameRun {
                    const std::string& component = "") const {
         for (const json& l : lines)
             if (l.contains(verb) && l["t"].get<double>() == t && (object.empty() || l[verb] == object) &&
-                (component.empty() || l["component"] == component))
+                (component.empty() || l.value("component", "") == component))
                 return &l;
         return nullptr;
+    }
+    // How many objects a `count` line reported; -1 (a failed expectation, not a crash) when the line is
+    // missing.
+    int Count(double t, const std::string& tag) const {
+        const json* l = At(t, "count", tag);
+        return l ? (*l)["n"].get<int>() : -1;
     }
     json Values(double t, const std::string& object, const std::string& component = "") const {
         const json* l = At(t, "probe", object, component);
@@ -145,7 +151,7 @@ TEST(MatchScript, WavesModeSpawnsTheFirstWaveInTheFirstFrame) {
     std::vector<json> spawners = PointsFrom(run, 0, "MapValley", "Spawners", "Spawn", 8);
     ASSERT_EQ(spawners.size(), 8u);
     for (const json& p : (*zombies)["positions"]) EXPECT_TRUE(Contains(spawners, p)) << p;
-    EXPECT_EQ((*run.At(0, "count", "Zone"))["n"], 0);
+    EXPECT_EQ(run.Count(0, "Zone"), 0);
 
     json first = run.Values(0, kCamera);
     EXPECT_EQ(first["Timer"], 59);
@@ -172,7 +178,7 @@ TEST(MatchScript, RaceModeRunsItsClockWithoutAWaveCounter) {
          Probe(0, "MapValley", "GameObject", {"active"}), Probe(10.5, kCamera, "GameModesContoller", kClock),
          Quit(11)});
     ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
-    EXPECT_EQ((*run.At(0, "count", "Enemie"))["n"], 0);
+    EXPECT_EQ(run.Count(0, "Enemie"), 0);
     json first = run.Values(0, kCamera);
     EXPECT_EQ(first["Timer"], 299);
     EXPECT_FLOAT_EQ(first["FillAreaTimeBar.fillAmount"].get<float>(), 299.0f / 300);
@@ -205,8 +211,8 @@ TEST(MatchScript, CaptureModePlacesAZoneThatThePlayerCanTake) {
     EXPECT_EQ(run.Values(0, "Arrow")["active"], true);
     EXPECT_EQ(run.Values(0, "WaveCounter")["active"], false);
     EXPECT_EQ(run.Values(0, kCamera)["Timer"], 299);
-    EXPECT_EQ((*run.At(0, "count", "Enemie"))["n"], 0);
-    EXPECT_EQ((*run.At(2.5, "count", "Enemie"))["n"], 1); // the first zombie, 2 s in
+    EXPECT_EQ(run.Count(0, "Enemie"), 0);
+    EXPECT_EQ(run.Count(2.5, "Enemie"), 1); // the first zombie, 2 s in
 
     // The same match again, with the player walked onto the zone: the 25th step, 24 s later, takes it.
     GameRun take = RunGame(
@@ -249,5 +255,5 @@ TEST(MatchScript, SettingsButtonsPauseTheMatchAndLeaveForTheMenu) {
     EXPECT_EQ(run.Values(21, kCamera, sm), json({{"Paused", false}, {"_settingsPanel.Active", false}}));
     EXPECT_EQ(run.Values(22.7, kCamera, gmc)["Timer"], 54);
     EXPECT_EQ(run.Values(24.5, "StartButton")["name"], "StartButton"); // the menu scene
-    EXPECT_EQ((*run.At(25.5, "count", "Enemie"))["n"], 25);            // and back into a match
+    EXPECT_EQ(run.Count(25.5, "Enemie"), 25);                          // and back into a match
 }

@@ -209,8 +209,8 @@ eng::Refs<eng::GameObject>* GameModesContoller::MapZoneSpawners() {
 
 eng::GameObject* GameModesContoller::DrawSpawnPoint() {
     eng::Refs<eng::GameObject>* points = MapSpawners();
-    int point = Rand().Range(0, points ? static_cast<int>(points->size()) : 0);
-    return points && !points->empty() ? (*points)[point].get() : nullptr;
+    if (!points || points->empty()) return nullptr;
+    return (*points)[Rand().Range(0, static_cast<int>(points->size()))].get();
 }
 
 // Spawn point first, then the template: the order of the two draws matters.

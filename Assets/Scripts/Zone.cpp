@@ -3,7 +3,6 @@
 #include "GameModesContoller.h"
 #include "GameObject.h"
 #include "Physics.h"
-#include "Scene.h"
 
 void Zone::DeclareFields(eng::FieldVisitor& f) {
     f("Filled", Filled);
@@ -15,17 +14,12 @@ void Zone::DeclareFields(eng::FieldVisitor& f) {
 }
 
 void Zone::OnCreate() {
-    // A zone placed right after a capture is created while the player may
-    // still stand in the old one, with the arrow hidden: look among hidden
-    // objects too.
-    ArrowToZone.Clear();
-    for (eng::GameObject* o : scene().Objects())
-        if (o->CompareTag("HelpArrow")) {
-            ArrowToZone = o;
-            break;
-        }
     GMC.Clear();
     if (eng::GameObject* camera = FindWithTag("MainCamera")) GMC = camera->GetComponent<GameModesContoller>();
+    // A zone placed right after a capture is created while the player may
+    // still stand in the old one, with the arrow hidden: a look-up by tag
+    // would miss it, so take the one arrow the controller keeps.
+    ArrowToZone = GMC ? GMC->ArrowToZone.get() : nullptr;
     if (Filled) color = Filled->color;
 }
 
