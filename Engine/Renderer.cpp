@@ -16,19 +16,16 @@ constexpr Color kNoCameraBackground{0, 0, 0, 1};
 // weight 1 and intensity 1, on a 1080-pixel-high surface.
 constexpr float kAberrationPixels = 6;
 
-bool ActiveObjectHas(const GameObject& o, const ComponentClass* cls) {
-    for (const auto& c : o.Components())
-        if (&c->Class() == cls && !c->Removed()) return true;
-    return false;
+// A component that takes part in this frame: not removed, on a live, active object.
+bool Live(const Component* c) {
+    return !c->Removed() && !c->gameObject().Destroyed() && c->gameObject().ActiveInHierarchy();
 }
 
 } // namespace
 
 Camera* FindCamera(Scene& scene) {
-    for (GameObject* o : scene.Objects()) {
-        if (!ActiveObjectHas(*o, Camera::classInfo) || !o->ActiveInHierarchy()) continue;
-        return o->GetComponent<Camera>();
-    }
+    for (Component* c : scene.ComponentsOf<Camera>())
+        if (Live(c)) return static_cast<Camera*>(c);
     return nullptr;
 }
 
@@ -58,18 +55,17 @@ void SpriteCorners(const SpriteDraw& s, const WorldView& view, Vec2 out[4]) {
 
 PostEffects GatherPostEffects(Scene& scene) {
     PostEffects fx;
-    for (GameObject* o : scene.Objects()) {
-        if (!ActiveObjectHas(*o, PostProcessVolume::classInfo) || !o->ActiveInHierarchy()) continue;
-        for (PostProcessVolume* v : o->GetComponents<PostProcessVolume>()) {
-            float w = Clamp01(v->weight);
-            if (v->effect == "vignette" && w > fx.vignette) {
-                fx.vignette = w;
-                fx.vignetteIntensity = std::max(0.0f, v->intensity);
-                fx.vignetteColor = v->color;
-            } else if (v->effect == "chromaticAberration" && w > fx.aberration) {
-                fx.aberration = w;
-                fx.aberrationIntensity = std::max(0.0f, v->intensity);
-            }
+    for (Component* c : scene.ComponentsOf<PostProcessVolume>()) {
+        if (!Live(c)) continue;
+        auto* v = static_cast<PostProcessVolume*>(c);
+        float w = Clamp01(v->weight);
+        if (v->effect == "vignette" && w > fx.vignette) {
+            fx.vignette = w;
+            fx.vignetteIntensity = std::max(0.0f, v->intensity);
+            fx.vignetteColor = v->color;
+        } else if (v->effect == "chromaticAberration" && w > fx.aberration) {
+            fx.aberration = w;
+            fx.aberrationIntensity = std::max(0.0f, v->intensity);
         }
     }
     return fx;
@@ -169,32 +165,27 @@ void Renderer::FrameUv(const SpriteFrame& f, Vec2 uv[4]) const {
 void Renderer::CollectSprites(Scene& scene, const WorldView& view, std::vector<SpriteDraw>& out) {
     gathered_.clear();
     orders_.clear();
-    for (GameObject* o : scene.Objects()) {
-        int active = -1; // worked out once, for objects that draw something
-        for (const auto& c : o->Components()) {
-            if (&c->Class() != SpriteRenderer::classInfo || c->Removed()) continue;
-            auto* sr = static_cast<SpriteRenderer*>(c.get());
-            if (!sr->visible || sr->sprite.Empty() || sr->color.a <= 0) continue;
-            if (active < 0) active = o->ActiveInHierarchy() ? 1 : 0;
-            if (!active) break;
-            auto* frame = static_cast<const SpriteFrame*>(sr->sprite.handle);
-            if (!frame) frame = atlas_.Find(sr->sprite.name);
-            if (!frame) continue;
-            SpriteDraw d;
-            d.frame = frame;
-            d.size = (sr->size.x != 0 || sr->size.y != 0)
-                         ? sr->size
-                         : Vec2{frame->w / frame->pixelsPerUnit, frame->h / frame->pixelsPerUnit};
-            d.position = o->Position().xy();
-            float reachX = std::max(frame->pivot.x, 1 - frame->pivot.x) * std::abs(d.size.x);
-            float reachY = std::max(frame->pivot.y, 1 - frame->pivot.y) * std::abs(d.size.y);
-            if (!view.Sees(d.position, std::sqrt(reachX * reachX + reachY * reachY))) continue;
-            d.rotationDeg = o->Rotation();
-            d.color = sr->color;
-            d.flipX = sr->flipX;
-            orders_.push_back(sr->sortingOrder);
-            gathered_.push_back(d);
-        }
+    for (Component* c : scene.ComponentsOf<SpriteRenderer>()) {
+        auto* sr = static_cast<SpriteRenderer*>(c);
+        if (!sr->visible || sr->sprite.Empty() || sr->color.a <= 0 || !Live(c)) continue;
+        GameObject* o = &c->gameObject();
+        auto* frame = static_cast<const SpriteFrame*>(sr->sprite.handle);
+        if (!frame) frame = atlas_.Find(sr->sprite.name);
+        if (!frame) continue;
+        SpriteDraw d;
+        d.frame = frame;
+        d.size = (sr->size.x != 0 || sr->size.y != 0)
+                     ? sr->size
+                     : Vec2{frame->w / frame->pixelsPerUnit, frame->h / frame->pixelsPerUnit};
+        d.position = o->Position().xy();
+        float reachX = std::max(frame->pivot.x, 1 - frame->pivot.x) * std::abs(d.size.x);
+        float reachY = std::max(frame->pivot.y, 1 - frame->pivot.y) * std::abs(d.size.y);
+        if (!view.Sees(d.position, std::sqrt(reachX * reachX + reachY * reachY))) continue;
+        d.rotationDeg = o->Rotation();
+        d.color = sr->color;
+        d.flipX = sr->flipX;
+        orders_.push_back(sr->sortingOrder);
+        gathered_.push_back(d);
     }
     SortByOrder(out);
 }

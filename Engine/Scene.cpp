@@ -44,6 +44,7 @@ void Scene::AddComponent(GameObject* object, std::shared_ptr<Component> componen
 
 void Scene::RegisterComponent(Component* c) {
     const ComponentClass& info = c->Class();
+    byClass_[&info].push_back(c);
     if (info.hasUpdate) updaters_.push_back(c);
     if (info.hasFixedUpdate) fixedUpdaters_.push_back(c);
     if (info.hasPause) pausers_.push_back(c);
@@ -76,6 +77,12 @@ void Scene::RunCreation() {
     AttachAll(all);
     created_ = true;
     for (Component* c : all) CreateComponent(c);
+}
+
+const std::vector<Component*>& Scene::ComponentsOf(const ComponentClass* cls) const {
+    static const std::vector<Component*> kNone;
+    auto it = byClass_.find(cls);
+    return it == byClass_.end() ? kNone : it->second;
 }
 
 GameObject* Scene::FindWithTag(const std::string& tag) const {
@@ -375,6 +382,7 @@ void Scene::CompactLists() {
     std::erase_if(updaters_, dead);
     std::erase_if(fixedUpdaters_, dead);
     std::erase_if(pausers_, dead);
+    for (auto& [cls, list] : byClass_) std::erase_if(list, dead);
     std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
     removedComponents_.clear();
 }
@@ -416,6 +424,7 @@ void Scene::Unload() {
     updaters_.clear();
     fixedUpdaters_.clear();
     pausers_.clear();
+    byClass_.clear();
     pendingDestroy_.clear();
     tagIndex_.clear();
     for (const auto& o : objects_) o->destroyed_ = true;

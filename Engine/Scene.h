@@ -44,6 +44,13 @@ class Scene {
     GameObject* FindTemplate(const std::string& name) const;
     GameObject* FindFirstWithComponent(const std::string& className) const;
     std::vector<GameObject*> Objects() const; // scene order, templates excluded
+    // Every component of one class, in scene order (clones after the scene's
+    // own objects). Entries may be inactive, removed or on a dying object
+    // until the end of the frame: callers check.
+    const std::vector<Component*>& ComponentsOf(const ComponentClass* cls) const;
+    template <class T> const std::vector<Component*>& ComponentsOf() const {
+        return ComponentsOf(T::classInfo);
+    }
     size_t ObjectCount() const { return objects_.size(); }
 
     // Lifetime.
@@ -93,6 +100,7 @@ class Scene {
     std::vector<std::shared_ptr<GameObject>> templates_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
     std::vector<Component*> updaters_, fixedUpdaters_, pausers_;
+    std::unordered_map<const ComponentClass*, std::vector<Component*>> byClass_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<std::shared_ptr<Component>> removedComponents_;
     std::unique_ptr<PhysicsWorld> physics_;

@@ -126,16 +126,15 @@ const WidgetBox* UiLayout::Find(const GameObject* object) const {
 }
 
 std::vector<GameObject*> UiObjects(Scene& scene) {
+    // The scene keeps its canvases and sticks by class, so nothing else is looked through.
     std::vector<GameObject*> out;
-    for (GameObject* o : scene.Objects()) {
-        bool canvas = false, stick = false;
-        for (const auto& c : o->Components()) {
-            const ComponentClass* cls = &c->Class();
-            canvas |= cls == Canvas::classInfo && !c->Removed();
-            stick |= cls == Joystick::classInfo && !c->Removed();
-        }
-        if (stick || (canvas && !InsideCanvas(*o))) out.push_back(o);
-    }
+    auto add = [&out](GameObject* o) {
+        if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+    };
+    for (Component* c : scene.ComponentsOf<Canvas>())
+        if (!c->Removed() && !InsideCanvas(c->gameObject())) add(&c->gameObject());
+    for (Component* c : scene.ComponentsOf<Joystick>())
+        if (!c->Removed()) add(&c->gameObject());
     return out;
 }
 
@@ -172,18 +171,7 @@ UiLayout LayoutUi(Scene& scene, Vec2 surface) {
 }
 
 UiLayout UiSystem::Layout(Scene& scene, Vec2 surface) {
-    if (&scene != cachedScene_ || scene.Frame() >= cachedFrame_ + kRescanFrames ||
-        scene.Frame() < cachedFrame_) {
-        cached_.clear();
-        for (GameObject* o : UiObjects(scene)) cached_.push_back(o->weak_from_this());
-        cachedScene_ = &scene;
-        cachedFrame_ = scene.Frame();
-    }
-    std::vector<GameObject*> objects;
-    objects.reserve(cached_.size());
-    for (const auto& w : cached_)
-        if (auto o = w.lock()) objects.push_back(o.get());
-    return LayoutUi(objects, surface);
+    return LayoutUi(scene, surface);
 }
 
 UiHit HitTestUi(const UiLayout& layout, Vec2 pixel) {
@@ -372,8 +360,6 @@ void UiSystem::ReleaseAll(Scene*) {
 void UiSystem::SceneUnloading() {
     fingers_.clear();
     rests_.clear();
-    cached_.clear();
-    cachedScene_ = nullptr;
 }
 
 bool UiSystem::ButtonHeld(const Button* button) const {

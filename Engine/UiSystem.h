@@ -167,20 +167,13 @@ class UiSystem {
     void LetGoOfStick(Joystick& stick);
     void UpdateSticks(Scene& scene, const UiLayout& layout, const StickInputs& inputs);
     StickRest& RestOf(Joystick& stick);
-    // The layout from the interface objects found by the latest look through
-    // the scene. The scene is looked through again every few frames, so a
-    // canvas or stick spawned while playing joins in a moment later.
     UiLayout Layout(Scene& scene, Vec2 surface);
-    static constexpr uint64_t kRescanFrames = 30;
 
     UiOverlay* overlay_ = nullptr;
     std::map<FingerId, FingerHold> fingers_;
     std::map<std::string, Vec2> scripted_;
     std::map<const Joystick*, StickRest> rests_;
     int nextStickFinger_ = 0;
-    std::vector<std::weak_ptr<GameObject>> cached_;
-    const Scene* cachedScene_ = nullptr;
-    uint64_t cachedFrame_ = 0;
 };
 
 } // namespace eng

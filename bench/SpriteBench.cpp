@@ -57,8 +57,9 @@ struct SpriteField {
         eng::Random random;
         random.Seed(11);
         scene = std::make_unique<eng::Scene>();
-        scene->CreateObject("Camera")->SetLocalPosition({0, 0, -10});
-        scene->AddComponent<eng::Camera>(scene->FindByName("Camera"))->orthographicSize = cameraSize;
+        eng::GameObject* camera = scene->CreateObject("Camera");
+        camera->SetLocalPosition({0, 0, -10});
+        scene->AddComponent<eng::Camera>(camera)->orthographicSize = cameraSize;
         for (int i = 0; i < kSprites; ++i) {
             eng::GameObject* o = scene->CreateObject("S" + std::to_string(i));
             auto* sr = scene->AddComponent<eng::SpriteRenderer>(o);
@@ -74,6 +75,7 @@ struct SpriteField {
             velocity.push_back({random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f)});
             spin.push_back(random.Range(-180.0f, 180.0f));
         }
+        scene->RunCreation();
     }
     ~SpriteField() {
         scene.reset();
