@@ -15,14 +15,16 @@ setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
 build: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
-play: build
+play: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target zombie-shooter
 	./build/release/zombie-shooter $(GAME_ARGS)
 
 test: test-release test-asan test-fuzz
@@ -42,7 +44,7 @@ test-fuzz: setup
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p build/fuzz/corpus/$$name; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/$$name fuzz/seeds/$$name > build/fuzz/$$name.log 2>&1 \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build/fuzz/$$name- build/fuzz/corpus/$$name fuzz/seeds/$$name > build/fuzz/$$name.log 2>&1 \
 	    || { tail -40 build/fuzz/$$name.log; exit 1; }; \
 	  tail -1 build/fuzz/$$name.log; \
 	done

@@ -1,5 +1,8 @@
 # Copies the scene data, configuration and fonts into the game's data folder.
 # Run with: cmake -DSRC=<Assets> -DDST=<data> -DFONTS="<ttf>;<ttf>" -P CopyData.cmake
+if(NOT SRC OR NOT DST)
+  message(FATAL_ERROR "CopyData.cmake needs -DSRC=<Assets> and -DDST=<data folder>")
+endif()
 file(REMOVE_RECURSE ${DST}/Scenes ${DST}/Config)
 foreach(dir Scenes Config)
   if(EXISTS ${SRC}/${dir})

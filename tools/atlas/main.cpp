@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
         std::ofstream json(tmpPath);
         if (!json) fail("cannot write " + tmpPath.string());
         json << doc.dump(1) << "\n";
+        json.close(); // a full disk shows here, before the rename could replace a good file
+        if (!json) fail("cannot write " + tmpPath.string());
     }
     fs::rename(tmpPath, jsonPath, ec);
     if (ec) fail("cannot write " + jsonPath.string() + ": " + ec.message());

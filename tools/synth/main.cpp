@@ -39,6 +39,7 @@ void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close(); // the last flush can fail too
         if (!out) throw std::runtime_error(temporary.string() + ": cannot be written");
     }
     fs::rename(temporary, path);
