@@ -71,34 +71,26 @@ void GameModesContoller::OnCreate() {
         Timer = kWaveSeconds;
         Wave = 1;
         if (ArrowToZone) ArrowToZone->SetActive(false);
-        StartSequence("Waves_Mode", Waves_Mode());
+        StartSequence("Waves_Mode", EverySecond(&GameModesContoller::WavesStep));
         SpawnerWaves();
     } else if (ChoosedMode == 1) {
         Timer = kMatchSeconds;
         if (ArrowToZone) ArrowToZone->SetActive(false);
         if (Counter) Counter->gameObject().SetActive(false);
-        StartSequence("KillForTime_Mode", KillForTime_Mode());
+        StartSequence("KillForTime_Mode", EverySecond(&GameModesContoller::KillForTimeStep));
     } else if (ChoosedMode == 2) {
         Timer = kMatchSeconds;
         if (ArrowToZone) ArrowToZone->SetActive(true);
         if (Counter) Counter->gameObject().SetActive(false);
         SpawnerZones();
-        StartSequence("ZoneCapture_Mode", ZoneCapture_Mode());
+        StartSequence("ZoneCapture_Mode", EverySecond(&GameModesContoller::ZoneCaptureStep));
     }
 
-    auto hide = [](eng::Ref<eng::GameObject>& map) {
-        if (map) map->SetActive(false);
-    };
-    if (ChoosedMap == 0) {
-        hide(MapVillage);
-        hide(MapDacha);
-    } else if (ChoosedMap == 1) {
-        hide(MapValley);
-        hide(MapDacha);
-    } else if (ChoosedMap == 2) {
-        hide(MapVillage);
-        hide(MapValley);
-    }
+    // Only the chosen map stays; a map index that matches none hides nothing.
+    eng::Ref<eng::GameObject>* maps[] = {&MapValley, &MapVillage, &MapDacha};
+    if (ChoosedMap >= 0 && ChoosedMap < 3)
+        for (int i = 0; i < 3; ++i)
+            if (i != ChoosedMap && *maps[i]) (*maps[i])->SetActive(false);
 }
 
 bool GameModesContoller::Running() const {
@@ -110,24 +102,19 @@ void GameModesContoller::SetClockBar(int scale) {
         FillAreaTimeBar->SetFillAmount(static_cast<float>(Timer) / static_cast<float>(scale));
 }
 
-eng::Sequence GameModesContoller::Waves_Mode() {
+// Every mode timeline: its step at once, then once a second for the whole match.
+eng::Sequence GameModesContoller::EverySecond(void (GameModesContoller::*step)()) {
     for (;;) {
-        WavesStep();
+        (this->*step)();
         co_await eng::WaitForSeconds(1);
     }
 }
 
-eng::Sequence GameModesContoller::KillForTime_Mode() {
-    for (;;) {
-        KillForTimeStep();
-        co_await eng::WaitForSeconds(1);
-    }
-}
-
-eng::Sequence GameModesContoller::ZoneCapture_Mode() {
-    for (;;) {
-        ZoneCaptureStep();
-        co_await eng::WaitForSeconds(1);
+// The race and capture clocks: one second off while the match runs, until 0.
+void GameModesContoller::CountDown() {
+    if (Timer != 0 && Running()) {
+        Timer -= 1;
+        SetClockBar(kMatchSeconds);
     }
 }
 
@@ -151,12 +138,7 @@ void GameModesContoller::WavesStep() {
 }
 
 void GameModesContoller::KillForTimeStep() {
-    if (Timer != 0) {
-        if (Running()) {
-            Timer -= 1;
-            SetClockBar(kMatchSeconds);
-        }
-    }
+    CountDown();
     if (Timer % kSpawnEverySeconds == 0 && Running()) {
         // A kind of zombie first; kind 3 spends a spawn point draw and spawns nothing.
         int kind = Rand().Range(0, 4);
@@ -170,41 +152,19 @@ void GameModesContoller::KillForTimeStep() {
 }
 
 void GameModesContoller::ZoneCaptureStep() {
-    bool spawn = Timer == 0;
-    if (Timer != 0) {
-        if (Running()) {
-            Timer -= 1;
-            SetClockBar(kMatchSeconds);
-        }
-        spawn = Timer % kSpawnEverySeconds == 0;
-    }
-    if (spawn && Running()) SpawnerZoneZombie();
+    // Once the clock is out (0 is a multiple of 3) a zombie comes every second.
+    CountDown();
+    if (Timer % kSpawnEverySeconds == 0 && Running()) SpawnerZoneZombie();
 }
 
 eng::Refs<eng::GameObject>* GameModesContoller::MapSpawners() {
-    switch (ChoosedMap) {
-    case 0:
-        return &Spawners1;
-    case 1:
-        return &Spawners2;
-    case 2:
-        return &Spawners3;
-    default:
-        return nullptr;
-    }
+    eng::Refs<eng::GameObject>* lists[] = {&Spawners1, &Spawners2, &Spawners3};
+    return ChoosedMap >= 0 && ChoosedMap < 3 ? lists[ChoosedMap] : nullptr;
 }
 
 eng::Refs<eng::GameObject>* GameModesContoller::MapZoneSpawners() {
-    switch (ChoosedMap) {
-    case 0:
-        return &ZoneSpawners1;
-    case 1:
-        return &ZoneSpawners2;
-    case 2:
-        return &ZoneSpawners3;
-    default:
-        return nullptr;
-    }
+    eng::Refs<eng::GameObject>* lists[] = {&ZoneSpawners1, &ZoneSpawners2, &ZoneSpawners3};
+    return ChoosedMap >= 0 && ChoosedMap < 3 ? lists[ChoosedMap] : nullptr;
 }
 
 eng::GameObject* GameModesContoller::DrawSpawnPoint() {

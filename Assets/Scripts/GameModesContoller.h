@@ -42,9 +42,9 @@ class GameModesContoller : public eng::Behaviour<GameModesContoller> {
     void ZoneCaptured();
 
   private:
-    eng::Sequence Waves_Mode();
-    eng::Sequence KillForTime_Mode();
-    eng::Sequence ZoneCapture_Mode();
+    // The timelines Waves_Mode, KillForTime_Mode and ZoneCapture_Mode: one step a second.
+    eng::Sequence EverySecond(void (GameModesContoller::*step)());
+    void CountDown();
     void WavesStep();
     void KillForTimeStep();
     void ZoneCaptureStep();
