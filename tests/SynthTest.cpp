@@ -3,6 +3,7 @@
 
 #include "synth/Definition.h"
 #include "synth/Dsp.h"
+#include "synth/Loudness.h"
 #include "synth/Render.h"
 #include "synth/Wav.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -60,6 +62,14 @@ double sineLevelThrough(Filter filter, double frequency) {
         if (i >= settle) peak = std::max(peak, std::abs(y));
     }
     return gainToDecibels(peak);
+}
+
+std::vector<float> sine(double amplitude, double seconds, int channels) {
+    std::vector<float> out;
+    for (int i = 0; i < static_cast<int>(seconds * kSampleRate); ++i)
+        for (int c = 0; c < channels; ++c)
+            out.push_back(static_cast<float>(amplitude * std::sin(2.0 * kPi * 997.0 * i / kSampleRate)));
+    return out;
 }
 
 int zeroCrossings(const std::vector<double>& x, std::size_t from, std::size_t to) {
@@ -274,17 +284,58 @@ TEST(Synth, MusicTailsWrapRoundSoTheLoopIsSeamless) {
     EXPECT_LT(seamJump, 0.03);
 }
 
+TEST(Synth, LoudnessOfATestToneMatchesTheBroadcastReference) {
+    // A full-scale 997 Hz tone on one speaker reads -3.01 LUFS; on both, 3 dB more.
+    EXPECT_NEAR(measureLoudness(sine(1.0, 1.0, 2), 2).integrated, 0.0, 0.1);
+    EXPECT_NEAR(measureLoudness(sine(0.1, 1.0, 2), 2).integrated, -20.0, 0.1);
+    // Effects are mono and play on both speakers, so they read like the stereo tone.
+    EXPECT_NEAR(measureLoudness(sine(0.1, 1.0, 1), 1).integrated, -20.0, 0.1);
+    EXPECT_NEAR(measureLoudness(sine(0.1, 1.0, 1), 1).momentaryMax, -20.0, 0.1);
+    // A tenth of a second counts as a quarter of the 400 ms window: 6 dB less.
+    EXPECT_NEAR(measureLoudness(sine(0.1, 0.1, 1), 1).momentaryMax, -26.0, 0.2);
+    // Bass the ear hardly hears weighs less than the same level in the presence range.
+    std::vector<float> rumble;
+    for (int i = 0; i < kSampleRate; ++i)
+        rumble.push_back(static_cast<float>(0.1 * std::sin(2.0 * kPi * 30.0 * i / kSampleRate)));
+    EXPECT_LT(measureLoudness(rumble, 1).integrated, -21.0);
+}
+
+TEST(Synth, LoudnessTargetSetsTheLevelUnderThePeakCeiling) {
+    struct Case {
+        const char* loudness;
+        double expectedLufs;
+        bool heldByCeiling;
+    };
+    // The small effect is all transients: a loud target would push its peak past -1 dBFS.
+    for (const Case& c : {Case{"-24", -24.0, false}, Case{"-4", 0.0, true}}) {
+        SCOPED_TRACE(c.loudness);
+        std::string text = kSmallEffect;
+        text.replace(text.find("\"seed\""), 0, std::string("\"loudness\": ") + c.loudness + ", ");
+        const Audio audio = render(parseDefinition(text, "target.json"));
+        const Levels l = measure(audio);
+        if (c.heldByCeiling) {
+            EXPECT_NEAR(gainToDecibels(l.peak), -1.0, 0.01);
+            EXPECT_LT(l.momentaryLufs, -4.5);
+        } else {
+            EXPECT_NEAR(l.momentaryLufs, c.expectedLufs, 0.05);
+            EXPECT_LT(gainToDecibels(l.peak), -1.0);
+        }
+    }
+}
+
 // Every sound the scenes ask for, by file name.
 TEST(GameSounds, EverySoundTheGameUsesIsDefined) {
     const std::set<std::string> expected = {
-        "shot_pistol_1",  "shot_pistol_2",     "shot_pistol_3", "shot_rifle",     "grenade_throw",
-        "barrel_roll",    "explosion",         "bullet_impact", "melee_swing",    "melee_hit",
-        "player_hurt",    "player_hurt_heavy", "player_death",  "zombie_groan_1", "zombie_groan_2",
-        "zombie_groan_3", "zombie_bite",       "zombie_hit",    "zombie_death",   "zombie_shot",
-        "pickup_1",       "pickup_2",          "pickup_3",      "pickup_4",       "pickup_5",
-        "coin",           "speed_up",          "ui_click",      "ui_back",        "ui_buy",
-        "ui_denied",      "zone_captured",     "victory",       "defeat",         "ad_reward",
-        "music_menu",     "music_game"};
+        "shot_pistol_1", "shot_pistol_2",  "shot_pistol_3",  "shot_rifle",
+        "grenade_throw", "barrel_roll",    "explosion",      "bullet_impact",
+        "melee_swing",   "melee_hit",      "player_hurt",    "player_hurt_heavy",
+        "player_death",  "zombie_groan_1", "zombie_groan_2", "zombie_groan_3",
+        "zombie_bite",   "zombie_hit",     "zombie_death",   "zombie_shot",
+        "pickup_1",      "pickup_2",       "pickup_3",       "pickup_4",
+        "pickup_5",      "pickup_ammo",    "pickup_health",  "coin",
+        "speed_up",      "ui_click",       "ui_back",        "ui_buy",
+        "ui_denied",     "zone_captured",  "victory",        "defeat",
+        "ad_reward",     "music_menu",     "music_game"};
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(ZS_AUDIO_DEFINITIONS))
         if (entry.path().extension() == ".json") found.insert(entry.path().stem().string());
@@ -293,6 +344,7 @@ TEST(GameSounds, EverySoundTheGameUsesIsDefined) {
 
 TEST(GameSounds, EveryDefinitionRendersCleanly) {
     int checked = 0;
+    std::map<std::string, double> loudnessOf;
     for (const auto& entry : fs::directory_iterator(ZS_AUDIO_DEFINITIONS)) {
         if (entry.path().extension() != ".json") continue;
         const std::string name = entry.path().stem().string();
@@ -306,14 +358,18 @@ TEST(GameSounds, EveryDefinitionRendersCleanly) {
 
         EXPECT_TRUE(l.finite);
         EXPECT_LT(l.peak, 1.0) << "clips";
+        // The mix is set by loudness, so a sound with sharp peaks is not quieter than it seems.
+        ASSERT_TRUE(d.loudness) << "names no loudness";
+        const double loudness = d.kind == SoundKind::Effect ? l.momentaryLufs : l.integratedLufs;
+        EXPECT_NEAR(loudness, *d.loudness, 0.1) << "held down by its peak ceiling";
+        EXPECT_LE(gainToDecibels(l.peak), -0.95) << "no headroom left for the mixer";
+        loudnessOf[name] = loudness;
         EXPECT_LT(std::abs(l.dcOffset), 0.01);
         EXPECT_GT(l.rms, decibelsToGain(-40.0)) << "nearly silent";
         if (d.kind == SoundKind::Effect) {
             EXPECT_EQ(audio.channels, 1);
             EXPECT_GE(seconds, 0.05);
             EXPECT_LE(seconds, 1.5);
-            EXPECT_GE(gainToDecibels(l.peak), -3.05);
-            EXPECT_LE(gainToDecibels(l.peak), -0.95);
             EXPECT_LT(l.edge, 1e-3) << "starts or ends with a click";
         } else {
             EXPECT_EQ(audio.channels, 2);
@@ -336,4 +392,14 @@ TEST(GameSounds, EveryDefinitionRendersCleanly) {
         }
     }
     EXPECT_GT(checked, 0) << "no definitions found in " << ZS_AUDIO_DEFINITIONS;
+
+    // How the match sits together: the pistol is the sound heard most; the groans of a crowd and
+    // the music stay under it, so they never bury the player's own shots and hits.
+    if (HasFailure()) return;
+    const double shot = loudnessOf.at("shot_pistol_1");
+    for (const char* quieter :
+         {"zombie_groan_1", "zombie_groan_2", "zombie_groan_3", "bullet_impact", "music_game"})
+        EXPECT_LE(loudnessOf.at(quieter), shot - 3.0) << quieter;
+    for (const char* louder : {"explosion", "player_hurt_heavy", "player_death", "victory", "defeat"})
+        EXPECT_GE(loudnessOf.at(louder), shot + 3.0) << louder;
 }

@@ -475,9 +475,15 @@ Definition parseDefinition(const std::string& text, const std::string& sourceNam
             if (!seed->is_number_unsigned()) ObjectReader::fail("seed", "expected a whole number >= 0");
             d.seed = seed->get<std::uint64_t>();
         }
-        d.peakDb = r.number("peak_db", d.kind == SoundKind::Effect ? -1.5 : -4.0, -40.0, 0.0);
+        const bool effect = d.kind == SoundKind::Effect;
+        if (r.has("loudness")) {
+            d.loudness = r.number("loudness", -20.0, -60.0, -3.0);
+            d.peakDb = r.number("peak_db", effect ? -1.0 : -3.0, -40.0, 0.0);
+        } else {
+            d.peakDb = r.number("peak_db", effect ? -1.5 : -4.0, -40.0, 0.0);
+        }
         d.drive = r.number("drive", 1.0, 1.0, 10.0);
-        if (d.kind == SoundKind::Effect)
+        if (effect)
             d.effect = readEffect(r);
         else
             d.music = readMusic(r);

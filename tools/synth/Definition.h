@@ -133,7 +133,9 @@ enum class SoundKind { Effect, Music };
 struct Definition {
     SoundKind kind = SoundKind::Effect;
     std::uint64_t seed = 1;
-    double peakDb = -1.5;
+    double peakDb = -1.5; // the peak, or with a loudness target the ceiling the peak must stay under
+    // Loudness target in LUFS: an effect's loudest 400 ms, a music loop's whole length.
+    std::optional<double> loudness;
     double drive = 1.0; // soft saturation of the finished mix: evens out the peaks before normalising
     EffectSpec effect;
     MusicSpec music;

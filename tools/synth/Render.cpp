@@ -1,5 +1,7 @@
 #include "synth/Render.h"
 
+#include "synth/Loudness.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -87,23 +89,33 @@ class FilterChain {
     std::vector<double> sweepTimes_;
 };
 
-void normalise(std::vector<float>& samples, double peakDb) {
+double peakOf(const std::vector<float>& samples) {
     double peak = 0.0;
     for (float s : samples) peak = std::max(peak, static_cast<double>(std::abs(s)));
     if (!(peak > 1e-9) || !std::isfinite(peak)) throw DefinitionError("renders to silence");
-    const double scale = decibelsToGain(peakDb) / peak;
-    for (float& s : samples) s = static_cast<float>(s * scale);
+    return peak;
+}
+
+void scale(std::vector<float>& samples, double factor) {
+    for (float& s : samples) s = static_cast<float>(s * factor);
 }
 
 // Saturates the mix at full scale (so the drive acts the same whatever the raw level), then sets
-// the final peak.
-void finish(std::vector<float>& samples, const Definition& d) {
+// the final level: the loudness target where there is one, never letting the peak pass its
+// ceiling, or else the peak.
+void finish(std::vector<float>& samples, int channels, const Definition& d) {
     if (d.drive > 1.0) {
-        normalise(samples, 0.0);
+        scale(samples, 1.0 / peakOf(samples));
         const SoftClip clip(d.drive);
         for (float& s : samples) s = static_cast<float>(clip.process(s));
     }
-    normalise(samples, d.peakDb);
+    double factor = decibelsToGain(d.peakDb) / peakOf(samples);
+    if (d.loudness) {
+        const Loudness now = measureLoudness(samples, channels);
+        const double level = d.kind == SoundKind::Effect ? now.momentaryMax : now.integrated;
+        factor = std::min(factor, decibelsToGain(*d.loudness - level));
+    }
+    scale(samples, factor);
 }
 
 double echoTail(const EchoSpec& e) {
@@ -148,7 +160,7 @@ Audio renderEffect(const Definition& d) {
         audio.samples[i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / fadeIn));
     for (std::size_t i = 0; i < fadeOut; ++i)
         audio.samples[length - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * i / fadeOut));
-    finish(audio.samples, d);
+    finish(audio.samples, audio.channels, d);
     return audio;
 }
 
@@ -279,7 +291,7 @@ Audio renderMusic(const Definition& d) {
         audio.samples[2 * j] = static_cast<float>(left[j]);
         audio.samples[2 * j + 1] = static_cast<float>(right[j]);
     }
-    finish(audio.samples, d);
+    finish(audio.samples, audio.channels, d);
     return audio;
 }
 
@@ -358,6 +370,9 @@ Levels measure(const Audio& audio) {
             std::max({levels.edge, static_cast<double>(std::abs(audio.samples[c])),
                       static_cast<double>(std::abs(audio.samples[audio.samples.size() - channels + c]))});
     }
+    const Loudness loudness = measureLoudness(audio.samples, audio.channels);
+    levels.momentaryLufs = loudness.momentaryMax;
+    levels.integratedLufs = loudness.integrated;
     return levels;
 }
 

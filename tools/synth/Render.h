@@ -9,7 +9,8 @@
 namespace zs::synth {
 
 // Renders a definition: an effect to mono, music to a stereo loop whose end runs seamlessly into
-// its start. Both are normalised to the definition's peak. Throws DefinitionError if it is silent.
+// its start. Both are normalised to the definition's loudness or peak. Throws DefinitionError if it is
+// silent.
 Audio render(const Definition& definition);
 
 // One voice, alone: `gate` is how long the note is held (ignored when the voice has a fixed
@@ -21,9 +22,11 @@ std::vector<double> renderVoice(const VoiceSpec& voice, double noteFrequency, do
 struct Levels {
     double peak = 0.0; // largest |sample|, 1 = full scale
     double rms = 0.0;
-    double dcOffset = 0.0; // mean sample value
-    bool finite = true;    // no NaN or infinity anywhere
-    double edge = 0.0;     // largest |sample| of the first and last frames
+    double dcOffset = 0.0;          // mean sample value
+    bool finite = true;             // no NaN or infinity anywhere
+    double edge = 0.0;              // largest |sample| of the first and last frames
+    double momentaryLufs = -120.0;  // loudness of the loudest 400 ms (Loudness.h)
+    double integratedLufs = -120.0; // loudness of the whole sound
 };
 
 Levels measure(const Audio& audio);

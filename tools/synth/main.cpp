@@ -45,12 +45,18 @@ void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     fs::rename(temporary, path);
 }
 
-void printStats(const std::string& name, const Audio& audio) {
+// Loudness is the figure that places a sound in the mix: an effect's loudest moment, a loop's
+// average. A sound whose peak ceiling stopped it short of its target says so.
+void printStats(const std::string& name, const Definition& definition, const Audio& audio) {
     const Levels l = measure(audio);
-    std::printf("%-20s %6.3f s %s  peak %6.2f dBFS  rms %6.2f dBFS  dc %+.4f  edge %.4f\n", name.c_str(),
-                static_cast<double>(audio.frames()) / audio.sampleRate,
-                audio.channels == 2 ? "stereo" : "mono  ", gainToDecibels(l.peak), gainToDecibels(l.rms),
-                l.dcOffset, l.edge);
+    const bool effect = definition.kind == SoundKind::Effect;
+    const double loudness = effect ? l.momentaryLufs : l.integratedLufs;
+    std::printf(
+        "%-20s %6.3f s %s  peak %6.2f dBFS  loudness %6.1f LUFS %s  dc %+.4f  edge %.4f%s\n", name.c_str(),
+        static_cast<double>(audio.frames()) / audio.sampleRate, effect ? "mono  " : "stereo",
+        gainToDecibels(l.peak), loudness, effect ? "(loudest)" : "(average)", l.dcOffset, l.edge,
+        definition.loudness && loudness < *definition.loudness - 0.1 ? "  held down by its peak ceiling"
+                                                                     : "");
 }
 
 } // namespace
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
                 throw DefinitionError(path.string() + ": " + e.what());
             }
             writeFile(*outDir / (path.stem().string() + ".wav"), encodeWav(audio));
-            if (stats) printStats(path.stem().string(), audio);
+            if (stats) printStats(path.stem().string(), definition, audio);
         } catch (const std::exception& e) {
             std::cerr << "zs_synth: error: " << e.what() << "\n";
             ++failures;
