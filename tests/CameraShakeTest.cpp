@@ -97,17 +97,31 @@ TEST(CameraShake, NoMagnitudeKeepsRewritingTheRestPosition) {
     EXPECT_FALSE(r.Running());
 }
 
-TEST(CameraShake, AShakeStartedDuringAnotherPutsBackThePositionItFound) {
-    Rig r;
-    ASSERT_TRUE(r.loaded) << r.w.lastError;
-    r.cs->TriggerShake(0.1f, 0.5f);
-    r.w.Frames(5);
-    eng::Vec3 displaced = r.camera->LocalPosition();
-    ASSERT_FALSE(displaced == kRest);
-    r.cs->TriggerShake(0.3f, 0.5f); // outlasts the first one
-    r.w.RunUntil(0.5);
-    EXPECT_FALSE(r.Running());
-    EXPECT_EQ(r.camera->LocalPosition(), displaced);
+TEST(CameraShake, OverlappingShakesAllPutBackTheRestPositionOfTheFirst) {
+    struct Case {
+        const char* name;
+        float first, second; // durations; the second starts five frames into the first
+    };
+    const Case cases[] = {{"the second outlasts the first", 0.1f, 0.3f},
+                          {"the second ends first", 0.3f, 0.02f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        ASSERT_TRUE(r.loaded) << r.w.lastError;
+        r.cs->TriggerShake(c.first, 0.5f);
+        r.w.Frames(5);
+        ASSERT_FALSE(r.camera->LocalPosition() == kRest); // the second one finds the camera displaced
+        r.cs->TriggerShake(c.second, 0.5f);
+        while (r.Running()) {
+            r.w.Frame();
+            ASSERT_LT(r.w.Now(), 5);
+        }
+        EXPECT_EQ(r.camera->LocalPosition(), kRest);
+        // A later shake starts from the true rest position too.
+        r.cs->TriggerShake(0.05f, 0.5f);
+        r.w.RunUntil(r.w.Now() + 0.2);
+        EXPECT_EQ(r.camera->LocalPosition(), kRest);
+    }
 }
 
 TEST(CameraShake, ACallerCanStartTheShakeSequenceItself) {

@@ -5,16 +5,18 @@
 
 eng::Sequence CameraShake::Shake(float duration, float magnitude) {
     eng::GameObject& self = gameObject();
-    const eng::Vec3 rest = self.LocalPosition();
+    if (running_ == 0) rest_ = self.LocalPosition();
+    running_ += 1;
     float elapsed = 0;
     while (elapsed < duration) {
         float rx = Rand().Range(-1.0f, 1.0f);
         float ry = Rand().Range(-1.0f, 1.0f);
-        self.SetLocalPosition({rest.x + rx * magnitude, rest.y + ry * magnitude, rest.z});
+        self.SetLocalPosition({rest_.x + rx * magnitude, rest_.y + ry * magnitude, rest_.z});
         elapsed += DeltaTime();
         co_await eng::NextFrame{};
     }
-    self.SetLocalPosition(rest);
+    running_ -= 1;
+    self.SetLocalPosition(rest_);
 }
 
 void CameraShake::TriggerShake(float duration, float magnitude) {

@@ -2,11 +2,18 @@
 #include "Registry.h"
 
 // Jolts the camera object after impacts: a new random offset of its local
-// position every frame, then back to where it was when the shake began.
+// position every frame, then back to where it rested before the shaking began.
 class CameraShake : public eng::Behaviour<CameraShake> {
   public:
     // The shake itself; callers start it on this component so that it runs to
     // its end even when the caller removes itself at once (a grenade, a barrel).
     eng::Sequence Shake(float duration, float magnitude);
     void TriggerShake(float duration, float magnitude);
+
+  private:
+    // Shakes overlap (two kills a frame apart): a shake that starts while
+    // others run would find the camera displaced and leave it there for good,
+    // so every shake of an overlapping run keeps the rest position of the first.
+    int running_ = 0;
+    eng::Vec3 rest_;
 };
