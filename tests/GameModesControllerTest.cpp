@@ -7,6 +7,7 @@
 #include "StatisticManager.h"
 #include "Ui.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <vector>
 
@@ -40,17 +41,25 @@ struct Match {
     StatisticManager* sm = nullptr;
 };
 
-// What one spawn should have produced, drawn from a replica of the game's random source.
+// What one spawn should have produced.
 struct Spawn {
     std::string templ;
     eng::Vec2 at;
 };
 
-Spawn DrawSpawn(eng::Random& r, int map, const std::vector<std::string>& templates, int points = 4) {
-    int point = r.Range(0, points);
-    int index = r.Range(0, static_cast<int>(templates.size()));
-    return {templates[index], test::SpawnPoint(map, point)};
-}
+// A replica of the game's random source, with the zombies spawned at each point so far.
+struct Replica {
+    explicit Replica(uint64_t seed) : r(seed) {}
+    Spawn Draw(int map, const std::vector<std::string>& templates, int points = 4) {
+        int point = r.Range(0, points);
+        int index = r.Range(0, static_cast<int>(templates.size()));
+        placed.resize(points);
+        return {templates[index],
+                test::SpawnPoint(map, point) + GameModesContoller::SpawnOffset(placed[point]++)};
+    }
+    eng::Random r;
+    std::vector<int> placed;
+};
 
 void ExpectSpawned(const std::vector<eng::GameObject*>& zombies, const std::vector<Spawn>& expected) {
     ASSERT_EQ(zombies.size(), expected.size());
@@ -60,6 +69,13 @@ void ExpectSpawned(const std::vector<eng::GameObject*>& zombies, const std::vect
         EXPECT_EQ(zombies[i]->Position().xy(), expected[i].at);
         EXPECT_EQ(zombies[i]->Rotation(), 0);
     }
+}
+
+bool NearASpawnPoint(int map, eng::Vec2 at, int points = 4) {
+    for (int k = 0; k < points; ++k)
+        if ((at - test::SpawnPoint(map, k)).Length() <= GameModesContoller::kSpiralRadius + 1e-4f)
+            return true;
+    return false;
 }
 
 const std::vector<std::string> kSimple = {"SimpleA", "SimpleB"}, kStrong = {"Strong"},
@@ -121,13 +137,40 @@ TEST(GameModesContoller, FirstWaveArrivesInTheFirstFrameAtTheChosenMapsSpawnPoin
         SCOPED_TRACE("map " + std::to_string(map));
         Match m(0, map, 1, 40 + map);
         ASSERT_TRUE(m.loaded) << m.w.lastError;
-        eng::Random replica(40 + map);
+        Replica replica(40 + map);
         std::vector<Spawn> expected;
-        for (int i = 0; i < 20; ++i) expected.push_back(DrawSpawn(replica, map, kSimple));
-        for (int i = 0; i < 5; ++i) expected.push_back(DrawSpawn(replica, map, kStrong));
+        for (int i = 0; i < 20; ++i) expected.push_back(replica.Draw(map, kSimple));
+        for (int i = 0; i < 5; ++i) expected.push_back(replica.Draw(map, kStrong));
         ExpectSpawned(m.ZombieList(), expected);
         EXPECT_EQ(m.gmc->MaxSimpleZombie, 20);
         EXPECT_EQ(m.gmc->MaxStrongZombie, 5);
+    }
+}
+
+TEST(GameModesContoller, ZombiesSpawnedAtOnePointStandApartOnASpiralAroundIt) {
+    const float R = GameModesContoller::kSpiralRadius;
+    const int places = GameModesContoller::kSpiralPlaces;
+    EXPECT_EQ(GameModesContoller::SpawnOffset(0), (eng::Vec2{0, 0})); // the first stands on the point
+    float closest = 1e9f;
+    for (int a = 0; a < places; ++a) {
+        eng::Vec2 offset = GameModesContoller::SpawnOffset(a);
+        EXPECT_LE(offset.Length(), R + 1e-5f) << a;
+        EXPECT_EQ(GameModesContoller::SpawnOffset(a + places), offset) << a; // then the spiral starts again
+        for (int b = a + 1; b < places; ++b)
+            closest = std::min(closest, (offset - GameModesContoller::SpawnOffset(b)).Length());
+    }
+    EXPECT_GT(closest, 0.44f);
+
+    // A whole wave on four points: no two bodies share a spot, each stays by its point.
+    Match m(0, 1, 1, 3);
+    ASSERT_TRUE(m.loaded) << m.w.lastError;
+    std::vector<eng::GameObject*> zombies = m.ZombieList();
+    ASSERT_EQ(zombies.size(), 25u);
+    for (size_t i = 0; i < zombies.size(); ++i) {
+        EXPECT_TRUE(NearASpawnPoint(1, zombies[i]->Position().xy())) << i;
+        for (size_t j = i + 1; j < zombies.size(); ++j)
+            EXPECT_GT((zombies[i]->Position().xy() - zombies[j]->Position().xy()).Length(), 0.44f)
+                << i << " " << j;
     }
 }
 
@@ -190,9 +233,8 @@ TEST(GameModesContoller, TheThirdWaveIsOneBossAtASpawnPoint) {
     ASSERT_EQ(zombies.size(), 51u);
     eng::GameObject* boss = zombies.back();
     EXPECT_EQ(boss->Name(), "Boss");
-    EXPECT_EQ(boss->Position().y, test::SpawnPoint(2, 0).y);
-    EXPECT_GE(boss->Position().x, test::SpawnPoint(2, 0).x);
-    EXPECT_LE(boss->Position().x, test::SpawnPoint(2, 3).x);
+    EXPECT_TRUE(NearASpawnPoint(2, boss->Position().xy()))
+        << boss->Position().x << ", " << boss->Position().y;
     EXPECT_EQ(m.gmc->MaxGreenBoss, 1);
     EXPECT_EQ(m.gmc->MaxSimpleZombie, 0);
 }
@@ -241,17 +283,17 @@ struct RaceDraws {
 };
 
 RaceDraws DrawRace(uint64_t seed, int map) {
-    eng::Random r(seed);
+    Replica r(seed);
     RaceDraws out;
     const std::vector<std::string>* lists[] = {&kSimple, &kStrong, &kShooting};
     for (int timer = 299; timer >= 0; --timer) {
         if (timer % 3 != 0) continue;
         ++out.tries;
-        out.lastKind = r.Range(0, 4);
+        out.lastKind = r.r.Range(0, 4);
         if (out.lastKind < 3)
-            out.spawns.push_back(DrawSpawn(r, map, *lists[out.lastKind]));
+            out.spawns.push_back(r.Draw(map, *lists[out.lastKind]));
         else
-            r.Range(0, 4);
+            r.r.Range(0, 4);
     }
     return out;
 }
@@ -295,18 +337,18 @@ TEST(GameModesContoller, RaceIsNeverWonByAPlayerWhoDiedBeforeTheEnd) {
 TEST(GameModesContoller, CaptureModeSpawnsEveryThreeSecondsThenEverySecondOnceTheClockRunsOut) {
     Match m(2, 2, 1, 5);
     ASSERT_TRUE(m.loaded) << m.w.lastError;
-    eng::Random replica(5);
-    replica.Range(0, 3); // the first zone's template
-    replica.Range(0, 4); // and position
+    Replica replica(5);
+    replica.r.Range(0, 3); // the first zone's template
+    replica.r.Range(0, 4); // and position
     std::vector<Spawn> expected;
     for (int timer = 299; timer >= 0; --timer)
-        if (timer % 3 == 0) expected.push_back(DrawSpawn(replica, 2, kAll));
+        if (timer % 3 == 0) expected.push_back(replica.Draw(2, kAll));
     m.w.RunUntil(299);
     EXPECT_EQ(m.gmc->Timer, 0);
     ExpectSpawned(m.ZombieList(), expected);
     for (int second = 300; second < 305; ++second) {
         m.w.RunUntil(second);
-        expected.push_back(DrawSpawn(replica, 2, kAll));
+        expected.push_back(replica.Draw(2, kAll));
         EXPECT_EQ(m.Zombies(), expected.size());
     }
     ExpectSpawned(m.ZombieList(), expected);

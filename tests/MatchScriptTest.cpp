@@ -1,9 +1,12 @@
 // The real game scene, run headless by the game binary with a script: the
 // first frame and the first seconds of each mode, seen through probes and counts.
+#include "GameModesContoller.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +126,15 @@ bool Contains(const std::vector<json>& points, const json& p) {
     return false;
 }
 
+// Zombies stand on a small spiral round their spawn point.
+bool NearOneOf(const std::vector<json>& points, const json& p) {
+    for (const json& q : points)
+        if (std::hypot(q[0].get<float>() - p[0].get<float>(), q[1].get<float>() - p[1].get<float>()) <=
+            GameModesContoller::kSpiralRadius + 1e-3f)
+            return true;
+    return false;
+}
+
 const std::string kCamera = "Main Camera";
 const std::vector<std::string> kClock = {"Timer", "Wave", "FillAreaTimeBar.fillAmount", "Counter.text",
                                          "ZoneCounter"};
@@ -150,7 +162,7 @@ TEST(MatchScript, WavesModeSpawnsTheFirstWaveInTheFirstFrame) {
     EXPECT_EQ((*zombies)["n"], 25);
     std::vector<json> spawners = PointsFrom(run, 0, "MapValley", "Spawners", "Spawn", 8);
     ASSERT_EQ(spawners.size(), 8u);
-    for (const json& p : (*zombies)["positions"]) EXPECT_TRUE(Contains(spawners, p)) << p;
+    for (const json& p : (*zombies)["positions"]) EXPECT_TRUE(NearOneOf(spawners, p)) << p;
     EXPECT_EQ(run.Count(0, "Zone"), 0);
 
     json first = run.Values(0, kCamera);

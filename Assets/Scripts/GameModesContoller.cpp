@@ -7,6 +7,8 @@
 #include "StatisticManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -167,21 +169,43 @@ eng::Refs<eng::GameObject>* GameModesContoller::MapZoneSpawners() {
     return ChoosedMap >= 0 && ChoosedMap < 3 ? lists[ChoosedMap] : nullptr;
 }
 
-eng::GameObject* GameModesContoller::DrawSpawnPoint() {
+int GameModesContoller::DrawSpawnPoint() {
     eng::Refs<eng::GameObject>* points = MapSpawners();
-    if (!points || points->empty()) return nullptr;
-    return (*points)[Rand().Range(0, static_cast<int>(points->size()))].get();
+    if (!points || points->empty()) return -1;
+    return Rand().Range(0, static_cast<int>(points->size()));
+}
+
+eng::Vec2 GameModesContoller::SpawnOffset(int n) {
+    // Sunflower seeds: each place a golden angle round from the one before and
+    // further out, so that neighbours keep about half a unit apart.
+    constexpr float kGoldenAngle = 137.50776f;
+    const int place = n % kSpiralPlaces;
+    if (place == 0) return {0, 0};
+    const float radius = kSpiralRadius * std::sqrt(static_cast<float>(place + 2) / (kSpiralPlaces + 1));
+    return eng::Rotate({radius, 0}, place * kGoldenAngle);
+}
+
+// The spawn point's position, moved along the spiral by the zombies spawned there before.
+std::optional<eng::Vec3> GameModesContoller::SpawnPlace(int point) {
+    eng::Refs<eng::GameObject>& points = *MapSpawners();
+    if (!points[point]) return std::nullopt;
+    spawnedAt_.resize(points.size());
+    const eng::Vec2 offset = SpawnOffset(spawnedAt_[point]++);
+    const eng::Vec3 at = points[point]->Position();
+    return eng::Vec3{at.x + offset.x, at.y + offset.y, at.z};
 }
 
 // Spawn point first, then the template: the order of the two draws matters.
 void GameModesContoller::SpawnZombie(eng::Templates& from) {
-    eng::GameObject* point = DrawSpawnPoint();
-    int index = Rand().Range(0, static_cast<int>(from.size()));
-    if (point && !from.empty()) Instantiate(from[index], point->Position(), 0);
+    const int point = DrawSpawnPoint();
+    const int index = Rand().Range(0, static_cast<int>(from.size()));
+    if (point < 0 || from.empty()) return;
+    if (std::optional<eng::Vec3> at = SpawnPlace(point)) Instantiate(from[index], *at, 0);
 }
 
 void GameModesContoller::SpawnBoss() {
-    if (eng::GameObject* point = DrawSpawnPoint()) Instantiate(GreenBoss, point->Position(), 0);
+    if (const int point = DrawSpawnPoint(); point >= 0)
+        if (std::optional<eng::Vec3> at = SpawnPlace(point)) Instantiate(GreenBoss, *at, 0);
 }
 
 void GameModesContoller::SpawnerWaves() {

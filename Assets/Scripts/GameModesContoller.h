@@ -3,6 +3,9 @@
 #include "Registry.h"
 #include "Ui.h"
 
+#include <optional>
+#include <vector>
+
 class CameraShake;
 class StatisticManager;
 
@@ -41,6 +44,14 @@ class GameModesContoller : public eng::Behaviour<GameModesContoller> {
     // A capture zone is full.
     void ZoneCaptured();
 
+    // Where the n-th zombie spawned at one point stands, from the point: a
+    // fixed spiral that stays inside the point's clear ground, so that a wave
+    // never stacks bodies on one spot (the physics cannot part coincident
+    // circles). The first one stands on the point itself.
+    static eng::Vec2 SpawnOffset(int n);
+    static constexpr int kSpiralPlaces = 10;
+    static constexpr float kSpiralRadius = 0.9f;
+
   private:
     // The timelines Waves_Mode, KillForTime_Mode and ZoneCapture_Mode: one step a second.
     eng::Sequence EverySecond(void (GameModesContoller::*step)());
@@ -57,8 +68,11 @@ class GameModesContoller : public eng::Behaviour<GameModesContoller> {
     bool Running() const; // the player is alive and the match is not paused
     eng::Refs<eng::GameObject>* MapSpawners();
     eng::Refs<eng::GameObject>* MapZoneSpawners();
-    eng::GameObject* DrawSpawnPoint();
+    int DrawSpawnPoint(); // an index into the map's spawn points, -1 when it has none
+    std::optional<eng::Vec3> SpawnPlace(int point); // none for an unset point
     void SpawnZombie(eng::Templates& from);
     void SpawnBoss();
     void SetClockBar(int scale);
+
+    std::vector<int> spawnedAt_; // zombies spawned so far at each spawn point of the map
 };
