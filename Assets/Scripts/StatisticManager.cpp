@@ -1,5 +1,6 @@
 #include "StatisticManager.h"
 
+#include "AdsManager.h"
 #include "CameraShake.h"
 #include "GameObject.h"
 #include "Profile.h"
@@ -57,6 +58,7 @@ void StatisticManager::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("_losePanel", _losePanel);
     f.Optional("SR", SR);
     f.Optional("CS", CS);
+    f.Optional("AM", AM);
     f.Optional("PlayerCollider", PlayerCollider);
     f("Died_Sprite01", Died_Sprite01);
     f("Died_Sprite02", Died_Sprite02);
@@ -245,6 +247,8 @@ void StatisticManager::WriteResults(eng::Ref<eng::Text>& coinsLine, eng::Ref<eng
 }
 
 void StatisticManager::Win() {
+    // The victory advert is only asked for: the match ends at once, whether one is ready or not.
+    if (AM) AM->ShowInterstitial();
     Paused = true;
     WriteResults(WinCoin, WinEnemies);
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class AdsManager;
 class CameraShake;
 
 // The player's vital numbers in a match: health, ammunition, special charges,
@@ -37,6 +38,7 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     eng::Ref<eng::Animator> _globalLight, _effectLowHP, _canvas, _settingsPanel, _losePanel;
     eng::Ref<eng::SpriteRenderer> SR;
     eng::Ref<CameraShake> CS;
+    eng::Ref<AdsManager> AM; // the scene's ad glue: a won match asks it for the interstitial
     eng::Ref<eng::CircleCollider> PlayerCollider;
     eng::Sprite Died_Sprite01, Died_Sprite02, PlayerStateGood, PlayerStateMiddle, PlayerStateBad;
     eng::Sprite Died_Sprite_Soldier01, Died_Sprite_Soldier02, SoldierStateGood, SoldierStateMiddle,

@@ -1,0 +1,193 @@
+#include "AdGlue.h"
+
+#include "Component.h"
+#include "Log.h"
+#include "Profile.h"
+
+#include <algorithm>
+
+namespace {
+// Every glue alive, oldest first.
+std::vector<const AdGlue*>& LiveGlues() {
+    static std::vector<const AdGlue*> live;
+    return live;
+}
+} // namespace
+
+AdGlue::~AdGlue() {
+    RemoveServiceHandlers();
+    Disable();
+}
+
+void AdGlue::Log(const std::string& line) const {
+    eng::LogInfo(std::string(name_) + ": " + line);
+}
+
+bool AdGlue::Pays() const {
+    const auto& live = LiveGlues();
+    return !live.empty() && live.front() == this;
+}
+
+void AdGlue::Start(eng::Component& owner) {
+    owner_ = &owner;
+    eng::AdService& ads = eng::AdService::Get();
+    const eng::AdConfig& config = ads.Config();
+    appKey = config.appKey;
+    bannerAdUnitId = config.bannerAdUnitId;
+    interstitialAdUnitId = config.interstitialAdUnitId;
+
+    Coins = owner.Prefs().GetInt("Coins");
+    Log("checking the ad integration");
+    ads.ValidateIntegration();
+    Log("ad service version " + ads.Version());
+    Log("initialising the ad service");
+    ads.Init(appKey, "", {eng::AdFormat::RewardedVideo});
+    RegisterServiceHandlers();
+    EnableAds();
+}
+
+// The service's own notifications are process-wide and outlive scenes, so
+// this glue registers for them once and takes its handlers away when it goes.
+void AdGlue::RegisterServiceHandlers() {
+    if (registrations_) return;
+    registrations_ = std::make_unique<Registrations>();
+    LiveGlues().push_back(this);
+    eng::AdService& ads = eng::AdService::Get();
+    Registrations& r = *registrations_;
+    r.initCompleted = ads.onInitCompleted.Add([this](const eng::AdInitConfiguration& configuration) {
+        Log("SdkInitializationCompletedEvent " + configuration.ToString());
+        EnableAds();
+    });
+    r.initFailed = ads.onInitFailed.Add(
+        [this](const eng::AdError& error) { Log("SdkInitializationFailedEvent " + error.ToString()); });
+    r.impression = ads.onImpressionData.Add([this](const eng::AdImpressionData& data) {
+        Log("ImpressionDataReadyEvent " + data.ToString());
+        Log("ImpressionDataReadyEvent raw " + data.allData);
+    });
+    auto& v = ads.rewarded;
+    r.opened = v.onOpened.Add(
+        [this](const eng::AdInfo& info) { Log("RewardedVideoOnAdOpenedEvent " + info.ToString()); });
+    r.closed = v.onClosed.Add([this](const eng::AdInfo& info) { RewardedClosed(info); });
+    r.available = v.onAvailable.Add(
+        [this](const eng::AdInfo& info) { Log("RewardedVideoOnAdAvailable " + info.ToString()); });
+    r.unavailable = v.onUnavailable.Add([this] { Log("RewardedVideoOnAdUnavailable"); });
+    r.showFailed = v.onShowFailed.Add([this](const eng::AdError& error, const eng::AdInfo& info) {
+        Log("RewardedVideoOnAdShowFailedEvent " + error.ToString() + " " + info.ToString());
+    });
+    r.rewarded = v.onRewarded.Add([this](const eng::AdPlacement& placement, const eng::AdInfo& info) {
+        Log("RewardedVideoOnAdRewardedEvent " + placement.ToString() + " " + info.ToString());
+    });
+    r.clicked = v.onClicked.Add([this](const eng::AdPlacement& placement, const eng::AdInfo& info) {
+        Log("RewardedVideoOnAdClickedEvent " + placement.ToString() + " " + info.ToString());
+    });
+}
+
+void AdGlue::RemoveServiceHandlers() {
+    if (!registrations_) return;
+    eng::AdService& ads = eng::AdService::Get();
+    const Registrations& r = *registrations_;
+    ads.onInitCompleted.Remove(r.initCompleted);
+    ads.onInitFailed.Remove(r.initFailed);
+    ads.onImpressionData.Remove(r.impression);
+    auto& v = ads.rewarded;
+    v.onOpened.Remove(r.opened);
+    v.onClosed.Remove(r.closed);
+    v.onAvailable.Remove(r.available);
+    v.onUnavailable.Remove(r.unavailable);
+    v.onShowFailed.Remove(r.showFailed);
+    v.onRewarded.Remove(r.rewarded);
+    v.onClicked.Remove(r.clicked);
+    registrations_.reset();
+    std::erase(LiveGlues(), this);
+}
+
+void AdGlue::RewardedClosed(const eng::AdInfo& info) {
+    Log("RewardedVideoOnAdClosedEvent " + info.ToString());
+    if (!owner_) return;
+    eng::Profile& prefs = owner_->Prefs();
+    // The reward goes onto what is stored now: coins spent or earned since the start-up count.
+    if (Pays()) prefs.SetInt("Coins", prefs.GetInt("Coins") + kRewardCoins);
+    Coins = prefs.GetInt("Coins");
+}
+
+void AdGlue::EnableAds() {
+    RegisterServiceHandlers();
+    ReplaceBanner();
+    ReplaceInterstitial();
+    if (mode_ == Interstitial::LoadOnEnable) interstitialAd->Load();
+}
+
+// A banner of an earlier run is destroyed rather than left behind with
+// handlers on this glue; a banner the player was shown stays shown.
+void AdGlue::ReplaceBanner() {
+    if (bannerAd) bannerAd->Destroy();
+    bannerAd = eng::BannerAd::Create(bannerAdUnitId, eng::BannerSize{}, eng::BannerPosition::BottomCenter, "",
+                                     true, false);
+    eng::BannerAd& b = *bannerAd;
+    auto logInfo = [this](const char* event) {
+        return [this, event](const eng::AdInfo& info) { Log(event + (" " + info.ToString())); };
+    };
+    b.onLoaded.Add(logInfo("BannerOnAdLoadedEvent"));
+    b.onLoadFailed.Add([this](const eng::AdError& e) { Log("BannerOnAdLoadFailedEvent " + e.ToString()); });
+    b.onDisplayed.Add(logInfo("BannerOnAdDisplayedEvent"));
+    b.onDisplayFailed.Add([this](const eng::AdError& e, const eng::AdInfo& info) {
+        Log("BannerOnAdDisplayFailedEvent " + e.ToString() + " " + info.ToString());
+    });
+    b.onClicked.Add(logInfo("BannerOnAdClickedEvent"));
+    b.onCollapsed.Add(logInfo("BannerOnAdCollapsedEvent"));
+    b.onLeftApplication.Add(logInfo("BannerOnAdLeftApplicationEvent"));
+    b.onExpanded.Add(logInfo("BannerOnAdExpandedEvent"));
+    if (bannerWanted_) b.Load();
+}
+
+void AdGlue::ReplaceInterstitial() {
+    if (interstitialAd) interstitialAd->Destroy();
+    interstitialAd = eng::InterstitialAd::Create(interstitialAdUnitId);
+    eng::InterstitialAd& a = *interstitialAd;
+    auto logInfo = [this](const char* event) {
+        return [this, event](const eng::AdInfo& info) { Log(event + (" " + info.ToString())); };
+    };
+    a.onLoaded.Add(logInfo("InterstitialOnAdLoadedEvent"));
+    a.onLoadFailed.Add(
+        [this](const eng::AdError& e) { Log("InterstitialOnAdLoadFailedEvent " + e.ToString()); });
+    a.onDisplayed.Add(logInfo("InterstitialOnAdDisplayedEvent"));
+    a.onDisplayFailed.Add([this](const eng::AdError& e, const eng::AdInfo& info) {
+        Log("InterstitialOnAdDisplayFailedEvent " + e.ToString() + " " + info.ToString());
+    });
+    a.onClicked.Add(logInfo("InterstitialOnAdClickedEvent"));
+    a.onClosed.Add(logInfo("InterstitialOnAdClosedEvent"));
+    a.onInfoChanged.Add(logInfo("InterstitialOnAdInfoChangedEvent"));
+}
+
+void AdGlue::ShowRewarded() {
+    eng::AdService& ads = eng::AdService::Get();
+    if (ads.IsRewardedVideoAvailable()) ads.ShowRewardedVideo();
+}
+
+void AdGlue::ShowInterstitial() {
+    if (!interstitialAd) return;
+    if (mode_ == Interstitial::LoadOnShow)
+        interstitialAd->Load();
+    else
+        interstitialAd->Show();
+}
+
+void AdGlue::ShowBanner() {
+    bannerWanted_ = true;
+    if (bannerAd) bannerAd->Load();
+}
+
+void AdGlue::HideBanner() {
+    bannerWanted_ = false;
+    if (bannerAd) bannerAd->Hide();
+}
+
+void AdGlue::ApplicationPause(bool paused) {
+    Log(std::string("application paused: ") + (paused ? "true" : "false"));
+    eng::AdService::Get().SetPaused(paused);
+}
+
+void AdGlue::Disable() {
+    if (bannerAd) bannerAd->Destroy();
+    if (interstitialAd) interstitialAd->Destroy();
+}

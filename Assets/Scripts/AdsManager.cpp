@@ -1,0 +1,3 @@
+#include "AdsManager.h"
+
+ZS_REGISTER_COMPONENT(AdsManager);

@@ -1,0 +1,131 @@
+#include "ChangeCharacterPanel.h"
+
+#include "Log.h"
+#include "Profile.h"
+#include "TextPro.h"
+#include "TwoLanguages.h"
+
+namespace {
+std::string BoughtKey(int index) {
+    return "boughtCharacter" + std::to_string(index);
+}
+} // namespace
+
+void ChangeCharacterPanel::DeclareFields(eng::FieldVisitor& f) {
+    f.Optional("PanelAnimator", PanelAnimator);
+    f("ChoosedCharacter", ChoosedCharacter);
+    f("id", id);
+    f("Coins", Coins);
+    f("Language", Language);
+    f("BoughtedCharacters", BoughtedCharacters);
+    f.Optional("CharacterPreview", CharacterPreview);
+    f("Characters", Characters);
+    f.Optional("ChooseButtonText", ChooseButtonText);
+    f("CharactersText", CharactersText);
+    f("CharactersTextENG", CharactersTextENG);
+    f.Optional("txtPro", txtPro);
+    f.Optional("CoinsCounter", CoinsCounter);
+}
+
+void ChangeCharacterPanel::DeclareOperations(eng::OperationList<ChangeCharacterPanel>& ops) {
+    ops("Next", &ChangeCharacterPanel::Next);
+    ops("Back", &ChangeCharacterPanel::Back);
+    ops("Choose", &ChangeCharacterPanel::Choose);
+    ops("ChangeAnim", &ChangeCharacterPanel::ChangeAnim);
+}
+
+bool ChangeCharacterPanel::Validate(std::string& error) {
+    const size_t n = BoughtedCharacters.size();
+    if (n == 0 || Characters.size() != n || CharactersText.size() != n || CharactersTextENG.size() != n) {
+        error = "every character needs a picture and a description in each language";
+        return false;
+    }
+    if (id < 0 || id >= static_cast<int>(n)) {
+        error = "id must be the index of a character";
+        return false;
+    }
+    return true;
+}
+
+void ChangeCharacterPanel::WriteCoins() {
+    if (CoinsCounter) CoinsCounter->SetText(":" + std::to_string(Coins));
+}
+
+void ChangeCharacterPanel::OnCreate() {
+    Language = Prefs().GetInt("Language");
+    // The base character is always owned, even after the profile was cleared.
+    BoughtedCharacters[0] = 1;
+    Prefs().SetInt(BoughtKey(0), 1);
+    eng::LogInfo("character shop: " + BoughtKey(0) + " = " + std::to_string(Prefs().GetInt(BoughtKey(0))));
+    Coins = Prefs().GetInt("Coins");
+    WriteCoins();
+    ChoosedCharacter = Prefs().GetInt("Character");
+    for (int i = CharacterCount() - 1; i >= 0; --i) {
+        BoughtedCharacters[i] = Prefs().GetInt(BoughtKey(i));
+        eng::LogInfo("character shop: " + BoughtKey(i) + " = " + std::to_string(BoughtedCharacters[i]));
+    }
+    Initialize();
+}
+
+void ChangeCharacterPanel::Update() {
+    Language = Prefs().GetInt("Language");
+    Coins = Prefs().GetInt("Coins");
+    WriteCoins();
+}
+
+void ChangeCharacterPanel::Initialize() {
+    if (id < 0 || id >= CharacterCount()) return;
+    if (CharacterPreview) CharacterPreview->sprite = Characters[id];
+    if (txtPro) {
+        if (Language == 0) txtPro->ChangeText(CharactersText[id]);
+        if (Language == 1) txtPro->ChangeText(CharactersTextENG[id]);
+    }
+    const char* label = nullptr;
+    const bool chosen = id == ChoosedCharacter;
+    if (BoughtedCharacters[id] == 1)
+        label =
+            chosen ? ByLanguage(Language, "Выбрано", "Choosed") : ByLanguage(Language, "Выбрать", "Choose");
+    else if (chosen)
+        label = ByLanguage(Language, "Выбрано", "Choosed");
+    else if (BoughtedCharacters[id] == 0)
+        label = ByLanguage(Language, "Купить: 10", "Buy: 10");
+    if (label && ChooseButtonText) ChooseButtonText->SetText(label);
+}
+
+void ChangeCharacterPanel::Next() {
+    id += 1;
+    if (id >= CharacterCount()) id = 0;
+    Initialize();
+}
+
+void ChangeCharacterPanel::Back() {
+    id -= 1;
+    if (id < 0) id = CharacterCount() - 1;
+    Initialize();
+}
+
+void ChangeCharacterPanel::Choose() {
+    if (id < 0 || id >= CharacterCount()) return;
+    eng::LogInfo("character shop: " + BoughtKey(id) + " = " + std::to_string(Prefs().GetInt(BoughtKey(id))));
+    if (BoughtedCharacters[id] == 1) {
+        ChoosedCharacter = id;
+        Prefs().SetInt("Character", id);
+        Initialize();
+    } else if (BoughtedCharacters[id] == 0) {
+        if (Coins < kPrice) return;
+        Coins -= kPrice;
+        BoughtedCharacters[id] = 1;
+        Prefs().SetInt(BoughtKey(id), 1);
+        Prefs().SetInt("Coins", Coins);
+        WriteCoins();
+        Initialize();
+    }
+}
+
+void ChangeCharacterPanel::ChangeAnim(int index) {
+    if (!PanelAnimator) return;
+    if (index == 0) PanelAnimator->SetBool("Active", true);
+    if (index == 1) PanelAnimator->SetBool("Active", false);
+}
+
+ZS_REGISTER_COMPONENT(ChangeCharacterPanel);

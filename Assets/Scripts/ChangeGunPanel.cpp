@@ -1,0 +1,214 @@
+#include "ChangeGunPanel.h"
+
+#include "Profile.h"
+#include "Random.h"
+#include "TwoLanguages.h"
+
+namespace {
+std::string Key(const char* prefix, int index) {
+    return prefix + std::to_string(index);
+}
+constexpr int kLogos = 3;
+} // namespace
+
+void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
+    f("ChoosedGun", ChoosedGun);
+    f("ChoosedAR", ChoosedAR);
+    f("ChoosedKnife", ChoosedKnife);
+    f("_id", _id);
+    f("currentGun", currentGun);
+    f("Coins", Coins);
+    f("Language", Language);
+    f("FirstOpen", FirstOpen);
+    f("ARcount", ARcount);
+    f("GunsCount", GunsCount);
+    f("KnifesCount", KnifesCount);
+    f.Optional("GunPreview", GunPreview);
+    f.Optional("Logo", Logo);
+    f.Optional("AR_Preview", AR_Preview);
+    f.Optional("Gun_Preview", Gun_Preview);
+    f.Optional("Knife_Preview", Knife_Preview);
+    f("LogoSprite", LogoSprite);
+    f("Guns", Guns);
+    f("ARs", ARs);
+    f("Knifes", Knifes);
+    f("GunsOnButton", GunsOnButton);
+    f("ARsOnButton", ARsOnButton);
+    f("KnifesOnButton", KnifesOnButton);
+    f("DescriptionGunRus", DescriptionGunRus);
+    f("DescriptionARRus", DescriptionARRus);
+    f("DescriptionKnifeRus", DescriptionKnifeRus);
+    f("DescriptionGunEng", DescriptionGunEng);
+    f("DescriptionAREng", DescriptionAREng);
+    f("DescriptionKnifeEng", DescriptionKnifeEng);
+    f.Optional("ButtonChooseText", ButtonChooseText);
+    f.Optional("CoinsCounter", CoinsCounter);
+    f.Optional("DescriptionGun", DescriptionGun);
+    f.Optional("SelfAnimator", SelfAnimator);
+}
+
+void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) {
+    ops("ChangeCurrent", &ChangeGunPanel::ChangeCurrent);
+    ops("Next", &ChangeGunPanel::Next);
+    ops("Back", &ChangeGunPanel::Back);
+    ops("ChooseGun", &ChangeGunPanel::ChooseGun);
+    ops("Animation", &ChangeGunPanel::Animation);
+}
+
+ChangeGunPanel::Category ChangeGunPanel::Of(int category) {
+    switch (category) {
+    case 1:
+        return {ChoosedAR, "AR",        ARcount,          "ARCount",        3,
+                ARs,       ARsOnButton, DescriptionARRus, DescriptionAREng, AR_Preview};
+    case 2:
+        return {ChoosedKnife, "Knife",        KnifesCount,         "KnifeCount",        3,
+                Knifes,       KnifesOnButton, DescriptionKnifeRus, DescriptionKnifeEng, Knife_Preview};
+    default:
+        return {ChoosedGun, "Gun",        GunsCount,         "GunCount",        6,
+                Guns,       GunsOnButton, DescriptionGunRus, DescriptionGunEng, Gun_Preview};
+    }
+}
+
+bool ChangeGunPanel::Validate(std::string& error) {
+    if (LogoSprite.size() != kLogos) {
+        error = "LogoSprite needs three logo pictures";
+        return false;
+    }
+    for (int c = 0; c <= 2; ++c) {
+        Category k = Of(c);
+        const size_t n = static_cast<size_t>(k.items);
+        if (k.chosen.size() != n || k.owned.size() != n || k.pictures.size() != n || k.onButton.size() != n ||
+            k.russian.size() != n || k.english.size() != n) {
+            error = std::string("every ") + k.chosenKey +
+                    " item needs its flags, both pictures and a description in each language";
+            return false;
+        }
+    }
+    return true;
+}
+
+void ChangeGunPanel::WriteCoins() {
+    if (CoinsCounter) CoinsCounter->SetText(":" + std::to_string(Coins));
+}
+
+void ChangeGunPanel::OnCreate() {
+    FirstOpen = Prefs().GetInt("FirstOpen");
+    if (FirstOpen == 0) {
+        for (int c = 0; c <= 2; ++c) {
+            Category k = Of(c);
+            k.chosen[0] = 1;
+            Prefs().SetInt(Key(k.chosenKey, 0), 1);
+        }
+        FirstOpen = 1;
+        Prefs().SetInt("FirstOpen", 1);
+    }
+    Language = Prefs().GetInt("Language");
+    for (int c = 0; c <= 2; ++c) {
+        Category k = Of(c);
+        k.owned[0] = 1;
+        Prefs().SetInt(Key(k.ownedKey, 0), 1);
+    }
+    Coins = Prefs().GetInt("Coins");
+    WriteCoins();
+    const int logo = Rand().Range(0, kLogos);
+    if (Logo) Logo->sprite = LogoSprite[logo];
+    SelfAnimator = GetComponent<eng::Animator>();
+    _id = 0;
+    currentGun = 0;
+    for (int c = 0; c <= 2; ++c) {
+        Category k = Of(c);
+        for (int i = 0; i < k.items; ++i) {
+            k.chosen[i] = Prefs().GetInt(Key(k.chosenKey, i));
+            k.owned[i] = Prefs().GetInt(Key(k.ownedKey, i));
+            if (k.chosen[i] != 0 && k.button) {
+                k.button->sprite = k.onButton[i];
+                k.button->SetNativeSize();
+            }
+        }
+    }
+    Initialize();
+}
+
+void ChangeGunPanel::Update() {
+    Language = Prefs().GetInt("Language");
+    Coins = Prefs().GetInt("Coins");
+    WriteCoins();
+}
+
+void ChangeGunPanel::Initialize() {
+    if (!IsCategory(currentGun)) return;
+    Category k = Of(currentGun);
+    if (_id < 0 || _id >= static_cast<int>(k.owned.size())) return;
+    if (DescriptionGun) {
+        if (Language == 0) DescriptionGun->SetText(k.russian[_id]);
+        if (Language == 1) DescriptionGun->SetText(k.english[_id]);
+    }
+    if (GunPreview) {
+        GunPreview->sprite = k.pictures[_id];
+        GunPreview->SetNativeSize();
+    }
+    const char* label = nullptr;
+    if (k.chosen[_id] == 1)
+        label = ByLanguage(Language, "Выбрано", "Choosed");
+    else if (k.chosen[_id] == 0 && k.owned[_id] == 1)
+        label = ByLanguage(Language, "Выбрать", "Choose");
+    else if (k.chosen[_id] == 0 && k.owned[_id] == 0)
+        label = ByLanguage(Language, "Купить: 10", "Buy: 10");
+    if (label && ButtonChooseText) ButtonChooseText->SetText(label);
+}
+
+void ChangeGunPanel::ChangeCurrent(int index) {
+    _id = 0;
+    currentGun = index;
+    Initialize();
+}
+
+void ChangeGunPanel::Next() {
+    if (IsCategory(currentGun)) {
+        const int last = static_cast<int>(Of(currentGun).owned.size()) - 1;
+        _id += 1;
+        if (_id > last) _id = 0;
+    }
+    Initialize();
+}
+
+void ChangeGunPanel::Back() {
+    if (IsCategory(currentGun)) {
+        const int last = static_cast<int>(Of(currentGun).owned.size()) - 1;
+        _id -= 1;
+        if (_id < 0) _id = last;
+    }
+    Initialize();
+}
+
+void ChangeGunPanel::ChooseGun() {
+    if (IsCategory(currentGun)) {
+        Category k = Of(currentGun);
+        if (_id >= 0 && _id < static_cast<int>(k.owned.size())) {
+            if (k.owned[_id] == 0) {
+                if (Coins >= kPrice) {
+                    k.owned[_id] = 1;
+                    Coins -= kPrice;
+                    Prefs().SetInt(Key(k.ownedKey, _id), 1);
+                    Prefs().SetInt("Coins", Coins);
+                }
+            } else if (k.owned[_id] == 1) {
+                for (int i = 0; i < k.items; ++i) {
+                    k.chosen[i] = 0;
+                    Prefs().SetInt(Key(k.chosenKey, i), 0);
+                }
+                k.chosen[_id] = 1;
+                Prefs().SetInt(Key(k.chosenKey, _id), 1);
+            }
+        }
+    }
+    Initialize();
+}
+
+void ChangeGunPanel::Animation(int index) {
+    if (!SelfAnimator) return;
+    if (index == 0) SelfAnimator->SetBool("Active", true);
+    if (index == 1) SelfAnimator->SetBool("Active", false);
+}
+
+ZS_REGISTER_COMPONENT(ChangeGunPanel);

@@ -1,0 +1,65 @@
+#pragma once
+#include "Animator.h"
+#include "Registry.h"
+#include "Ui.h"
+
+#include <string>
+#include <vector>
+
+// The weapon shop: browses pistols (category 0), assault rifles (1) and melee
+// weapons (2), buys an item for 10 coins and equips one item of each category.
+// The first opening ever equips the first item of each; that item is always owned.
+class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
+  public:
+    std::vector<int> ChoosedGun = std::vector<int>(6), ChoosedAR = std::vector<int>(3),
+                     ChoosedKnife = std::vector<int>(3);
+    int _id = 0;
+    int currentGun = 0;
+    int Coins = 0;
+    int Language = 0;
+    int FirstOpen = 0;
+    std::vector<int> ARcount = std::vector<int>(3), GunsCount = std::vector<int>(6),
+                     KnifesCount = std::vector<int>(3);
+    eng::Ref<eng::Image> GunPreview, Logo, AR_Preview, Gun_Preview, Knife_Preview;
+    eng::Sprites LogoSprite;
+    eng::Sprites Guns, ARs, Knifes;
+    eng::Sprites GunsOnButton, ARsOnButton, KnifesOnButton;
+    std::vector<std::string> DescriptionGunRus, DescriptionARRus, DescriptionKnifeRus;
+    std::vector<std::string> DescriptionGunEng, DescriptionAREng, DescriptionKnifeEng;
+    eng::Ref<eng::Text> ButtonChooseText, CoinsCounter, DescriptionGun;
+    eng::Ref<eng::Animator> SelfAnimator;
+
+    static constexpr int kPrice = 10;
+
+    void DeclareFields(eng::FieldVisitor& f) override;
+    static void DeclareOperations(eng::OperationList<ChangeGunPanel>& ops);
+    bool Validate(std::string& error) override;
+
+    void OnCreate() override;
+    void Update() override;
+
+    void ChangeCurrent(int index);
+    void Next();
+    void Back();
+    void ChooseGun();
+    void Animation(int index);
+
+  private:
+    // Everything the panel keeps about one category.
+    struct Category {
+        std::vector<int>& chosen;
+        const char* chosenKey;
+        std::vector<int>& owned;
+        const char* ownedKey;
+        int items; // what the creation and choose steps count
+        eng::Sprites& pictures;
+        eng::Sprites& onButton;
+        std::vector<std::string>& russian;
+        std::vector<std::string>& english;
+        eng::Ref<eng::Image>& button;
+    };
+    Category Of(int category);
+    static bool IsCategory(int category) { return category >= 0 && category <= 2; }
+    void Initialize();
+    void WriteCoins();
+};

@@ -1,0 +1,76 @@
+#include "ChooseMapPanel.h"
+
+#include "Profile.h"
+#include "TwoLanguages.h"
+
+namespace {
+struct MapNames {
+    const char* russian;
+    const char* english;
+};
+// The English name of the cottage starts with a Cyrillic Es, as the game has always shown it.
+constexpr MapNames kNames[] = {{"Поляна", "Valley"}, {"Деревня", "Village"}, {"Дача", "\u0421ottage"}};
+constexpr int kNamedMaps = 3;
+} // namespace
+
+void ChooseMapPanel::DeclareFields(eng::FieldVisitor& f) {
+    f("_id", _id);
+    f("MapCount", MapCount);
+    f("Language", Language);
+    f.Optional("MapName", MapName);
+    f.Optional("MapPreview", MapPreview);
+    f("MapSprites", MapSprites);
+}
+
+void ChooseMapPanel::DeclareOperations(eng::OperationList<ChooseMapPanel>& ops) {
+    ops("Initialize", &ChooseMapPanel::Initialize);
+    ops("Next", &ChooseMapPanel::Next);
+    ops("Back", &ChooseMapPanel::Back);
+    ops("ChooseMap", &ChooseMapPanel::ChooseMap);
+}
+
+bool ChooseMapPanel::Validate(std::string& error) {
+    if (MapCount < 0 || static_cast<int>(MapSprites.size()) < MapCount + 1) {
+        error = "MapSprites needs a preview for every map up to MapCount";
+        return false;
+    }
+    return true;
+}
+
+void ChooseMapPanel::OnCreate() {
+    _id = 0;
+    Language = Prefs().GetInt("Language");
+    Initialize();
+    ChooseMap();
+}
+
+void ChooseMapPanel::Update() {
+    Language = Prefs().GetInt("Language");
+}
+
+void ChooseMapPanel::Initialize() {
+    if (_id >= 0 && _id < kNamedMaps && MapName)
+        if (const char* name = ByLanguage(Language, kNames[_id].russian, kNames[_id].english))
+            MapName->SetText(name);
+    if (MapPreview && _id >= 0 && _id < static_cast<int>(MapSprites.size()))
+        MapPreview->sprite = MapSprites[_id];
+}
+
+void ChooseMapPanel::Next() {
+    _id = _id + 1 > MapCount ? 0 : _id + 1;
+    Initialize();
+    ChooseMap();
+}
+
+void ChooseMapPanel::Back() {
+    _id -= 1;
+    if (_id < 0) _id = MapCount;
+    Initialize();
+    ChooseMap();
+}
+
+void ChooseMapPanel::ChooseMap() {
+    Prefs().SetInt("Map", _id);
+}
+
+ZS_REGISTER_COMPONENT(ChooseMapPanel);

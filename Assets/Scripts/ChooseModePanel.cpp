@@ -1,0 +1,62 @@
+#include "ChooseModePanel.h"
+
+#include "Profile.h"
+#include "TwoLanguages.h"
+
+namespace {
+struct ModeNames {
+    const char* russian;
+    const char* english;
+};
+constexpr ModeNames kNames[] = {
+    {"Волны зомби", "Zombie waves"}, {"Забег", "Race"}, {"Захват точки", "Capture a point"}};
+constexpr int kNamedModes = 3;
+} // namespace
+
+void ChooseModePanel::DeclareFields(eng::FieldVisitor& f) {
+    f("_id", _id);
+    f("GameModesCount", GameModesCount);
+    f("Language", Language);
+    f.Optional("ModeName", ModeName);
+}
+
+void ChooseModePanel::DeclareOperations(eng::OperationList<ChooseModePanel>& ops) {
+    ops("Next", &ChooseModePanel::Next);
+    ops("Back", &ChooseModePanel::Back);
+    ops("ChooseMode", &ChooseModePanel::ChooseMode);
+}
+
+void ChooseModePanel::OnCreate() {
+    Language = Prefs().GetInt("Language");
+    Initialize();
+    ChooseMode();
+}
+
+void ChooseModePanel::Update() {
+    Language = Prefs().GetInt("Language");
+}
+
+void ChooseModePanel::Initialize() {
+    if (_id < 0 || _id >= kNamedModes || !ModeName) return;
+    if (const char* name = ByLanguage(Language, kNames[_id].russian, kNames[_id].english))
+        ModeName->SetText(name);
+}
+
+void ChooseModePanel::Next() {
+    _id = _id + 1 > GameModesCount ? 0 : _id + 1;
+    Initialize();
+    ChooseMode();
+}
+
+void ChooseModePanel::Back() {
+    _id -= 1;
+    if (_id < 0) _id = GameModesCount;
+    Initialize();
+    ChooseMode();
+}
+
+void ChooseModePanel::ChooseMode() {
+    Prefs().SetInt("Mode", _id);
+}
+
+ZS_REGISTER_COMPONENT(ChooseModePanel);

@@ -1,0 +1,27 @@
+#pragma once
+#include "Registry.h"
+#include "Ui.h"
+
+// Picks the mode of the next match and stores it at once under "Mode"; the
+// choice wraps round in both directions and starts at the scene's index
+// whenever the menu opens.
+class ChooseModePanel : public eng::Behaviour<ChooseModePanel> {
+  public:
+    int _id = 0;
+    int GameModesCount = 2; // the highest mode index, not the number of modes
+    int Language = 0;
+    eng::Ref<eng::Text> ModeName;
+
+    void DeclareFields(eng::FieldVisitor& f) override;
+    static void DeclareOperations(eng::OperationList<ChooseModePanel>& ops);
+
+    void OnCreate() override;
+    void Update() override;
+
+    void Next();
+    void Back();
+    void ChooseMode();
+
+  private:
+    void Initialize();
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include "Registry.h"
+#include "Ui.h"
+
+// The game scene's fixed texts in Russian and English (settings panel and
+// result panels); the language buttons of its settings store the language
+// and write the texts again at once.
+class GameLanguage : public eng::Behaviour<GameLanguage> {
+  public:
+    int Language = 0;
+    eng::Ref<eng::Text> Sound, Video, Control, CloseSettings, ToMenu, About, MusicOn, SoundOn, JoyOpacity,
+        Blood, Effects, PostProcessing, LogoLose, LogoWin, ToMenu1, ToMenu2;
+
+    void DeclareFields(eng::FieldVisitor& f) override;
+    static void DeclareOperations(eng::OperationList<GameLanguage>& ops) {
+        ops("Change", &GameLanguage::Change);
+    }
+    void OnCreate() override { ApplyLanguage(); }
+
+    void Change(int index);
+
+  private:
+    void ApplyLanguage();
+};

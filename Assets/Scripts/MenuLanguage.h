@@ -1,0 +1,24 @@
+#pragma once
+#include "Registry.h"
+#include "Ui.h"
+
+// The menu scene's fixed texts in Russian and English; its language buttons
+// store the language and write the texts again at once.
+class MenuLanguage : public eng::Behaviour<MenuLanguage> {
+  public:
+    int Language = 0;
+    eng::Ref<eng::Text> PlayButton, SettingsButton, Sound, Video, Control, CloseSettings, Music, SFX,
+        PostProcessing, Blood, Effects, JoyOpacity, About, BackMap, NextMap, PistolButton, ArButton,
+        KnifeButton, CloseGun, AdButton, CloseCharacters, ChangeGunsButtons, StartButton;
+
+    void DeclareFields(eng::FieldVisitor& f) override;
+    static void DeclareOperations(eng::OperationList<MenuLanguage>& ops) {
+        ops("Change", &MenuLanguage::Change);
+    }
+    void OnCreate() override { ApplyLanguage(); }
+
+    void Change(int index);
+
+  private:
+    void ApplyLanguage();
+};

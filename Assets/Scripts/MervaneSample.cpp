@@ -1,0 +1,3 @@
+#include "MervaneSample.h"
+
+ZS_REGISTER_COMPONENT(MervaneSample);

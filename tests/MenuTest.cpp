@@ -1,0 +1,197 @@
+// The menu's panels, the map and mode choosers, the studio's links and the scene changer.
+#include "Animator.h"
+#include "ChooseMapPanel.h"
+#include "ChooseModePanel.h"
+#include "MenuAnimatorController.h"
+#include "Runtime.h"
+#include "SceneChanger.h"
+#include "TestWorld.h"
+#include "URL.h"
+#include "Ui.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using test::TestWorld;
+
+namespace {
+
+const char* kPanelsScene = R"({"objects": [
+    {"name": "Menu", "components": [{"type": "MenuAnimatorController", "Panels": ["P0", "P1", "P2"]},
+                                    {"type": "SceneChanger"},
+                                    {"type": "URL", "Links": ["https://a.example/0", "https://a.example/1",
+                                                              "https://a.example/2"]}]},
+    {"name": "P0", "components": [{"type": "Animator", "parameters": {"Active": true}}]},
+    {"name": "P1", "components": [{"type": "Animator", "parameters": {"Active": false}}]},
+    {"name": "P2", "components": [{"type": "Animator", "parameters": {"Active": false}}]}
+]})";
+
+struct Panels {
+    Panels() {
+        loaded = w.Load(kPanelsScene);
+        menu = w.Get<MenuAnimatorController>("Menu");
+    }
+    std::vector<bool> Shown() const {
+        std::vector<bool> out;
+        for (const char* p : {"P0", "P1", "P2"}) out.push_back(w.Get<eng::Animator>(p)->GetBool("Active"));
+        return out;
+    }
+    TestWorld w;
+    bool loaded = false;
+    MenuAnimatorController* menu = nullptr;
+};
+
+} // namespace
+
+TEST(MenuAnimatorController, ShowsOnePanelAtATimeAndAnIndexPastTheListHidesThemAll) {
+    Panels p;
+    ASSERT_TRUE(p.loaded) << p.w.lastError;
+    EXPECT_EQ(p.menu->CurrentState, 0);
+    EXPECT_EQ(p.Shown(), (std::vector<bool>{true, false, false})) << "creation changes no panel";
+
+    p.menu->Change(1);
+    EXPECT_EQ(p.Shown(), (std::vector<bool>{false, true, false}));
+    p.menu->Change(5);
+    EXPECT_EQ(p.Shown(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(p.menu->CurrentState, 5);
+    p.menu->Change(2);
+    p.menu->NotActiveAll();
+    EXPECT_EQ(p.Shown(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(p.menu->CurrentState, 2);
+}
+
+TEST(MenuAnimatorController, StartGameOpensTheGameSceneWhateverPanelIsShown) {
+    Panels p;
+    ASSERT_TRUE(p.loaded) << p.w.lastError;
+    p.menu->Change(7);
+    p.menu->StartGame();
+    EXPECT_EQ(eng::Runtime::Get().TakePendingScene(), 1);
+}
+
+TEST(SceneChanger, AimsForOneHundredAndTwentyFramesAndLoadsTheSceneAsked) {
+    eng::Runtime::Get().SetTargetFrameRate(60);
+    Panels p;
+    ASSERT_TRUE(p.loaded) << p.w.lastError;
+    EXPECT_EQ(eng::Runtime::Get().TargetFrameRate(), 120);
+    p.w.Get<SceneChanger>("Menu")->NewScene(0);
+    EXPECT_EQ(eng::Runtime::Get().TakePendingScene(), 0);
+}
+
+TEST(URL, OpensOnlyTheThreeStudioPages) {
+    Panels p;
+    ASSERT_TRUE(p.loaded) << p.w.lastError;
+    URL* url = p.w.Get<URL>("Menu");
+    for (int index : {-1, 3}) {
+        testing::internal::CaptureStderr();
+        url->Open(index);
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("open url"), std::string::npos) << index;
+    }
+    testing::internal::CaptureStderr();
+    url->Open(2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("https://a.example/2"), std::string::npos);
+}
+
+TEST(URL, RefusesAListThatIsNotThreeSecureAddresses) {
+    for (const char* links :
+         {R"(["https://a/0", "https://a/1"])", R"(["https://a/0", "http://a/1", "https://a/2"])"}) {
+        TestWorld w;
+        EXPECT_FALSE(
+            w.Load(std::string(R"({"objects": [{"name": "L", "components": [{"type": "URL", "Links": )") +
+                   links + "}]}]}"))
+            << links;
+    }
+}
+
+namespace {
+
+const char* kChoosersScene = R"({"objects": [
+    {"name": "MapPanel", "components": [{"type": "ChooseMapPanel", "MapCount": 2, "MapName": "MapName",
+        "MapPreview": "MapPreview", "MapSprites": ["m0", "m1", "m2"]}]},
+    {"name": "ModePanel", "components": [{"type": "ChooseModePanel", "GameModesCount": 2, "_id": %MODE%,
+        "ModeName": "ModeName"}]},
+    {"name": "MapName", "components": [{"type": "Text", "text": "scene map"}]},
+    {"name": "MapPreview", "components": [{"type": "Image"}]},
+    {"name": "ModeName", "components": [{"type": "Text", "text": "scene mode"}]}
+]})";
+
+struct Choosers {
+    explicit Choosers(int language = 0, int modeStart = 0) {
+        w.Prefs().SetInt("Language", language);
+        w.Prefs().SetInt("Map", 1);
+        w.Prefs().SetInt("Mode", 2);
+        std::string scene = kChoosersScene;
+        scene.replace(scene.find("%MODE%"), 6, std::to_string(modeStart));
+        loaded = w.Load(scene);
+        map = w.Get<ChooseMapPanel>("MapPanel");
+        mode = w.Get<ChooseModePanel>("ModePanel");
+    }
+    std::string MapName() const { return w.Get<eng::Text>("MapName")->text; }
+    std::string Preview() const { return w.Get<eng::Image>("MapPreview")->sprite.name; }
+    std::string ModeName() const { return w.Get<eng::Text>("ModeName")->text; }
+    int StoredMap() const { return w.Prefs().GetInt("Map"); }
+    int StoredMode() const { return w.Prefs().GetInt("Mode"); }
+
+    TestWorld w;
+    bool loaded = false;
+    ChooseMapPanel* map = nullptr;
+    ChooseModePanel* mode = nullptr;
+};
+
+} // namespace
+
+TEST(Choosers, EveryMenuLoadStoresMapZeroAndTheModePanelsStart) {
+    Choosers c(0, 1); // a match on map 1 in mode 2 came before
+    ASSERT_TRUE(c.loaded) << c.w.lastError;
+    EXPECT_EQ(c.StoredMap(), 0);
+    EXPECT_EQ(c.MapName(), "Поляна");
+    EXPECT_EQ(c.Preview(), "m0");
+    EXPECT_EQ(c.StoredMode(), 1);
+    EXPECT_EQ(c.ModeName(), "Забег");
+}
+
+TEST(Choosers, WrapRoundInBothDirectionsAndStoreEveryStep) {
+    Choosers c(1);
+    ASSERT_TRUE(c.loaded) << c.w.lastError;
+    // The English cottage starts with a Cyrillic Es.
+    const std::vector<std::string> nextMaps = {"Village", "\u0421ottage", "Valley"};
+    for (int i = 0; i < 3; ++i) {
+        c.map->Next();
+        EXPECT_EQ(c.MapName(), nextMaps[i]);
+        EXPECT_EQ(c.StoredMap(), (i + 1) % 3);
+        EXPECT_EQ(c.Preview(), "m" + std::to_string((i + 1) % 3));
+    }
+    c.map->Back();
+    EXPECT_EQ(c.MapName(), "\u0421ottage");
+    EXPECT_EQ(c.StoredMap(), 2);
+
+    const std::vector<std::string> backModes = {"Capture a point", "Race", "Zombie waves"};
+    for (int i = 0; i < 3; ++i) {
+        c.mode->Back();
+        EXPECT_EQ(c.ModeName(), backModes[i]);
+        EXPECT_EQ(c.StoredMode(), 2 - i);
+    }
+    c.mode->Next();
+    c.mode->Next();
+    c.mode->Next();
+    EXPECT_EQ(c.StoredMode(), 0);
+}
+
+TEST(Choosers, ALanguageChangeShowsAtTheNextStepAndAnUnknownLanguageKeepsTheLabels) {
+    Choosers c(0);
+    ASSERT_TRUE(c.loaded) << c.w.lastError;
+    c.w.Prefs().SetInt("Language", 1);
+    c.w.Frame();
+    EXPECT_EQ(c.MapName(), "Поляна");
+    c.map->Next();
+    EXPECT_EQ(c.MapName(), "Village");
+
+    c.w.Prefs().SetInt("Language", 2);
+    c.w.Frame();
+    c.map->Next();
+    c.mode->Next();
+    EXPECT_EQ(c.MapName(), "Village");
+    EXPECT_EQ(c.ModeName(), "Волны зомби");
+    EXPECT_EQ(c.Preview(), "m2") << "the preview follows the map whatever the language";
+    EXPECT_EQ(c.StoredMap(), 2);
+}

@@ -1,0 +1,273 @@
+// The character shop and the weapon shop: first opening, buying, choosing, browsing.
+#include "ChangeCharacterPanel.h"
+#include "ChangeGunPanel.h"
+#include "TestWorld.h"
+#include "TextPro.h"
+#include "Ui.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using test::TestWorld;
+
+namespace {
+
+const char* kCharacterScene = R"({"objects": [
+    {"name": "Shop", "components": [{"type": "ChangeCharacterPanel", "id": 0,
+        "PanelAnimator": "Shop", "BoughtedCharacters": [0, 0, 0],
+        "CharacterPreview": "Preview", "Characters": ["c0", "c1", "c2"],
+        "ChooseButtonText": "Action", "CharactersText": ["рус0", "рус1", "рус2"],
+        "CharactersTextENG": ["eng0", "eng1", "eng2"], "txtPro": "Description", "CoinsCounter": "Coins"},
+        {"type": "Animator", "parameters": {"Active": false}}]},
+    {"name": "Preview", "components": [{"type": "Image"}]},
+    {"name": "Action", "components": [{"type": "Text"}]},
+    {"name": "Coins", "components": [{"type": "Text"}]},
+    {"name": "Description", "components": [{"type": "Text"}, {"type": "TextPro", "letterDelay": 0.01}]}
+]})";
+
+struct CharacterShop {
+    explicit CharacterShop(int coins = 0, int language = 0) {
+        w.Prefs().SetInt("Coins", coins);
+        w.Prefs().SetInt("Language", language);
+    }
+    bool Open() {
+        bool ok = w.Load(kCharacterScene);
+        shop = w.Get<ChangeCharacterPanel>("Shop");
+        return ok;
+    }
+    std::string Label() const { return w.Get<eng::Text>("Action")->text; }
+    std::string Counter() const { return w.Get<eng::Text>("Coins")->text; }
+    std::string Description() {
+        w.RunUntil(w.Now() + 0.1);
+        return w.Get<eng::Text>("Description")->text;
+    }
+    TestWorld w;
+    ChangeCharacterPanel* shop = nullptr;
+};
+
+} // namespace
+
+TEST(ChangeCharacterPanel, AFreshProfileOwnsAndChoosesTheBaseCharacter) {
+    CharacterShop s;
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    EXPECT_EQ(s.w.Prefs().GetInt("boughtCharacter0"), 1);
+    EXPECT_EQ(s.shop->BoughtedCharacters, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(s.shop->ChoosedCharacter, 0);
+    EXPECT_EQ(s.Label(), "Выбрано");
+    EXPECT_EQ(s.Counter(), ":0");
+    EXPECT_EQ(s.Description(), "рус0");
+    EXPECT_EQ(s.w.Get<eng::Image>("Preview")->sprite.name, "c0");
+}
+
+TEST(ChangeCharacterPanel, BuysWithTenCoinsButNotWithNineAndABuyDoesNotChoose) {
+    struct Case {
+        int coins;
+        bool bought;
+        int coinsAfter;
+        const char* label;
+    };
+    for (const Case& c : {Case{9, false, 9, "Buy: 10"}, Case{10, true, 0, "Choose"}}) {
+        CharacterShop s(c.coins, 1);
+        ASSERT_TRUE(s.Open()) << s.w.lastError;
+        s.shop->Next();
+        EXPECT_EQ(s.Label(), "Buy: 10");
+        s.shop->Choose();
+        EXPECT_EQ(s.w.Prefs().GetInt("boughtCharacter1"), c.bought ? 1 : 0) << c.coins;
+        EXPECT_EQ(s.w.Prefs().GetInt("Coins"), c.coinsAfter) << c.coins;
+        EXPECT_EQ(s.shop->Coins, c.coinsAfter) << c.coins;
+        EXPECT_EQ(s.Label(), c.label) << c.coins;
+        EXPECT_EQ(s.w.Prefs().GetInt("Character"), 0) << c.coins;
+        EXPECT_EQ(s.Counter(), ":" + std::to_string(c.coinsAfter));
+    }
+}
+
+TEST(ChangeCharacterPanel, ASecondPressChoosesTheBoughtCharacterAndTypesItsTextAgain) {
+    CharacterShop s(25);
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    s.shop->Back(); // wraps to the last character
+    EXPECT_EQ(s.shop->id, 2);
+    s.shop->Choose();
+    s.shop->Choose();
+    EXPECT_EQ(s.w.Prefs().GetInt("Character"), 2);
+    EXPECT_EQ(s.Label(), "Выбрано");
+    EXPECT_EQ(s.Description(), "рус2");
+    s.shop->Choose();
+    EXPECT_EQ(s.w.Get<eng::Text>("Description")->text, "р") << "the description starts over";
+    s.shop->Next();
+    EXPECT_EQ(s.shop->id, 0);
+    EXPECT_EQ(s.Label(), "Выбрать");
+}
+
+TEST(ChangeCharacterPanel, CoinsEarnedElsewhereShowWithinAFrame) {
+    CharacterShop s(3);
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    s.w.Prefs().SetInt("Coins", 13);
+    s.w.Frame();
+    EXPECT_EQ(s.Counter(), ":13");
+    s.shop->Next();
+    s.shop->Choose();
+    EXPECT_EQ(s.w.Prefs().GetInt("Coins"), 3);
+}
+
+TEST(ChangeCharacterPanel, AChosenCharacterThatIsNotOwnedStillReadsChosen) {
+    CharacterShop s;
+    s.w.Prefs().SetInt("Character", 1);
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    s.shop->Next();
+    EXPECT_EQ(s.Label(), "Выбрано");
+}
+
+TEST(ChangeCharacterPanel, ShowsAndHidesItsPanel) {
+    CharacterShop s;
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    auto* animator = s.w.Get<eng::Animator>("Shop");
+    s.shop->ChangeAnim(0);
+    EXPECT_TRUE(animator->GetBool("Active"));
+    s.shop->ChangeAnim(2);
+    EXPECT_TRUE(animator->GetBool("Active"));
+    s.shop->ChangeAnim(1);
+    EXPECT_FALSE(animator->GetBool("Active"));
+}
+
+namespace {
+
+const char* kGunScene = R"({"objects": [
+    {"name": "Shop", "components": [{"type": "ChangeGunPanel",
+        "GunPreview": "Preview", "Logo": "Logo", "Gun_Preview": "GunButton", "AR_Preview": "ARButton",
+        "Knife_Preview": "KnifeButton", "LogoSprite": ["l0", "l1", "l2"],
+        "Guns": ["g0", "g1", "g2", "g3", "g4", "g5"], "ARs": ["a0", "a1", "a2"], "Knifes": ["k0", "k1", "k2"],
+        "GunsOnButton": ["bg0", "bg1", "bg2", "bg3", "bg4", "bg5"], "ARsOnButton": ["ba0", "ba1", "ba2"],
+        "KnifesOnButton": ["bk0", "bk1", "bk2"],
+        "DescriptionGunRus": ["п0", "п1", "п2", "п3", "п4", "п5"], "DescriptionARRus": ["в0", "в1", "в2"],
+        "DescriptionKnifeRus": ["н0", "н1", "н2"],
+        "DescriptionGunEng": ["p0", "p1", "p2", "p3", "p4", "p5"], "DescriptionAREng": ["r0", "r1", "r2"],
+        "DescriptionKnifeEng": ["m0", "m1", "m2"],
+        "ButtonChooseText": "Action", "CoinsCounter": "Coins", "DescriptionGun": "Description"},
+        {"type": "Animator", "parameters": {"Active": false}}]},
+    {"name": "Preview", "components": [{"type": "Image"}]},
+    {"name": "Logo", "components": [{"type": "Image"}]},
+    {"name": "GunButton", "components": [{"type": "Image"}]},
+    {"name": "ARButton", "components": [{"type": "Image"}]},
+    {"name": "KnifeButton", "components": [{"type": "Image"}]},
+    {"name": "Action", "components": [{"type": "Text"}]},
+    {"name": "Coins", "components": [{"type": "Text"}]},
+    {"name": "Description", "components": [{"type": "Text"}]}
+]})";
+
+struct GunShop {
+    explicit GunShop(int coins = 0, int language = 0) {
+        w.Prefs().SetInt("Coins", coins);
+        w.Prefs().SetInt("Language", language);
+    }
+    bool Open() {
+        if (w.scene) w.scene->Unload();
+        bool ok = w.Load(kGunScene);
+        shop = w.Get<ChangeGunPanel>("Shop");
+        return ok;
+    }
+    std::string Text(const char* name) const { return w.Get<eng::Text>(name)->text; }
+    std::string Picture(const char* name) const { return w.Get<eng::Image>(name)->sprite.name; }
+    std::vector<int> Stored(const char* prefix, int n) const {
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) out.push_back(w.Prefs().GetInt(prefix + std::to_string(i)));
+        return out;
+    }
+    TestWorld w;
+    ChangeGunPanel* shop = nullptr;
+};
+
+} // namespace
+
+TEST(ChangeGunPanel, TheFirstOpeningOwnsAndEquipsTheFirstItemOfEachCategory) {
+    GunShop s;
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    EXPECT_EQ(s.Stored("Gun", 6), (std::vector<int>{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.Stored("AR", 3), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(s.Stored("Knife", 3), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(s.Stored("GunCount", 6), (std::vector<int>{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.Stored("ARCount", 3), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(s.Stored("KnifeCount", 3), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(s.w.Prefs().GetInt("FirstOpen"), 1);
+    EXPECT_EQ(s.Text("Action"), "Выбрано");
+    EXPECT_EQ(s.Text("Description"), "п0");
+    EXPECT_EQ(s.Text("Coins"), ":0");
+    EXPECT_EQ(s.Picture("Preview"), "g0");
+    EXPECT_EQ(s.Picture("GunButton"), "bg0");
+    EXPECT_EQ(s.Picture("ARButton"), "ba0");
+    EXPECT_EQ(s.Picture("KnifeButton"), "bk0");
+    EXPECT_EQ(s.Picture("Logo").front(), 'l');
+}
+
+TEST(ChangeGunPanel, BuysWithTenCoinsButNotWithNineInEveryCategory) {
+    for (int category = 0; category <= 2; ++category)
+        for (int coins : {9, 10}) {
+            GunShop s(coins, 1);
+            ASSERT_TRUE(s.Open()) << s.w.lastError;
+            s.shop->ChangeCurrent(category);
+            s.shop->Next();
+            EXPECT_EQ(s.Text("Action"), "Buy: 10");
+            s.shop->ChooseGun();
+            const char* owned[] = {"GunCount1", "ARCount1", "KnifeCount1"};
+            const char* chosen[] = {"Gun1", "AR1", "Knife1"};
+            EXPECT_EQ(s.w.Prefs().GetInt(owned[category]), coins == 10 ? 1 : 0) << category << " " << coins;
+            EXPECT_EQ(s.w.Prefs().GetInt(chosen[category]), 0) << "a purchase does not equip";
+            EXPECT_EQ(s.w.Prefs().GetInt("Coins"), coins == 10 ? 0 : 9);
+            EXPECT_EQ(s.Text("Action"), coins == 10 ? "Choose" : "Buy: 10");
+            s.w.Frame();
+            EXPECT_EQ(s.Text("Coins"), coins == 10 ? ":0" : ":9") << "the counter follows within a frame";
+        }
+}
+
+TEST(ChangeGunPanel, ChoosingPistolThreeClearsEveryPistolThenMarksIt) {
+    GunShop s(100);
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    for (int i = 0; i < 3; ++i) s.shop->Next();
+    s.shop->ChooseGun();           // buy
+    s.w.Prefs().SetInt("Gun5", 1); // a stray flag from an older profile
+    s.shop->ChoosedGun[5] = 1;
+    s.shop->ChooseGun(); // equip
+    EXPECT_EQ(s.Stored("Gun", 6), (std::vector<int>{0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(s.shop->ChoosedGun, (std::vector<int>{0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(s.Text("Action"), "Выбрано");
+    EXPECT_EQ(s.Stored("AR", 3), (std::vector<int>{1, 0, 0})) << "other categories keep their choice";
+    EXPECT_EQ(s.Picture("GunButton"), "bg0") << "the category button follows from the next opening";
+
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(s.Stored("Gun", 6), (std::vector<int>{0, 0, 0, 1, 0, 0}))
+        << "a second opening keeps the choice";
+    EXPECT_EQ(s.Stored("GunCount", 6), (std::vector<int>{1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(s.Picture("GunButton"), "bg3");
+    EXPECT_EQ(s.Text("Action"), "Выбрать") << "the panel opens on pistol 0";
+}
+
+TEST(ChangeGunPanel, BrowsingWrapsRoundEachCategoryAndASwitchShowsItemZero) {
+    GunShop s;
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    s.shop->Back();
+    EXPECT_EQ(s.shop->_id, 5);
+    EXPECT_EQ(s.Picture("Preview"), "g5");
+    s.shop->Next();
+    EXPECT_EQ(s.shop->_id, 0);
+    s.shop->ChangeCurrent(1);
+    s.shop->Back();
+    EXPECT_EQ(s.shop->_id, 2);
+    EXPECT_EQ(s.Picture("Preview"), "a2");
+    EXPECT_EQ(s.Text("Description"), "в2");
+    s.shop->ChangeCurrent(2);
+    EXPECT_EQ(s.shop->_id, 0);
+    EXPECT_EQ(s.Picture("Preview"), "k0");
+    for (int i = 0; i < 3; ++i) s.shop->Next();
+    EXPECT_EQ(s.shop->_id, 0);
+}
+
+TEST(ChangeGunPanel, AnUnknownCategoryChangesNothing) {
+    GunShop s(50);
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    s.shop->ChangeCurrent(3);
+    s.shop->Next();
+    s.shop->ChooseGun();
+    EXPECT_EQ(s.shop->_id, 0);
+    EXPECT_EQ(s.w.Prefs().GetInt("Coins"), 50);
+    EXPECT_EQ(s.Picture("Preview"), "g0");
+}
