@@ -157,7 +157,8 @@ TEST(StatisticManager, DamageSetsIconVignetteOverlaySoundAndShake) {
         {"exactly 40 is neither band", 0, 45, {5}, 40, "p_good", 0.5f, false, "", 0, false},
         {"soldier hit by a bullet from 45", 1, 45, {10}, 35, "s_bad", 1, true, "player_hurt_heavy", 1, true},
         {"builder below 40", 2, 41, {5}, 36, "b_bad", 1, true, "player_hurt_heavy", 1, true},
-        {"the last bite", 0, 5, {5}, 0, "p_bad", 1, true, "player_hurt_heavy", 1, true},
+        // The heavy-damage branch comes first, then the defeat plays the death sound.
+        {"the last bite", 0, 5, {5}, 0, "p_bad", 1, true, "player_death", 2, true},
         {"far below zero, then ignored",
          0,
          5,
@@ -166,8 +167,8 @@ TEST(StatisticManager, DamageSetsIconVignetteOverlaySoundAndShake) {
          "p_bad",
          1,
          true,
-         "player_hurt_heavy",
-         1,
+         "player_death",
+         2,
          true},
     };
     for (const Case& c : cases) {
@@ -184,7 +185,7 @@ TEST(StatisticManager, DamageSetsIconVignetteOverlaySoundAndShake) {
         EXPECT_EQ(v.Sfx()->clip.name, c.clip);
         EXPECT_EQ(v.Sfx()->plays, c.plays);
         EXPECT_EQ(v.Shaking(), c.shake);
-        EXPECT_FALSE(v.sm->Die); // the defeat sequence comes with the player's components
+        EXPECT_EQ(v.sm->Die, c.hp <= 0);
     }
 }
 

@@ -3,7 +3,12 @@
 #include "AdsManager.h"
 #include "CameraShake.h"
 #include "GameObject.h"
+#include "GunManager.h"
+#include "PlayerController.h"
+#include "PlayerRotation.h"
 #include "Profile.h"
+#include "Random.h"
+#include "Scene.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +18,8 @@ namespace {
 
 constexpr float kBadHealth = 40;
 constexpr float kGoodHealth = 80;
+constexpr int kCorpseSortingOrder = 1;
+constexpr eng::Color kCorpseGrey{130 / 255.0f, 130 / 255.0f, 130 / 255.0f, 1};
 
 struct CharacterStart {
     float health;
@@ -57,6 +64,9 @@ void StatisticManager::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("_settingsPanel", _settingsPanel);
     f.Optional("_losePanel", _losePanel);
     f.Optional("SR", SR);
+    f.Optional("PC", PC);
+    f.Optional("PR", PR);
+    f.Optional("GM", GM);
     f.Optional("CS", CS);
     f.Optional("AM", AM);
     f.Optional("PlayerCollider", PlayerCollider);
@@ -186,8 +196,46 @@ void StatisticManager::TakeDamage(int index) {
 }
 
 void StatisticManager::Defeat() {
-    // Health has run out. The defeat sequence starts here once the player's
-    // movement, aiming and loadout components are there to be frozen.
+    Language = Prefs().GetInt("Language");
+    WriteResults(LoseCoin, LoseEnemies);
+    if (_losePanel) _losePanel->SetBool("Active", true);
+    Die = true;
+    Paused = true;
+    PlaySfx(DeadSFX);
+    if (PC) PC->Died();
+    if (GM) GM->Died = true;
+    if (PR) PR->Died = true;
+    for (auto* control : {&JoystickMove, &JoystickRotate, &ButtonChangeGun, &Timer, &TimerBar, &Weapons})
+        if (*control) (*control)->SetActive(false);
+    if (_globalLight) _globalLight->SetBool("Active", true);
+    if (_effectLowHP) _effectLowHP->SetBool("Active", true);
+    if (_canvas) _canvas->SetBool("IsDead", true);
+    if (SR) SR->sortingOrder = kCorpseSortingOrder;
+    // Without its collider nothing can touch the body any more: bites and zone filling end.
+    if (PlayerCollider) scene().RemoveComponent(PlayerCollider.get());
+
+    int r = Rand().Range(0, 2);
+    if (!SR) return;
+    SR->color = kCorpseGrey;
+    const eng::Sprite* corpses[3][2] = {
+        {&Died_Sprite01, &Died_Sprite02},
+        {&Died_Sprite_Soldier01, &Died_Sprite_Soldier02},
+        {&Died_Sprite_Builder01, &Died_Sprite_Builder02},
+    };
+    if (ChoosedCharacter >= 0 && ChoosedCharacter <= 2) SR->sprite = *corpses[ChoosedCharacter][r];
+}
+
+void StatisticManager::SpeedUp() {
+    if (PC) PC->_Speed = kBoostSpeed;
+    if (CS) CS->TriggerShake(0.1f, 0.1f);
+    if (PostProcessing_ChromaticObberation) PostProcessing_ChromaticObberation->weight = 1;
+    Invoke("SpeedUpOff", &StatisticManager::SpeedUpOff, kBoostTime);
+}
+
+void StatisticManager::SpeedUpOff() {
+    // A corpse does not walk: a boost that runs out after the defeat leaves the speed at 0.
+    if (PC && !Die) PC->_Speed = kWalkSpeed;
+    if (PostProcessing_ChromaticObberation) PostProcessing_ChromaticObberation->weight = 0;
 }
 
 void StatisticManager::BulletsUse() {
@@ -216,6 +264,9 @@ void StatisticManager::ItemCollected(int index) {
         Coins = Prefs().GetInt("Coins") + 1;
         CoinsPerRound += 1;
         Prefs().SetInt("Coins", Coins);
+        break;
+    case 4:
+        SpeedUp();
         break;
     case 5:
         _hp = std::min(_hp + 10, _max_HP);

@@ -10,6 +10,9 @@
 
 class AdsManager;
 class CameraShake;
+class GunManager;
+class PlayerController;
+class PlayerRotation;
 
 // The player's vital numbers in a match: health, ammunition, special charges,
 // coins and the per-match counters. Every damage, ammunition use and pickup
@@ -37,6 +40,9 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     eng::Ref<eng::Text> LoseCoin, WinCoin, LoseEnemies, WinEnemies;
     eng::Ref<eng::Animator> _globalLight, _effectLowHP, _canvas, _settingsPanel, _losePanel;
     eng::Ref<eng::SpriteRenderer> SR;
+    eng::Ref<PlayerController> PC;
+    eng::Ref<PlayerRotation> PR;
+    eng::Ref<GunManager> GM;
     eng::Ref<CameraShake> CS;
     eng::Ref<AdsManager> AM; // the scene's ad glue: a won match asks it for the interstitial
     eng::Ref<eng::CircleCollider> PlayerCollider;
@@ -70,9 +76,14 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     // no fractional part when it is whole ("Grenades:3", "Grenades:2.5").
     static std::string CountText(float value);
 
+    // Speed boost: walking speed while it lasts, after it, and how long it lasts.
+    static constexpr float kBoostSpeed = 10, kWalkSpeed = 6, kBoostTime = 4;
+
   private:
     // Health has just reached zero.
     void Defeat();
+    void SpeedUp();
+    void SpeedUpOff();
     void WriteSpecialCounter();
     void WriteResults(eng::Ref<eng::Text>& coinsLine, eng::Ref<eng::Text>& enemiesLine);
     enum HealthState { kGood, kMiddle, kBad };

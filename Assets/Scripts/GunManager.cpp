@@ -1,0 +1,214 @@
+#include "GunManager.h"
+
+#include "GameObject.h"
+#include "PlayerRotation.h"
+#include "Profile.h"
+#include "StatisticManager.h"
+
+#include <string>
+
+namespace {
+
+void SetShown(eng::Ref<eng::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+// Shows entry `shown` of a set of weapon models and hides the others (-1 hides all).
+void ShowOnly(eng::Refs<eng::GameObject>& models, int shown) {
+    for (size_t i = 0; i < models.size(); ++i)
+        if (eng::GameObject* model = models[i].get()) model->SetActive(static_cast<int>(i) == shown);
+}
+
+const eng::Sprite* EntryOf(const eng::Sprites& sprites, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= sprites.size()) return nullptr;
+    return &sprites[index];
+}
+
+const char* ByLanguage(int language, const char* russian, const char* english) {
+    if (language == 0) return russian;
+    if (language == 1) return english;
+    return nullptr;
+}
+
+} // namespace
+
+void GunManager::DeclareFields(eng::FieldVisitor& f) {
+    f("_gunIndex", _gunIndex);
+    f("_whatGun", _whatGun);
+    f("_whatAR", _whatAR);
+    f("_whatKnife", _whatKnife);
+    f("ChoosedCharacter", ChoosedCharacter);
+    f("ChoosedGun", ChoosedGun);
+    f("ChoosedAR", ChoosedAR);
+    f("ChoosedKnife", ChoosedKnife);
+    f("Died", Died);
+    f.Optional("_playerRenderer", _playerRenderer);
+    f("_player_Gun", _player_Gun);
+    f("_player_AR", _player_AR);
+    f("_player_Knife", _player_Knife);
+    f("_soldier_Gun", _soldier_Gun);
+    f("_soldier_AR", _soldier_AR);
+    f("_soldier_Knife", _soldier_Knife);
+    f("_builder_Gun", _builder_Gun);
+    f("_builder_AR", _builder_AR);
+    f("_builder_Knife", _builder_Knife);
+    f("_builder_Barrel", _builder_Barrel);
+    f("_grenade", _grenade);
+    f("_barrel", _barrel);
+    f("GunIcons", GunIcons);
+    f("ArIcons", ArIcons);
+    f("KnifeIcons", KnifeIcons);
+    f.Optional("CurrentGunIcon", CurrentGunIcon);
+    f("Guns", Guns);
+    f("ARs", ARs);
+    f("Knifes", Knifes);
+    f.Optional("Grenade", Grenade);
+    f.Optional("Barrel", Barrel);
+    f.Optional("SpecialBulletsCounter", SpecialBulletsCounter);
+    f.Optional("PR", PR);
+    f.Optional("SM", SM);
+    f.Optional("SpecialCounter", SpecialCounter);
+}
+
+void GunManager::DeclareOperations(eng::OperationList<GunManager>& ops) {
+    ops("GunInitialize", &GunManager::GunInitialize);
+    ops("ChangeGun", &GunManager::ChangeGun);
+}
+
+void GunManager::ScanFlags(const char* prefix, std::vector<int>& flags, int category, int& equipped) {
+    for (size_t i = 0; i < flags.size(); ++i) {
+        flags[i] = Prefs().GetInt(prefix + std::to_string(i));
+        if (flags[i] != 1) continue;
+        equipped = static_cast<int>(i);
+        if (PR) PR->ChangeCoolDown(category, equipped);
+    }
+}
+
+void GunManager::OnCreate() {
+    ShowSpecialCounter(false);
+    ChoosedCharacter = Prefs().GetInt("Character");
+    _playerRenderer.Clear();
+    if (eng::GameObject* player = FindWithTag("Player"))
+        _playerRenderer = player->GetComponent<eng::SpriteRenderer>();
+    _gunIndex = PlayerRotation::kPistol;
+    ChoosedGun.assign(6, 0);
+    ChoosedAR.assign(3, 0);
+    ChoosedKnife.assign(3, 0);
+    ScanFlags("Gun", ChoosedGun, 0, _whatGun);
+    ScanFlags("AR", ChoosedAR, 1, _whatAR);
+    ScanFlags("Knife", ChoosedKnife, 2, _whatKnife);
+    GunInitialize(_gunIndex);
+}
+
+void GunManager::ShowSpecialCounter(bool shown) {
+    SetShown(SpecialBulletsCounter, shown);
+}
+
+void GunManager::SetCharacterSprite(const eng::Sprite& base, const eng::Sprite& soldier,
+                                    const eng::Sprite& builder) {
+    if (!_playerRenderer) return;
+    if (ChoosedCharacter == 0) _playerRenderer->sprite = base;
+    if (ChoosedCharacter == 1) _playerRenderer->sprite = soldier;
+    if (ChoosedCharacter == 2) _playerRenderer->sprite = builder;
+}
+
+void GunManager::SetIcon(const eng::Sprite* sprite) {
+    if (!CurrentGunIcon || !sprite) return;
+    CurrentGunIcon->sprite = *sprite;
+}
+
+void GunManager::FitIcon() {
+    if (CurrentGunIcon) CurrentGunIcon->SetNativeSize();
+}
+
+void GunManager::GunInitialize(int index) {
+    switch (index) {
+    case PlayerRotation::kMelee:
+        SetShown(Grenade, false);
+        SetShown(Barrel, false);
+        SetCharacterSprite(_player_Knife, _soldier_Knife, _builder_Knife);
+        SetIcon(EntryOf(KnifeIcons, _whatKnife));
+        if (PR) PR->ChangeAnimators(PlayerRotation::kMelee, _whatKnife);
+        FitIcon();
+        ShowOnly(Guns, -1);
+        ShowOnly(ARs, -1);
+        ShowOnly(Knifes, _whatKnife);
+        break;
+    case PlayerRotation::kPistol:
+        SetShown(Grenade, false);
+        SetShown(Barrel, false);
+        SetCharacterSprite(_player_Gun, _soldier_Gun, _builder_Gun);
+        SetIcon(EntryOf(GunIcons, _whatGun));
+        if (PR) PR->ChangeAnimators(PlayerRotation::kPistol, _whatGun);
+        FitIcon();
+        ShowOnly(Guns, _whatGun);
+        ShowOnly(ARs, -1);
+        ShowOnly(Knifes, -1);
+        break;
+    case PlayerRotation::kRifle:
+        SetShown(Grenade, false);
+        SetShown(Barrel, false);
+        SetCharacterSprite(_player_AR, _soldier_AR, _builder_AR);
+        SetIcon(EntryOf(ArIcons, _whatAR));
+        if (PR) PR->ChangeAnimators(PlayerRotation::kRifle, _whatAR);
+        FitIcon();
+        ShowOnly(Guns, -1);
+        ShowOnly(ARs, _whatAR);
+        ShowOnly(Knifes, -1);
+        break;
+    case PlayerRotation::kGrenade:
+        SetShown(Grenade, true);
+        SetShown(Barrel, false);
+        SetCharacterSprite(_soldier_Knife, _soldier_Knife, _soldier_Knife);
+        SetIcon(&_grenade);
+        FitIcon();
+        ShowOnly(Guns, -1);
+        ShowOnly(ARs, -1);
+        ShowOnly(Knifes, -1);
+        break;
+    case PlayerRotation::kBarrel:
+        SetShown(Barrel, true);
+        SetCharacterSprite(_builder_Barrel, _builder_Barrel, _builder_Barrel);
+        SetIcon(&_barrel);
+        FitIcon();
+        ShowOnly(Guns, -1);
+        ShowOnly(ARs, -1);
+        ShowOnly(Knifes, -1);
+        break;
+    default:
+        break;
+    }
+}
+
+void GunManager::ChangeGun() {
+    if (Died) return;
+    int next;
+    if (_gunIndex == PlayerRotation::kGrenade || _gunIndex == PlayerRotation::kBarrel) {
+        next = PlayerRotation::kMelee;
+        ShowSpecialCounter(false);
+    } else {
+        next = _gunIndex + 1;
+        if (next > PlayerRotation::kRifle) {
+            if (ChoosedCharacter == 0) {
+                next = PlayerRotation::kMelee;
+                ShowSpecialCounter(false);
+            } else if (ChoosedCharacter == 1) {
+                next = PlayerRotation::kGrenade;
+                ShowSpecialCounter(true);
+                const char* label = ByLanguage(Prefs().GetInt("Language"), "Гранаты:", "Grenades:");
+                if (label && SpecialCounter && SM)
+                    SpecialCounter->SetText(label + StatisticManager::CountText(SM->_grenades));
+            } else if (ChoosedCharacter == 2) {
+                next = PlayerRotation::kBarrel;
+                ShowSpecialCounter(true);
+                const char* label = ByLanguage(Prefs().GetInt("Language"), "Бочки:", "Barrels:");
+                if (label && SpecialCounter && SM)
+                    SpecialCounter->SetText(label + StatisticManager::CountText(SM->_barrels));
+            }
+        }
+    }
+    _gunIndex = next;
+    GunInitialize(_gunIndex);
+}
+
+ZS_REGISTER_COMPONENT(GunManager);

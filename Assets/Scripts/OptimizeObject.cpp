@@ -1,0 +1,5 @@
+#include "OptimizeObject.h"
+
+#include "GameObject.h"
+
+ZS_REGISTER_COMPONENT(OptimizeObject);

@@ -1,0 +1,218 @@
+#include "PlayerRotation.h"
+
+#include "GameObject.h"
+#include "GunManager.h"
+#include "Random.h"
+#include "StatisticManager.h"
+
+namespace {
+
+constexpr float kPistolRecovery[] = {0.5f, 0.1f, 0.3f, 0.2f, 0.7f, 0.7f};
+constexpr float kRifleRecovery[] = {0.19f, 0.1f, 0.15f};
+constexpr float kMeleeRecovery[] = {0.3f, 0.5f, 0.3f};
+constexpr float kSpecialRecovery = 0.5f;
+constexpr float kIdleRecovery = 1;
+
+template <size_t N> bool InTable(const float (&)[N], int index) {
+    return index >= 0 && static_cast<size_t>(index) < N;
+}
+
+// The entry of a list of scene objects, or null when the index matches none.
+eng::GameObject* Entry(eng::Refs<eng::GameObject>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return list[index].get();
+}
+
+} // namespace
+
+float PlayerRotation::RecoveryTime(int category, int index) {
+    switch (category) {
+    case 0:
+        return InTable(kPistolRecovery, index) ? kPistolRecovery[index] : -1;
+    case 1:
+        return InTable(kRifleRecovery, index) ? kRifleRecovery[index] : -1;
+    case 2:
+        return InTable(kMeleeRecovery, index) ? kMeleeRecovery[index] : -1;
+    default:
+        return -1;
+    }
+}
+
+void PlayerRotation::DeclareFields(eng::FieldVisitor& f) {
+    f.Optional("_JoystickRotation", _JoystickRotation);
+    f.Optional("Bullet", Bullet);
+    f.Optional("KnifeBullet", KnifeBullet);
+    f.Optional("Grenade", Grenade);
+    f.Optional("Barrel", Barrel);
+    f.Optional("ShootEffect", ShootEffect);
+    f.Optional("GrenadeSpawn", GrenadeSpawn);
+    f.Optional("BarrelSpawn", BarrelSpawn);
+    f("GunsBulletsSpawn", GunsBulletsSpawn);
+    f("ARsBulletsSpawn", ARsBulletsSpawn);
+    f("KnifesBulletSpawn", KnifesBulletSpawn);
+    f("Cooldown", Cooldown);
+    f("Limit", Limit);
+    f("Died", Died);
+    f("CoolDownGun", CoolDownGun);
+    f("CoolDownAR", CoolDownAR);
+    f("CoolDownKnife", CoolDownKnife);
+    f.Optional("Gun_Animator", Gun_Animator);
+    f.Optional("AR_Animator", AR_Animator);
+    f.Optional("Knife_Animator", Knife_Animator);
+    f("Guns", Guns);
+    f("ARs", ARs);
+    f("Knifes", Knifes);
+    f.Optional("GM", GM);
+    f.Optional("SM", SM);
+    f.Optional("AudioSourceShot", AudioSourceShot);
+    f("ShotClips", ShotClips);
+    f("KnifeShot", KnifeShot);
+    f("offset", offset);
+}
+
+int PlayerRotation::WeaponType() const {
+    return GM ? GM->_gunIndex : kPistol;
+}
+
+void PlayerRotation::SetShot(eng::Ref<eng::Animator>& animator, bool value) {
+    if (animator) animator->SetBool("Shot", value);
+}
+
+void PlayerRotation::OnCreate() {
+    Shot();
+}
+
+void PlayerRotation::Update() {
+    float h = _JoystickRotation ? _JoystickRotation->Horizontal() : 0;
+    if (h == 0 || Died) {
+        Cooldown = false;
+        switch (WeaponType()) {
+        case kMelee:
+            SetShot(Knife_Animator, false);
+            break;
+        case kPistol:
+            SetShot(Gun_Animator, false);
+            break;
+        case kRifle:
+            SetShot(AR_Animator, false);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    float v = _JoystickRotation->Vertical();
+    gameObject().SetRotation(eng::AngleDeg({h, v}) + offset);
+    Cooldown = true;
+}
+
+void PlayerRotation::PlayRandomShotSound() {
+    int index = Rand().Range(0, 3);
+    if (!AudioSourceShot || static_cast<size_t>(index) >= ShotClips.size()) return;
+    AudioSourceShot->SetClip(ShotClips[index]);
+    AudioSourceShot->Play();
+}
+
+void PlayerRotation::FireBullet(eng::Refs<eng::GameObject>& muzzles, int entry, float coolDown,
+                                eng::Ref<eng::Animator>& animator) {
+    PlayRandomShotSound();
+    if (eng::GameObject* muzzle = Entry(muzzles, entry)) {
+        Instantiate(Bullet, muzzle->Position(), 0);
+        Instantiate(ShootEffect, muzzle->Position(), gameObject().Rotation());
+    }
+    Invoke("ShotCoolDown", &PlayerRotation::ShotCoolDown, coolDown);
+    if (SM) SM->BulletsUse();
+    SetShot(animator, true);
+    Limit = false;
+}
+
+void PlayerRotation::Shot() {
+    if (!SM || SM->_bullets <= 0) {
+        SetShot(Gun_Animator, false);
+        SetShot(AR_Animator, false);
+    }
+    if (Cooldown) {
+        if (WeaponType() == kPistol && Limit && SM && SM->_bullets > 0)
+            FireBullet(GunsBulletsSpawn, GM ? GM->_whatGun : 0, CoolDownGun, Gun_Animator);
+        if (WeaponType() == kRifle && Limit && SM && SM->_bullets > 0)
+            FireBullet(ARsBulletsSpawn, GM ? GM->_whatAR : 0, CoolDownAR, AR_Animator);
+        if (WeaponType() == kGrenade && Limit && SM && SM->_grenades > 0) {
+            PlayRandomShotSound();
+            if (GrenadeSpawn) Instantiate(Grenade, GrenadeSpawn->Position(), 0);
+            Invoke("ShotCoolDown", &PlayerRotation::ShotCoolDown, kSpecialRecovery);
+            SM->GrenadeUse();
+            Limit = false;
+        }
+        if (WeaponType() == kBarrel && Limit && SM && SM->_barrels > 0) {
+            PlayRandomShotSound();
+            if (BarrelSpawn) Instantiate(Barrel, BarrelSpawn->Position(), gameObject().Rotation());
+            Invoke("ShotCoolDown", &PlayerRotation::ShotCoolDown, kSpecialRecovery);
+            SM->BarrelUse();
+            Limit = false;
+        }
+    }
+    if (!Limit) return;
+    if (WeaponType() == kMelee && Cooldown) {
+        if (AudioSourceShot) {
+            AudioSourceShot->SetClip(KnifeShot);
+            AudioSourceShot->Play();
+        }
+        SetShot(Knife_Animator, true);
+        if (eng::GameObject* hitPoint = Entry(KnifesBulletSpawn, GM ? GM->_whatKnife : 0))
+            Instantiate(KnifeBullet, hitPoint->Position(), 0);
+        Invoke("ShotCoolDown", &PlayerRotation::ShotCoolDown, CoolDownKnife);
+    } else {
+        Invoke("ShotCoolDown", &PlayerRotation::ShotCoolDown, kIdleRecovery);
+    }
+    Limit = false;
+}
+
+void PlayerRotation::ShotCoolDown() {
+    switch (WeaponType()) {
+    case kPistol:
+        Limit = true;
+        SetShot(Gun_Animator, false);
+        Invoke("Shot", &PlayerRotation::Shot, 0.5f);
+        break;
+    case kRifle:
+        Limit = true;
+        Invoke("Shot", &PlayerRotation::Shot, 0.1f);
+        break;
+    case kGrenade:
+    case kBarrel:
+        Limit = true;
+        Invoke("Shot", &PlayerRotation::Shot, 1);
+        break;
+    case kMelee:
+        SetShot(Knife_Animator, false);
+        Invoke("Shot", &PlayerRotation::Shot, 0.5f);
+        Limit = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerRotation::ChangeCoolDown(int type, int index) {
+    float time = RecoveryTime(type, index);
+    if (time < 0) return;
+    if (type == 0) CoolDownGun = time;
+    if (type == 1) CoolDownAR = time;
+    if (type == 2) CoolDownKnife = time;
+}
+
+void PlayerRotation::ChangeAnimators(int type, int index) {
+    eng::Refs<eng::GameObject>* models = type == kMelee    ? &Knifes
+                                         : type == kPistol ? &Guns
+                                         : type == kRifle  ? &ARs
+                                                           : nullptr;
+    if (!models) return;
+    eng::GameObject* model = Entry(*models, index);
+    if (!model) return;
+    eng::Animator* animator = model->GetComponent<eng::Animator>();
+    if (type == kMelee) Knife_Animator = animator;
+    if (type == kPistol) Gun_Animator = animator;
+    if (type == kRifle) AR_Animator = animator;
+}
+
+ZS_REGISTER_COMPONENT(PlayerRotation);

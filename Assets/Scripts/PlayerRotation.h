@@ -1,0 +1,52 @@
+#pragma once
+#include "Animator.h"
+#include "Audio.h"
+#include "Registry.h"
+#include "Ui.h"
+
+class GunManager;
+class StatisticManager;
+
+// Turns the character towards the aiming stick and, while the stick is held,
+// fires the current weapon. The firing loop is two delayed calls, `Shot` and
+// `ShotCoolDown`, that schedule each other, so exactly one is ever pending.
+class PlayerRotation : public eng::Behaviour<PlayerRotation> {
+  public:
+    eng::Ref<eng::Joystick> _JoystickRotation;
+    eng::TemplateRef Bullet, KnifeBullet, Grenade, Barrel, ShootEffect;
+    eng::Ref<eng::GameObject> GrenadeSpawn, BarrelSpawn;
+    eng::Refs<eng::GameObject> GunsBulletsSpawn, ARsBulletsSpawn, KnifesBulletSpawn;
+    bool Cooldown = false; // the trigger is held
+    bool Limit = true;     // ready to attack at the next `Shot`
+    bool Died = false;
+    float CoolDownGun = 0.5f, CoolDownAR = 0.19f, CoolDownKnife = 0.3f;
+    eng::Ref<eng::Animator> Gun_Animator, AR_Animator, Knife_Animator;
+    eng::Refs<eng::GameObject> Guns, ARs, Knifes;
+    eng::Ref<GunManager> GM;
+    eng::Ref<StatisticManager> SM;
+    eng::Ref<eng::AudioSource> AudioSourceShot;
+    eng::AudioClips ShotClips;
+    eng::AudioClip KnifeShot;
+    float offset = 0;
+
+    // Weapon types, as the loadout counts them.
+    static constexpr int kMelee = 0, kPistol = 1, kRifle = 2, kGrenade = 3, kBarrel = 4;
+    // Recovery time of each catalogue entry after an attack, in the shop's order.
+    static float RecoveryTime(int category, int index);
+
+    void DeclareFields(eng::FieldVisitor& f) override;
+    void OnCreate() override;
+    void Update() override;
+
+    void ChangeCoolDown(int type, int index);
+    void ChangeAnimators(int type, int index);
+
+  private:
+    void Shot();
+    void ShotCoolDown();
+    void FireBullet(eng::Refs<eng::GameObject>& muzzles, int entry, float coolDown,
+                    eng::Ref<eng::Animator>& animator);
+    void PlayRandomShotSound();
+    void SetShot(eng::Ref<eng::Animator>& animator, bool value);
+    int WeaponType() const;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include "Physics.h"
+#include "Registry.h"
+
+// The pistol and rifle bullet: flies to where the aiming point stood when it
+// was fired, stops at zombies and obstacles with an impact puff, and is gone
+// after three seconds.
+class SimpleBullet : public eng::Behaviour<SimpleBullet> {
+  public:
+    float _speed = 20;
+    eng::TemplateRef EffectDestroy;
+    eng::Ref<eng::Body> RB;
+    eng::Ref<eng::GameObject> Target;
+    eng::Vec2 targetPosition;
+
+    static constexpr float kLifetime = 3;
+
+    void DeclareFields(eng::FieldVisitor& f) override;
+    void OnCreate() override;
+    void Update() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+
+    // The aiming point as it is now: what every thrown or fired projectile heads for.
+    static eng::Vec2 AimingPoint(const eng::Component& projectile, eng::Ref<eng::GameObject>& target);
+    // Straight at the point at constant speed; still once there.
+    static void HeadFor(eng::Body& body, eng::Vec2 point, float speed);
+
+  private:
+    void Optimize();
+};
