@@ -251,12 +251,13 @@ TEST(MatchScript, SettingsButtonsPauseTheMatchAndLeaveForTheMenu) {
                            Probe(4, kCamera, sm, {"Paused", "_settingsPanel.Active"}),
                            Probe(4, kCamera, gmc, {"Timer"}),
                            Probe(19.7, kCamera, gmc, {"Timer"}),
-                           {{"t", 20.5}, {"press", "SettingsClose"}},
+                           {{"t", 20.5}, {"press", "CloseSettings"}},
                            Probe(21, kCamera, sm, {"Paused", "_settingsPanel.Active"}),
                            Probe(22.7, kCamera, gmc, {"Timer"}),
                            {{"t", 23}, {"press", "SettingsButton"}},
                            {{"t", 24}, {"press", "SettingsMenuButton"}},
                            Probe(24.5, "StartButton", "GameObject", {"name"}),
+                           {{"t", 24.6}, {"press", "PlayButton"}}, // the map and mode panel
                            {{"t", 25}, {"press", "StartButton"}},
                            Count(25.5, "Enemie"),
                            Quit(26)});
