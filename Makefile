@@ -1,6 +1,10 @@
 # Zombie shooter: the two commands a fresh Debian 12 machine needs.
 #   make play   installs what is missing, builds the release game and starts it
 #   make test   installs what is missing, builds and runs every test (plain, sanitised, fuzzed)
+# and the browser build:
+#   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
+#   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
+#   make test-web   plays it in headless Chromium with touch
 
 PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev \
@@ -8,8 +12,12 @@ PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-de
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20
 GAME_ARGS ?=
+WEB_TOOLCHAIN := web/toolchain.sh
+WEB_CACHE ?= /var/cache/zombie-shooter-web
+WEB_PORT ?= 8080
+WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench clean
+.PHONY: setup build play test test-release test-asan test-fuzz bench clean web web-serve test-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -48,6 +56,26 @@ test-fuzz: setup
 	    || { tail -40 build/fuzz/$$name.log; exit 1; }; \
 	  tail -1 build/fuzz/$$name.log; \
 	done
+
+# The browser build takes the desktop build's art, sound and scenes.
+web: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target game_data
+	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) setup
+	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) run /bin/sh -c 'cmake --preset web >/dev/null && cmake --build --preset web'
+	@echo "The browser build is in build/web/site: run make web-serve and open http://127.0.0.1:$(WEB_PORT)/"
+
+web-serve: web
+	node web/serve.mjs build/web/site $(WEB_PORT)
+
+test-web: web
+	@missing=$$(for p in $(WEB_TEST_PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	node web/test/browser-test.mjs build/web/site build/web/test
 
 bench: build
 	./build/release/bench/zs_bench

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -76,6 +77,27 @@ const char* DecodeKey(std::string_view token, std::string& key) {
     return nullptr;
 }
 
+// Floats in the file are plain decimal text as std::to_chars writes it. Older C++ libraries (the
+// browser build's) lack std::from_chars for floats; strtof reads the same text there, once signs,
+// spaces and hex forms, which from_chars refuses, are refused first.
+std::from_chars_result ReadFloat(const char* first, const char* last, float& number) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    return std::from_chars(first, last, number);
+#else
+    const std::string text(first, last);
+    if (text.empty() || text.find_first_of("+ \t\n\v\f\rxX") != std::string::npos)
+        return {first, std::errc::invalid_argument};
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(text.c_str(), &end);
+    if (end == text.c_str()) return {first, std::errc::invalid_argument};
+    const char* ptr = first + (end - text.c_str());
+    if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
+    number = parsed;
+    return {ptr, std::errc()};
+#endif
+}
+
 const char* ParseValue(std::string_view type, std::string_view token, Profile::Value& value) {
     const char* first = token.data();
     const char* last = first + token.size();
@@ -89,7 +111,7 @@ const char* ParseValue(std::string_view type, std::string_view token, Profile::V
     }
     if (type == "float") {
         float number = 0.0f;
-        const auto [ptr, ec] = std::from_chars(first, last, number);
+        const auto [ptr, ec] = ReadFloat(first, last, number);
         if (ec == std::errc::result_out_of_range) return "float out of range";
         if (ec != std::errc() || ptr != last) return "not a float";
         if (!std::isfinite(number)) return "float not finite";
