@@ -1,6 +1,7 @@
 // The real game scene, run headless by the game binary with a script: the
 // first frame and the first seconds of each mode, seen through probes and counts.
 #include "GameModesContoller.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,72 +21,8 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-struct GameRun {
-    std::vector<json> lines;
-    int status = -1;
-
-    // The output line of the command given at time t with that verb (and object, and component), or null.
-    const json* At(double t, const std::string& verb, const std::string& object = "",
-                   const std::string& component = "") const {
-        for (const json& l : lines)
-            if (l.contains(verb) && l["t"].get<double>() == t && (object.empty() || l[verb] == object) &&
-                (component.empty() || l.value("component", "") == component))
-                return &l;
-        return nullptr;
-    }
-    // How many objects a `count` line reported; -1 (a failed expectation, not a crash) when the line is
-    // missing.
-    int Count(double t, const std::string& tag) const {
-        const json* l = At(t, "count", tag);
-        return l ? (*l)["n"].get<int>() : -1;
-    }
-    json Values(double t, const std::string& object, const std::string& component = "") const {
-        const json* l = At(t, "probe", object, component);
-        return l ? (*l)["values"] : json();
-    }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (const json& l : lines)
-            if (l.contains("error")) out.push_back(l["error"].get<std::string>());
-        return out;
-    }
-};
-
-// Runs the game headless on scene `scene` with the given script lines and a fresh profile.
-GameRun RunGame(const std::vector<json>& script, int scene = 1, int seed = 7) {
-    static int counter = 0;
-    fs::path dir = fs::temp_directory_path() /
-                   ("zs_match_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(dir);
-    {
-        // The game runs a script's lines in file order, each once its time has come.
-        std::vector<json> lines = script;
-        std::stable_sort(lines.begin(), lines.end(), [](const json& a, const json& b) {
-            return a["t"].get<double>() < b["t"].get<double>();
-        });
-        std::ofstream out(dir / "script.txt");
-        for (const json& line : lines) out << line.dump() << '\n';
-    }
-    std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --scene " + std::to_string(scene) +
-                      " --seed " + std::to_string(seed) + " --profile " + (dir / "profile.txt").string() +
-                      " --script " + (dir / "script.txt").string() + " 2>" + (dir / "log.txt").string();
-    GameRun run;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::array<char, 1 << 16> buf{};
-        std::string pending;
-        while (fgets(buf.data(), buf.size(), p)) {
-            pending += buf.data();
-            if (!pending.empty() && pending.back() == '\n') {
-                json j = json::parse(pending, nullptr, false);
-                if (!j.is_discarded()) run.lines.push_back(j);
-                pending.clear();
-            }
-        }
-        run.status = pclose(p);
-    }
-    fs::remove_all(dir);
-    return run;
-}
+using test::GameRun;
+using test::RunGame;
 
 json Pref(const char* key, int value) {
     return {{"t", 0}, {"pref", key}, {"int", value}};

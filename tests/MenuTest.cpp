@@ -177,12 +177,13 @@ TEST(Choosers, WrapRoundInBothDirectionsAndStoreEveryStep) {
     EXPECT_EQ(c.StoredMode(), 0);
 }
 
-TEST(Choosers, ALanguageChangeShowsAtTheNextStepAndAnUnknownLanguageKeepsTheLabels) {
+TEST(Choosers, ALanguageSwitchRedrawsTheNamesAndAnUnknownLanguageKeepsThem) {
     Choosers c(0);
     ASSERT_TRUE(c.loaded) << c.w.lastError;
     c.w.Prefs().SetInt("Language", 1);
     c.w.Frame();
-    EXPECT_EQ(c.MapName(), "Поляна");
+    EXPECT_EQ(c.MapName(), "Valley") << "no label stays in the language the player left";
+    EXPECT_EQ(c.ModeName(), "Zombie waves");
     c.map->Next();
     EXPECT_EQ(c.MapName(), "Village");
 
@@ -191,7 +192,8 @@ TEST(Choosers, ALanguageChangeShowsAtTheNextStepAndAnUnknownLanguageKeepsTheLabe
     c.map->Next();
     c.mode->Next();
     EXPECT_EQ(c.MapName(), "Village");
-    EXPECT_EQ(c.ModeName(), "Волны зомби");
+    EXPECT_EQ(c.ModeName(), "Zombie waves");
     EXPECT_EQ(c.Preview(), "m2") << "the preview follows the map whatever the language";
     EXPECT_EQ(c.StoredMap(), 2);
+    EXPECT_EQ(c.StoredMode(), 1);
 }

@@ -118,6 +118,15 @@ TEST(ChangeCharacterPanel, AChosenCharacterThatIsNotOwnedStillReadsChosen) {
     EXPECT_EQ(s.Label(), "Выбрано");
 }
 
+TEST(ChangeCharacterPanel, ALanguageSwitchRedrawsTheLabelAndTheDescription) {
+    CharacterShop s;
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    s.w.Prefs().SetInt("Language", 1);
+    s.w.Frame();
+    EXPECT_EQ(s.Label(), "Choosed");
+    EXPECT_EQ(s.Description(), "eng0");
+}
+
 TEST(ChangeCharacterPanel, ShowsAndHidesItsPanel) {
     CharacterShop s;
     ASSERT_TRUE(s.Open()) << s.w.lastError;
@@ -259,6 +268,18 @@ TEST(ChangeGunPanel, BrowsingWrapsRoundEachCategoryAndASwitchShowsItemZero) {
     EXPECT_EQ(s.Picture("Preview"), "k0");
     for (int i = 0; i < 3; ++i) s.shop->Next();
     EXPECT_EQ(s.shop->_id, 0);
+}
+
+TEST(ChangeGunPanel, ALanguageSwitchRedrawsTheLabelAndTheDescription) {
+    GunShop s;
+    ASSERT_TRUE(s.Open()) << s.w.lastError;
+    s.w.Prefs().SetInt("Language", 1);
+    s.w.Frame();
+    EXPECT_EQ(s.Text("Action"), "Choosed");
+    EXPECT_EQ(s.Text("Description"), "p0");
+    s.w.Prefs().SetInt("Language", 2);
+    s.w.Frame();
+    EXPECT_EQ(s.Text("Action"), "Choosed") << "a language without texts keeps the labels";
 }
 
 TEST(ChangeGunPanel, AnUnknownCategoryChangesNothing) {

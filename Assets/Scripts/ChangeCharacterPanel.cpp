@@ -71,9 +71,11 @@ void ChangeCharacterPanel::Update() {
     Language = Prefs().GetInt("Language");
     Coins = Prefs().GetInt("Coins");
     WriteCoins();
+    if (Language != shownLanguage_) Initialize();
 }
 
 void ChangeCharacterPanel::Initialize() {
+    shownLanguage_ = Language;
     if (id < 0 || id >= CharacterCount()) return;
     if (CharacterPreview) CharacterPreview->sprite = Characters[id];
     if (txtPro) {

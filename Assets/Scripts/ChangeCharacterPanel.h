@@ -43,6 +43,8 @@ class ChangeCharacterPanel : public eng::Behaviour<ChangeCharacterPanel> {
     void ChangeAnim(int index);
 
   private:
+    // The language the labels were last written in: a language switch redraws them.
+    int shownLanguage_ = 0;
     int CharacterCount() const { return static_cast<int>(BoughtedCharacters.size()); }
     void WriteCoins();
 };

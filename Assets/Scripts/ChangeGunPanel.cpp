@@ -133,9 +133,11 @@ void ChangeGunPanel::Update() {
     Language = Prefs().GetInt("Language");
     Coins = Prefs().GetInt("Coins");
     WriteCoins();
+    if (Language != shownLanguage_) Initialize();
 }
 
 void ChangeGunPanel::Initialize() {
+    shownLanguage_ = Language;
     if (!IsCategory(currentGun)) return;
     Category k = Of(currentGun);
     if (_id < 0 || _id >= static_cast<int>(k.owned.size())) return;

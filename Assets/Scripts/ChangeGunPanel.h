@@ -45,6 +45,8 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     void Animation(int index);
 
   private:
+    // The language the labels were last written in: a language switch redraws them.
+    int shownLanguage_ = 0;
     // Everything the panel keeps about one category.
     struct Category {
         std::vector<int>& chosen;

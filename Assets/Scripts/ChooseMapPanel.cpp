@@ -46,9 +46,11 @@ void ChooseMapPanel::OnCreate() {
 
 void ChooseMapPanel::Update() {
     Language = Prefs().GetInt("Language");
+    if (Language != shownLanguage_) Initialize();
 }
 
 void ChooseMapPanel::Initialize() {
+    shownLanguage_ = Language;
     if (_id >= 0 && _id < kNamedMaps && MapName)
         if (const char* name = ByLanguage(Language, kNames[_id].russian, kNames[_id].english))
             MapName->SetText(name);

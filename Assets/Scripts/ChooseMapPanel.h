@@ -24,4 +24,8 @@ class ChooseMapPanel : public eng::Behaviour<ChooseMapPanel> {
     void Next();
     void Back();
     void ChooseMap();
+
+  private:
+    // The language the labels were last written in: a language switch redraws them.
+    int shownLanguage_ = 0;
 };

@@ -34,9 +34,11 @@ void ChooseModePanel::OnCreate() {
 
 void ChooseModePanel::Update() {
     Language = Prefs().GetInt("Language");
+    if (Language != shownLanguage_) Initialize();
 }
 
 void ChooseModePanel::Initialize() {
+    shownLanguage_ = Language;
     if (_id < 0 || _id >= kNamedModes || !ModeName) return;
     if (const char* name = ByLanguage(Language, kNames[_id].russian, kNames[_id].english))
         ModeName->SetText(name);

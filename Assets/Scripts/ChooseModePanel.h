@@ -23,5 +23,7 @@ class ChooseModePanel : public eng::Behaviour<ChooseModePanel> {
     void ChooseMode();
 
   private:
+    // The language the labels were last written in: a language switch redraws them.
+    int shownLanguage_ = 0;
     void Initialize();
 };
