@@ -207,3 +207,100 @@ TEST(MatchScript, SettingsButtonsPauseTheMatchAndLeaveForTheMenu) {
     EXPECT_EQ(run.Values(24.5, "StartButton")["name"], "StartButton"); // the menu scene
     EXPECT_EQ(run.Count(25.5, "Enemie"), 25);                          // and back into a match
 }
+
+TEST(MatchScript, ThePlayerWalksFiresEveryWeaponSwitchesAndDies) {
+    const std::string sm = "StatisticManager", gm = "GunManager";
+    auto stick = [](double t, const char* which, double x, double y) {
+        return json{{"t", t}, {"stick", which}, {"x", x}, {"y", y}};
+    };
+    auto press = [](double t) { return json{{"t", t}, {"press", "WeaponButton"}}; };
+    auto weapon = [&](double t) { return Probe(t, "Player", gm, {"_gunIndex", "_playerRenderer.sprite"}); };
+    GameRun run =
+        RunGame({Pref("Character", 1),
+                 Pref("Language", 1),
+                 // Zombies may reach the player before the scripted end.
+                 {{"t", 0.1}, {"set", kCamera}, {"component", sm}, {"field", "_hp"}, {"value", 10000}},
+                 stick(0.2, "move", -1, 0),
+                 stick(1.2, "move", 0, 0),
+                 stick(0.2, "aim", 1, 0.4),
+                 Probe(1.3, "Player", "GameObject", {"position", "rotation"}),
+                 Probe(2.7, kCamera, sm, {"_bullets"}),
+                 Count(2.7, "SimpleBullet"),
+                 press(2.8),
+                 weapon(2.85),
+                 Probe(4, kCamera, sm, {"_bullets"}),
+                 press(4.1),
+                 weapon(4.15),
+                 Probe(6.5, kCamera, sm, {"_grenades"}),
+                 press(6.6),
+                 weapon(6.65),
+                 Count(8.4, "Explosion"),
+                 {{"t", 8.5}, {"set", kCamera}, {"component", sm}, {"field", "_hp"}, {"value", 5}},
+                 {{"t", 8.5}, {"call", kCamera}, {"component", sm}, {"op", "TakeDamage"}, {"arg", 5}},
+                 Probe(9, kCamera, sm,
+                       {"Die", "Paused", "SR.sprite", "SR.color", "SR.sortingOrder", "LoseCoin.text",
+                        "LoseEnemies.text", "_losePanel.Active", "JoystickMove.active",
+                        "ButtonChangeGun.active", "Weapons.active"}),
+                 Probe(9, "Player", "GameObject", {"position"}),
+                 {{"t", 9.1}, {"call", "Player"}, {"component", gm}, {"op", "ChangeGun"}},
+                 {{"t", 9.1}, {"call", kCamera}, {"component", sm}, {"op", "TakeDamage"}, {"arg", 10}},
+                 stick(9.1, "move", 1, 0),
+                 Probe(10, "Player", "GameObject", {"position"}),
+                 Probe(10, "Player", gm, {"_gunIndex"}),
+                 Probe(10, kCamera, sm, {"_hp", "Die"}),
+                 Probe(10, "Player", "PlayerController", {"_Speed"}),
+                 Quit(10.5)});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+
+    json walked = run.Values(1.3, "Player");
+    EXPECT_LT(walked["position"][0].get<double>(), -5);
+    EXPECT_NEAR(walked["rotation"].get<double>(), 21.8, 0.1);
+    EXPECT_EQ(run.Values(2.7, kCamera, sm)["_bullets"], 348); // the pistol at 1.5 and 2.5 s
+    EXPECT_GE(run.Count(2.7, "SimpleBullet"), 1);
+    EXPECT_EQ(run.Values(2.85, "Player", gm),
+              json({{"_gunIndex", 2}, {"_playerRenderer.sprite", "characters/soldier_rifle"}}));
+    // The rifle's burst: from 3.1 s, 0.29 s apart.
+    EXPECT_LE(run.Values(4, kCamera, sm)["_bullets"].get<double>(), 345);
+    EXPECT_EQ(run.Values(4.15, "Player", gm),
+              json({{"_gunIndex", 3}, {"_playerRenderer.sprite", "characters/soldier_melee"}}));
+    EXPECT_LT(run.Values(6.5, kCamera, sm)["_grenades"].get<double>(), 5);
+    EXPECT_EQ(run.Values(6.65, "Player", gm),
+              json({{"_gunIndex", 0}, {"_playerRenderer.sprite", "characters/soldier_melee"}}));
+    EXPECT_GE(run.Count(8.4, "Explosion"), 1); // the swings' hits
+
+    json dead = run.Values(9, kCamera, sm);
+    EXPECT_EQ(dead["Die"], true);
+    EXPECT_EQ(dead["Paused"], true);
+    EXPECT_TRUE(dead["SR.sprite"] == "characters/soldier_dead_1" ||
+                dead["SR.sprite"] == "characters/soldier_dead_2")
+        << dead["SR.sprite"];
+    EXPECT_EQ(dead["SR.color"], json({0.50980395, 0.50980395, 0.50980395, 1.0}));
+    EXPECT_EQ(dead["SR.sortingOrder"], 1);
+    EXPECT_EQ(dead["LoseCoin.text"], "Coins collected:0");
+    EXPECT_EQ(dead["LoseEnemies.text"], "Enemies destroyed:0");
+    EXPECT_EQ(dead["_losePanel.Active"], true);
+    EXPECT_EQ(dead["JoystickMove.active"], false);
+    EXPECT_EQ(dead["ButtonChangeGun.active"], false);
+    EXPECT_EQ(dead["Weapons.active"], false);
+    // Afterwards nothing changes: no switch, no damage, no walking.
+    EXPECT_EQ(run.Values(10, "Player", gm)["_gunIndex"], 0);
+    EXPECT_EQ(run.Values(10, kCamera, sm), json({{"_hp", 0}, {"Die", true}}));
+    EXPECT_EQ(run.Values(10, "Player", "PlayerController")["_Speed"], 0);
+    EXPECT_EQ(run.Values(10, "Player")["position"], run.Values(9, "Player")["position"]);
+}
+
+TEST(MatchScript, TheBuilderRollsABarrel) {
+    GameRun run = RunGame({Pref("Character", 2),
+                           {{"t", 0.2}, {"stick", "aim"}, {"x", -1}, {"y", -0.2}},
+                           {{"t", 0.5}, {"press", "WeaponButton"}},
+                           {{"t", 0.5}, {"press", "WeaponButton"}},
+                           Probe(0.6, "Player", "GunManager", {"_gunIndex", "CurrentGunIcon.sprite"}),
+                           Count(2.4, "Barrel"),
+                           Probe(2.4, kCamera, "StatisticManager", {"_barrels"}),
+                           Quit(2.5)});
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+    EXPECT_EQ(run.Values(0.6, "Player"),
+              json({{"_gunIndex", 4}, {"CurrentGunIcon.sprite", "weapons/icon_barrel"}}));
+    EXPECT_EQ(run.Count(2.4, "Barrel"), 1);
+    EXPECT_EQ(run.Values(2.4, kCamera)["_barrels"], 4);
+}
