@@ -1,6 +1,9 @@
 # Zombie shooter: the two commands a fresh Debian 12 machine needs.
 #   make play   installs what is missing, builds the release game and starts it
 #   make test   installs what is missing, builds and runs every test (plain, sanitised, fuzzed)
+#   make install    builds the release game and installs it under PREFIX (default /usr/local):
+#                   bin/zombie-shooter, share/zombie-shooter (its data), the menu entry, icons, man page
+#   make uninstall  removes what the last make install put there
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
@@ -12,12 +15,15 @@ PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-de
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20
 GAME_ARGS ?=
+PREFIX ?= /usr/local
+# Installing needs root only where PREFIX is not ours to write (DESTDIR staging never does).
+INSTALL_SUDO = $(if $(DESTDIR),,$(shell mkdir -p "$(PREFIX)" 2>/dev/null; [ -w "$(PREFIX)" ] || echo $(SUDO)))
 WEB_TOOLCHAIN := web/toolchain.sh
 WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench clean web web-serve test-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench install uninstall clean web web-serve test-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -79,6 +85,19 @@ test-web: web
 
 bench: build
 	./build/release/bench/zs_bench
+
+install: build
+	$(INSTALL_SUDO) env DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	@# Menus and docks pick up a new icon and entry once their caches are refreshed.
+	@if [ -z "$(DESTDIR)" ]; then \
+	  command -v gtk-update-icon-cache >/dev/null && $(INSTALL_SUDO) gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; \
+	  command -v update-desktop-database >/dev/null && $(INSTALL_SUDO) update-desktop-database -q "$(PREFIX)/share/applications" || true; \
+	fi
+
+uninstall:
+	@[ -f build/release/install_manifest.txt ] || { echo "Nothing recorded: run make install first."; exit 1; }
+	$(INSTALL_SUDO) xargs -d '\n' rm -f -- < build/release/install_manifest.txt
+	@$(INSTALL_SUDO) rmdir --ignore-fail-on-non-empty "$(DESTDIR)$(PREFIX)/share/zombie-shooter"/* "$(DESTDIR)$(PREFIX)/share/zombie-shooter" 2>/dev/null || true
 
 clean:
 	rm -rf build

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -112,11 +113,19 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
     return true;
 }
 
-std::string DefaultDataDir() {
+// A build keeps the data folder beside the binary; an installed copy keeps it where the
+// filesystem layout puts shared data: <prefix>/bin/<name> reads <prefix>/share/<name>.
+std::string DefaultDataDir(const char* argv0) {
     char* base = SDL_GetBasePath();
-    std::string dir = base ? std::string(base) + "data" : "data";
+    const std::string baseDir = base ? base : "";
     SDL_free(base);
-    return dir;
+    const std::string beside = baseDir + "data";
+    std::error_code ec;
+    if (std::filesystem::is_directory(beside, ec) || baseDir.empty() || !argv0) return beside;
+    const std::string installed = baseDir + "../share/" + std::filesystem::path(argv0).filename().string();
+    if (!std::filesystem::is_directory(installed, ec)) return beside;
+    const std::filesystem::path tidy = std::filesystem::weakly_canonical(installed, ec);
+    return ec ? installed : tidy.string();
 }
 
 std::string DefaultProfilePath() {
@@ -147,7 +156,7 @@ int RunApp(int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    rt.SetDataDir(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
+    rt.SetDataDir(options.dataDir.empty() ? DefaultDataDir(argc > 0 ? argv[0] : nullptr) : options.dataDir);
     rt.Rand().Seed(options.seedGiven ? options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     Automation automation(std::cout);
