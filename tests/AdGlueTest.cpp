@@ -69,7 +69,7 @@ TEST_F(AdGlueTest, AClosedRewardedAdvertAddsTenCoinsOnceWhateverTheGluesAndRuns)
     EXPECT_EQ(w.Get<MervaneSample>("Twin")->glue.Coins, 47);
 }
 
-TEST_F(AdGlueTest, TheRewardGoesOntoTheStoredCoinsAlsoAfterAMatch) {
+TEST_F(AdGlueTest, AfterAMatchTheRewardIsStillTenOnceOntoTheStoredCoins) {
     {
         TestWorld menu;
         menu.Prefs().SetInt("Coins", 37);
@@ -87,9 +87,11 @@ TEST_F(AdGlueTest, TheRewardGoesOntoTheStoredCoinsAlsoAfterAMatch) {
     TestWorld menu;
     menu.Prefs().SetInt("Coins", 37);
     ASSERT_TRUE(menu.Load(kMenuAds)) << menu.lastError;
-    menu.Prefs().SetInt("Coins", 20); // spent in a shop since the start-up
     WatchRewarded(menu, "Twin");
-    EXPECT_EQ(menu.Prefs().GetInt("Coins"), 30);
+    EXPECT_EQ(menu.Prefs().GetInt("Coins"), 47);
+    menu.Prefs().SetInt("Coins", 20); // spent in a shop since the start-up
+    WatchRewarded(menu, "Ads");
+    EXPECT_EQ(menu.Prefs().GetInt("Coins"), 30) << "the reward goes onto what is stored at the close";
 }
 
 TEST_F(AdGlueTest, NoRewardedAdvertNoCoins) {

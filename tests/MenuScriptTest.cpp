@@ -38,7 +38,7 @@ std::string TextOf(const json& texts, const std::string& object) {
 
 } // namespace
 
-TEST(MenuScript, ANewPlayerSwitchesToEnglishShopsPicksAMapAndModePlaysAndComesBack) {
+TEST(MenuScript, ANewPlayerTapsEnglishShopsPicksAMapAndModePlaysAndComesBack) {
     fs::path dir = test::RunFolder("zs_menu_");
     test::GameRun run =
         test::RunGameScript(dir, fs::path(ZS_TEST_FIXTURES) / "scripts" / "menu_new_player.jsonl", 0);
