@@ -1,0 +1,75 @@
+// The match HUD tells a new player what the mode asks and how far along they are, in the
+// language of the profile: the goal under the clock, the time on the clock bar, the numbers on the
+// health and ammunition bars, and the progress line of the race and capture modes.
+#include "HudReadout.h"
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+
+TEST(HudReadout, ClockReadsMinutesAndSeconds) {
+    struct Case {
+        int seconds;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "0:00"}, Case{9, "0:09"}, Case{59, "0:59"}, Case{60, "1:00"},
+                          Case{299, "4:59"}, Case{300, "5:00"}, Case{-2, "0:00"}})
+        EXPECT_EQ(HudReadout::ClockText(c.seconds), c.shown) << c.seconds;
+}
+
+TEST(HudReadout, FillReplacesEveryMarkOfItsName) {
+    EXPECT_EQ(HudReadout::Fill("{n} of {n}, {m}", "n", "3"), "3 of 3, {m}");
+    EXPECT_EQ(HudReadout::Fill("no marks", "n", "3"), "no marks");
+    EXPECT_EQ(HudReadout::Fill("{n}", "n", "{n}{n}"), "{n}{n}"); // a value is never read as a mark
+}
+
+std::string TextOf(const json& texts, const std::string& object) {
+    for (const json& t : texts)
+        if (t["object"] == object) return t["text"];
+    return "<not shown>";
+}
+
+TEST(HudReadout, EachModeShowsItsGoalAndProgressInBothLanguages) {
+    struct Case {
+        int mode, language;
+        const char *goal, *progress, *clock;
+    };
+    // Half a second in: the clock has stepped once, its first step running at the start.
+    const Case cases[] = {
+        {0, 0, "Переживите 5 волн", "", "0:59"},
+        {0, 1, "Survive 5 waves", "", "0:59"},
+        {1, 0, "Продержитесь, пока не кончится время", "Осталось 4:59", "4:59"},
+        {1, 1, "Hold out until the clock runs out", "Time left 4:59", "4:59"},
+        {2, 0, "Захватите 3 зоны: стойте в круге", "Зоны: 0/3", "4:59"},
+        {2, 1, "Capture 3 zones: stand inside the ring", "Zones: 0/3", "4:59"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", language " + std::to_string(c.language));
+        // The player starts in the middle of the village, away from every zone place.
+        test::GameRun run = test::RunGame({{{"t", 0}, {"pref", "Map"}, {"int", 1}},
+                                           {{"t", 0}, {"pref", "Mode"}, {"int", c.mode}},
+                                           {{"t", 0}, {"pref", "Language"}, {"int", c.language}},
+                                           {{"t", 0.5}, {"texts", true}},
+                                           {{"t", 0.6}, {"quit", true}}});
+        ASSERT_TRUE(run.Errors().empty()) << run.Errors()[0];
+        const json* line = run.At(0.5, "texts");
+        ASSERT_TRUE(line);
+        const json& texts = (*line)["texts"];
+        EXPECT_EQ(TextOf(texts, "Goal"), c.goal);
+        EXPECT_EQ(TextOf(texts, "Progress"), c.progress);
+        EXPECT_EQ(TextOf(texts, "ClockValue"), c.clock);
+        EXPECT_NE(TextOf(texts, "HpValue"), "<not shown>");
+        EXPECT_NE(TextOf(texts, "AmmoValue"), "<not shown>");
+        if (c.mode == 0) {
+            EXPECT_EQ(TextOf(texts, "WaveCounter"), c.language == 0 ? "Волна: 1" : "Wave: 1");
+        }
+    }
+}
+
+} // namespace
