@@ -169,7 +169,11 @@ TEST(MatchScript, CaptureModePlacesAZoneThatThePlayerCanTake) {
         {Pref("Mode", 2),
          Pref("Map", 2),
          {{"t", 1}, {"set", "Player"}, {"component", "GameObject"}, {"field", "position"}, {"value", zoneAt}},
-         {{"t", 1}, {"set", "#MainCamera"}, {"component", "StatisticManager"}, {"field", "Paused"}, {"value", true}},
+         {{"t", 1},
+          {"set", "#MainCamera"},
+          {"component", "StatisticManager"},
+          {"field", "Paused"},
+          {"value", true}},
          Probe(2, "Arrow", "GameObject", {"active"}),
          Probe(2, "Player", "GameObject", {"position"}),
          Probe(24.5, kCamera, "GameModesContoller", {"ZoneCounter"}),
@@ -241,7 +245,7 @@ TEST(MatchScript, ThePlayerWalksFiresEveryWeaponSwitchesAndDies) {
                  {{"t", 8.5}, {"call", kCamera}, {"component", sm}, {"op", "TakeDamage"}, {"arg", 5}},
                  Probe(9, kCamera, sm,
                        {"Die", "Paused", "SR.sprite", "SR.color", "SR.sortingOrder", "LoseCoin.text",
-                        "LoseEnemies.text", "_losePanel.Active", "JoystickMove.active",
+                        "LoseEnemies.text", "EnemiesPerRound", "_losePanel.Active", "JoystickMove.active",
                         "ButtonChangeGun.active", "Weapons.active"}),
                  Probe(9, "Player", "GameObject", {"position"}),
                  {{"t", 9.1}, {"call", "Player"}, {"component", gm}, {"op", "ChangeGun"}},
@@ -279,7 +283,10 @@ TEST(MatchScript, ThePlayerWalksFiresEveryWeaponSwitchesAndDies) {
     EXPECT_EQ(dead["SR.color"], json({0.50980395, 0.50980395, 0.50980395, 1.0}));
     EXPECT_EQ(dead["SR.sortingOrder"], 1);
     EXPECT_EQ(dead["LoseCoin.text"], "Coins collected:0");
-    EXPECT_EQ(dead["LoseEnemies.text"], "Enemies destroyed:0");
+    // The first wave came at the player, and the shots, the grenades and the swings felled some.
+    EXPECT_GT(dead["EnemiesPerRound"].get<int>(), 0);
+    EXPECT_EQ(dead["LoseEnemies.text"],
+              "Enemies destroyed:" + std::to_string(dead["EnemiesPerRound"].get<int>()));
     EXPECT_EQ(dead["_losePanel.Active"], true);
     EXPECT_EQ(dead["JoystickMove.active"], false);
     EXPECT_EQ(dead["ButtonChangeGun.active"], false);
