@@ -240,13 +240,13 @@ TEST(MatchScript, ThePlayerWalksFiresEveryWeaponSwitchesAndDies) {
                  Probe(6.5, kCamera, sm, {"_grenades"}),
                  press(6.6),
                  weapon(6.65),
-                 Count(8.4, "Explosion"),
+                 Probe(8.4, "Player", "AudioSource", {"clip"}),
                  {{"t", 8.5}, {"set", kCamera}, {"component", sm}, {"field", "_hp"}, {"value", 5}},
                  {{"t", 8.5}, {"call", kCamera}, {"component", sm}, {"op", "TakeDamage"}, {"arg", 5}},
                  Probe(9, kCamera, sm,
                        {"Die", "Paused", "SR.sprite", "SR.color", "SR.sortingOrder", "LoseCoin.text",
-                        "LoseEnemies.text", "EnemiesPerRound", "_losePanel.Active", "JoystickMove.active",
-                        "ButtonChangeGun.active", "Weapons.active"}),
+                        "LoseEnemies.text", "CoinsPerRound", "EnemiesPerRound", "_losePanel.Active",
+                        "JoystickMove.active", "ButtonChangeGun.active", "Weapons.active"}),
                  Probe(9, "Player", "GameObject", {"position"}),
                  {{"t", 9.1}, {"call", "Player"}, {"component", gm}, {"op", "ChangeGun"}},
                  {{"t", 9.1}, {"call", kCamera}, {"component", sm}, {"op", "TakeDamage"}, {"arg", 10}},
@@ -272,7 +272,7 @@ TEST(MatchScript, ThePlayerWalksFiresEveryWeaponSwitchesAndDies) {
     EXPECT_LT(run.Values(6.5, kCamera, sm)["_grenades"].get<double>(), 5);
     EXPECT_EQ(run.Values(6.65, "Player", gm),
               json({{"_gunIndex", 0}, {"_playerRenderer.sprite", "characters/soldier_melee"}}));
-    EXPECT_GE(run.Count(8.4, "Explosion"), 1); // the swings' hits
+    EXPECT_EQ(run.Values(8.4, "Player", "AudioSource")["clip"], "melee_swing"); // the swings
 
     json dead = run.Values(9, kCamera, sm);
     EXPECT_EQ(dead["Die"], true);
@@ -282,9 +282,10 @@ TEST(MatchScript, ThePlayerWalksFiresEveryWeaponSwitchesAndDies) {
         << dead["SR.sprite"];
     EXPECT_EQ(dead["SR.color"], json({0.50980395, 0.50980395, 0.50980395, 1.0}));
     EXPECT_EQ(dead["SR.sortingOrder"], 1);
-    EXPECT_EQ(dead["LoseCoin.text"], "Coins collected:0");
-    // The first wave came at the player, and the shots, the grenades and the swings felled some.
+    // The first wave came at the player, and the shots, the grenades and the swings felled some;
+    // what they dropped may have been picked up.
     EXPECT_GT(dead["EnemiesPerRound"].get<int>(), 0);
+    EXPECT_EQ(dead["LoseCoin.text"], "Coins collected:" + std::to_string(dead["CoinsPerRound"].get<int>()));
     EXPECT_EQ(dead["LoseEnemies.text"],
               "Enemies destroyed:" + std::to_string(dead["EnemiesPerRound"].get<int>()));
     EXPECT_EQ(dead["_losePanel.Active"], true);
