@@ -299,7 +299,8 @@ TEST(MatchScript, ThePlayerWalksFiresEveryWeaponSwitchesAndDies) {
     EXPECT_EQ(run.Values(10, "Player")["position"], run.Values(9, "Player")["position"]);
 }
 
-TEST(MatchScript, TheBuilderRollsABarrel) {
+TEST(MatchScript, TheBuilderRollsABarrelAndSpeedsUp) {
+    const std::string pc = "PlayerController";
     GameRun run = RunGame({Pref("Character", 2),
                            {{"t", 0.2}, {"stick", "aim"}, {"x", -1}, {"y", -0.2}},
                            {{"t", 0.5}, {"press", "WeaponButton"}},
@@ -307,10 +308,22 @@ TEST(MatchScript, TheBuilderRollsABarrel) {
                            Probe(0.6, "Player", "GunManager", {"_gunIndex", "CurrentGunIcon.sprite"}),
                            Count(2.4, "Barrel"),
                            Probe(2.4, kCamera, "StatisticManager", {"_barrels"}),
-                           Quit(2.5)});
+                           // A speed pickup, as a zombie's drop would give it.
+                           {{"t", 2.5},
+                            {"call", kCamera},
+                            {"component", "StatisticManager"},
+                            {"op", "ItemCollected"},
+                            {"arg", 4}},
+                           Probe(2.6, "Player", pc, {"_Speed", "PostProcessing_ChromaticObberation.weight"}),
+                           Probe(6.6, "Player", pc, {"_Speed", "PostProcessing_ChromaticObberation.weight"}),
+                           Quit(6.7)});
     ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
     EXPECT_EQ(run.Values(0.6, "Player"),
               json({{"_gunIndex", 4}, {"CurrentGunIcon.sprite", "weapons/icon_barrel"}}));
     EXPECT_EQ(run.Count(2.4, "Barrel"), 1);
     EXPECT_EQ(run.Values(2.4, kCamera)["_barrels"], 4);
+    EXPECT_EQ(run.Values(2.6, "Player", pc),
+              json({{"_Speed", 10}, {"PostProcessing_ChromaticObberation.weight", 1}}));
+    EXPECT_EQ(run.Values(6.6, "Player", pc),
+              json({{"_Speed", 6}, {"PostProcessing_ChromaticObberation.weight", 0}}));
 }
