@@ -4,6 +4,7 @@
 #   make install    builds the release game and installs it under PREFIX (default /usr/local):
 #                   bin/zombie-shooter, share/zombie-shooter (its data), the menu entry, icons, man page
 #   make uninstall  removes what the last make install put there
+#   make screenshots  every screen in both languages at 1920x1080 and 2400x1080, into build/release/screenshots
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
@@ -23,7 +24,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench install uninstall clean web web-serve test-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench install uninstall screenshots clean web web-serve test-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -93,6 +94,9 @@ install: build
 	  command -v gtk-update-icon-cache >/dev/null && $(INSTALL_SUDO) gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; \
 	  command -v update-desktop-database >/dev/null && $(INSTALL_SUDO) update-desktop-database -q "$(PREFIX)/share/applications" || true; \
 	fi
+
+screenshots: build
+	tests/screenshots/take.sh build/release/zombie-shooter build/release/screenshots
 
 uninstall:
 	@[ -f build/release/install_manifest.txt ] || { echo "Nothing recorded: run make install first."; exit 1; }

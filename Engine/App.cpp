@@ -87,6 +87,7 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
                 return error = "--window needs WxH, e.g. 1600x900", false;
             o.windowWidth = w;
             o.windowHeight = h;
+            o.windowGiven = true;
         } else if (a == "--list-components") {
             // Every registered component with its declared fields and operations, for the docs.
             for (const std::string& name : Registry::Get().Names()) {

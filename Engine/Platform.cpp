@@ -139,8 +139,10 @@ bool SdlPlatform::Start(std::string& error) {
     if (TTF_Init() != 0) LogWarning(std::string("no text rendering: ") + TTF_GetError());
 
     if (headless_) {
-        target_ =
-            SDL_CreateRGBSurfaceWithFormat(0, kHeadlessWidth, kHeadlessHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        // A given window size lets a script see the game on another screen shape (2400x1080 phones).
+        const int w = options_.windowGiven ? options_.windowWidth : kHeadlessWidth;
+        const int h = options_.windowGiven ? options_.windowHeight : kHeadlessHeight;
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
     } else {
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -15,6 +15,7 @@ struct AppOptions {
     bool headless = false;
     bool fullscreen = false;
     int windowWidth = 1600, windowHeight = 900;
+    bool windowGiven = false; // headless: the offscreen surface takes the window size instead of 1920x1080
     int fps = 120; // headless frame rate (the fixed frame time is 1 / fps)
     uint64_t seed = 0;
     bool seedGiven = false;
