@@ -7,7 +7,10 @@
 #include "Scene.h"
 #include "Ui.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -37,19 +40,34 @@ GameObject* FindObject(Scene& scene, const std::string& spec, const std::string&
     return scene.FindByPath(spec);
 }
 
-// Writes a `pref` command into the profile store; false when it is malformed.
+// Writes a `pref` command into the profile store; false when it is malformed or
+// holds a value the store cannot keep as it is (no wrapping, no infinity).
 bool ApplyPref(const json& d, std::string& error) {
     std::string key = d["pref"].is_string() ? d["pref"].get<std::string>() : "";
-    if (key.empty()) {
-        error = "pref needs a key";
+    if (const char* problem = Profile::KeyProblem(key)) {
+        error = "pref needs a usable key (" + std::string(problem) + ")";
         return false;
     }
-    if (d.contains("int") && d["int"].is_number_integer())
-        Runtime::Get().Prefs().SetInt(key, d["int"].get<int32_t>());
-    else if (d.contains("float") && d["float"].is_number())
-        Runtime::Get().Prefs().SetFloat(key, d["float"].get<float>());
-    else {
-        error = "pref '" + key + "' needs an \"int\" or a \"float\" value";
+    const std::string name = "pref '" + key + "'";
+    if (d.contains("int") && d["int"].is_number_integer()) {
+        const json& number = d["int"];
+        const bool fits = number.is_number_unsigned()
+                              ? number.get<uint64_t>() <= uint64_t{INT32_MAX}
+                              : number.get<int64_t>() >= INT32_MIN && number.get<int64_t>() <= INT32_MAX;
+        if (!fits) {
+            error = name + ": " + number.dump() + " is out of the 32-bit integer range";
+            return false;
+        }
+        Runtime::Get().Prefs().SetInt(key, static_cast<int32_t>(number.get<int64_t>()));
+    } else if (d.contains("float") && d["float"].is_number()) {
+        const double number = d["float"].get<double>();
+        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+            error = name + ": " + d["float"].dump() + " is not a finite 32-bit float";
+            return false;
+        }
+        Runtime::Get().Prefs().SetFloat(key, static_cast<float>(number));
+    } else {
+        error = name + " needs an \"int\" or a \"float\" value";
         return false;
     }
     return true;

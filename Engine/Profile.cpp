@@ -3,6 +3,7 @@
 #include "Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,18 +11,39 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
 
 namespace eng {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-constexpr std::string_view kHeader = "# zombie-shooter profile 1";
-constexpr size_t kMaxKeyBytes = 256;
-// A real profile is a few kilobytes; anything past this is not ours.
-constexpr size_t kMaxFileBytes = 4u << 20;
+// Version 2 files end with an end line that carries the entry count and a
+// checksum; version 1 files (older builds) have none and still load.
+constexpr std::string_view kHeader = "# zombie-shooter profile 2";
+constexpr std::string_view kHeaderWithoutEndLine = "# zombie-shooter profile 1";
+constexpr std::string_view kEndMark = "# end ";
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+uint32_t Crc32(std::string_view bytes) {
+    static constexpr std::array<uint32_t, 256> kTable = MakeCrcTable();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) crc = kTable[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
 
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7f;
@@ -30,10 +52,6 @@ bool IsControl(unsigned char c) {
 // Bytes written as they are; everything else becomes %XX so a key stays one token.
 bool IsPlainKeyByte(unsigned char c) {
     return c > 0x20 && c < 0x7f && c != '%';
-}
-
-bool IsValidKey(std::string_view key) {
-    return !key.empty() && key.size() <= kMaxKeyBytes;
 }
 
 int HexDigit(char c) {
@@ -72,9 +90,7 @@ const char* DecodeKey(std::string_view token, std::string& key) {
         key += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    if (key.empty()) return "empty key";
-    if (key.size() > kMaxKeyBytes) return "key too long";
-    return nullptr;
+    return Profile::KeyProblem(key);
 }
 
 // Floats in the file are plain decimal text as std::to_chars writes it. Older C++ libraries (the
@@ -140,10 +156,16 @@ size_t SplitTokens(std::string_view line, std::string_view (&tokens)[4]) {
     return count;
 }
 
-// Returns nullptr when the line was an entry (stored in `entries`) or a blank/comment line.
-const char* ParseLine(std::string_view line, std::map<std::string, Profile::Value, std::less<>>& entries,
-                      std::string& keyScratch) {
+std::string_view WithoutCarriageReturn(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// Returns nullptr when the line was an entry (stored in `result`, `isEntry` set) or a blank/comment line.
+const char* ParseLine(std::string_view line, Profile::ParseResult& result, std::string& keyScratch,
+                      bool& isEntry) {
+    isEntry = false;
+    line = WithoutCarriageReturn(line);
     for (char c : line) {
         if (IsControl(static_cast<unsigned char>(c)) && !IsSeparator(c)) return "not text";
     }
@@ -156,7 +178,26 @@ const char* ParseLine(std::string_view line, std::map<std::string, Profile::Valu
     if (const char* problem = DecodeKey(tokens[1], keyScratch)) return problem;
     Profile::Value value;
     if (const char* problem = ParseValue(tokens[0], tokens[2], value)) return problem;
-    entries.insert_or_assign(keyScratch, value);
+    isEntry = true;
+    if (!result.entries.insert_or_assign(keyScratch, value).second && result.duplicates.size() < 8)
+        result.duplicates.push_back(keyScratch);
+    return nullptr;
+}
+
+// The end line's fields after "# end ": the number of entry lines and the checksum of every byte before it.
+const char* CheckEndLine(std::string_view fields, size_t entryLines, uint32_t checksum) {
+    std::string_view tokens[4];
+    if (SplitTokens(fields, tokens) != 2) return "malformed end line";
+    size_t count = 0;
+    uint32_t written = 0;
+    const auto countRead = std::from_chars(tokens[0].data(), tokens[0].data() + tokens[0].size(), count);
+    const auto sumRead = std::from_chars(tokens[1].data(), tokens[1].data() + tokens[1].size(), written, 16);
+    if (countRead.ec != std::errc() || countRead.ptr != tokens[0].data() + tokens[0].size() ||
+        sumRead.ec != std::errc() || sumRead.ptr != tokens[1].data() + tokens[1].size() ||
+        tokens[1].size() != 8)
+        return "malformed end line";
+    if (count != entryLines) return "entry count does not match the end line";
+    if (written != checksum) return "checksum does not match the end line";
     return nullptr;
 }
 
@@ -193,35 +234,216 @@ int ReadUpTo(int fd, size_t limit, std::string& out) {
     return 0;
 }
 
-// Copies the whole file (not just the part we read) so the broken profile can be looked at later.
-std::string CopyFile(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return ErrnoText(errno);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
+const char* KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder, not a file";
+    if (S_ISFIFO(mode)) return "a named pipe, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+    if (S_ISSOCK(mode)) return "a socket, not a file";
+    return "not a regular file";
+}
+
+bool IsSymlink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+struct FileRead {
+    enum class Kind { Missing, Text, NotAFile, TooLarge, Unreadable };
+    Kind kind = Kind::Missing;
+    std::string text;
+    std::string why; // what the path holds instead of a file, or why it could not be read
+};
+
+// Reads a profile-sized regular file. Anything else at the path (a pipe, a device,
+// a folder, a huge file) is reported without reading, so it can neither stall nor flood the game.
+FileRead ReadProfileFile(const std::string& path) {
+    using Kind = FileRead::Kind;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         const int error = errno;
-        ::close(in);
-        return ErrnoText(error);
+        if (error == ENOENT || error == ENOTDIR) return {Kind::Missing, {}, {}};
+        if (IsSymlink(path))
+            return {Kind::NotAFile, {}, "a symlink that leads nowhere (" + ErrnoText(error) + ")"};
+        return {Kind::Unreadable, {}, ErrnoText(error)};
     }
-    std::string chunk;
-    int error = 0;
-    for (;;) {
-        error = ReadUpTo(in, 1u << 20, chunk);
-        if (error != 0 || chunk.empty()) break;
-        if (!WriteAll(out, chunk)) {
-            error = errno;
-            break;
+    if (!S_ISREG(st.st_mode)) return {Kind::NotAFile, {}, KindOfFile(st.st_mode)};
+    if (static_cast<uint64_t>(st.st_size) > Profile::kMaxFileBytes) return {Kind::TooLarge, {}, {}};
+    // Non-blocking, so that a pipe swapped in after the check cannot stall the game either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return {Kind::Missing, {}, {}};
+        return {Kind::Unreadable, {}, ErrnoText(error)};
+    }
+    FileRead result{Kind::Text, {}, {}};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = {Kind::NotAFile, {}, KindOfFile(st.st_mode)};
+    } else if (const int error = ReadUpTo(fd, Profile::kMaxFileBytes + 1, result.text); error != 0) {
+        result = {Kind::Unreadable, {}, ErrnoText(error)};
+    } else if (result.text.size() > Profile::kMaxFileBytes) {
+        result = {Kind::TooLarge, {}, {}};
+    }
+    ::close(fd);
+    return result;
+}
+
+std::string BackupPath(const std::string& file) {
+    return file + ".bak";
+}
+
+// Fills `entries` from the last good copy when there is one that loads cleanly.
+bool ReadLastGoodCopy(const std::string& file, Profile::EntryMap& entries) {
+    FileRead copy = ReadProfileFile(BackupPath(file));
+    if (copy.kind != FileRead::Kind::Text) return false;
+    Profile::ParseResult parsed = Profile::Parse(copy.text);
+    if (parsed.damaged) return false;
+    entries = std::move(parsed.entries);
+    return true;
+}
+
+// Numbers N of the `<file>.damaged-N` copies beside the file, in increasing order.
+bool DamagedCopyNumbers(const std::string& file, std::vector<uint64_t>& numbers) {
+    const fs::path path(file);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string prefix = path.filename().string() + ".damaged-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 18 || !name.starts_with(prefix))
+            continue;
+        uint64_t number = 0;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        const auto [ptr, parseError] = std::from_chars(first, last, number);
+        if (parseError == std::errc() && ptr == last) numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return !ec;
+}
+
+// Moves a file that cannot be used out of the way under the next free number, by
+// rename (any size, no copy), and drops the oldest copies past the few kept.
+bool SetAside(const std::string& file, std::string& asidePath, std::string& error) {
+    std::vector<uint64_t> numbers;
+    if (!DamagedCopyNumbers(file, numbers)) {
+        error = "cannot list its folder";
+        return false;
+    }
+    const uint64_t next = numbers.empty() ? 1 : numbers.back() + 1;
+    asidePath = file + ".damaged-" + std::to_string(next);
+    if (::rename(file.c_str(), asidePath.c_str()) != 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
+    numbers.push_back(next);
+    for (size_t i = 0; i + Profile::kKeptDamagedCopies < numbers.size(); ++i) {
+        std::error_code ignored;
+        fs::remove(file + ".damaged-" + std::to_string(numbers[i]), ignored);
+    }
+    return true;
+}
+
+struct LoadOutcome {
+    Profile::EntryMap entries;
+    bool inMemoryOnly = false; // a file is there that must not be replaced
+    bool rewrite = false;      // the next save should write a clean file
+    std::string warning;       // empty when the file loaded cleanly
+};
+
+LoadOutcome LoadProfile(const std::string& file) {
+    using Kind = FileRead::Kind;
+    LoadOutcome out;
+    // Left by a save that was killed before its rename; the file itself is complete.
+    ::unlink((file + ".tmp").c_str());
+
+    FileRead read = ReadProfileFile(file);
+    std::string problem;
+    Profile::EntryMap readable;
+    switch (read.kind) {
+    case Kind::Missing:
+        // A save killed between its two renames leaves only the last good copy.
+        if (ReadLastGoodCopy(file, out.entries))
+            out.warning = "profile: " + file + " is missing; restored " + std::to_string(out.entries.size()) +
+                          " entries from its last good copy " + BackupPath(file);
+        return out;
+    case Kind::Unreadable:
+        out.inMemoryOnly = true;
+        out.warning = "profile: cannot read " + file + " (" + read.why +
+                      "); playing on a profile in memory, nothing is saved until the file can be read "
+                      "or is moved aside";
+        return out;
+    case Kind::Text: {
+        Profile::ParseResult parsed = Profile::Parse(read.text);
+        if (!parsed.damaged) {
+            out.entries = std::move(parsed.entries);
+            if (!parsed.duplicates.empty())
+                out.warning = "profile: " + file + " gives the key '" + parsed.duplicates.front() +
+                              "' more than once; the last value counts";
+            return out;
         }
+        problem = std::move(parsed.problem);
+        readable = std::move(parsed.entries);
+        break;
     }
-    ::close(in);
-    if (::close(out) != 0 && error == 0) error = errno;
-    return error == 0 ? std::string() : ErrnoText(error);
+    case Kind::NotAFile:
+        problem = read.why;
+        break;
+    case Kind::TooLarge:
+        problem = "larger than " + std::to_string(Profile::kMaxFileBytes >> 20) + " MiB";
+        break;
+    }
+
+    std::string asidePath;
+    std::string error;
+    if (!SetAside(file, asidePath, error)) {
+        out.inMemoryOnly = true;
+        out.entries = std::move(readable);
+        out.warning = "profile: " + file + " is damaged (" + problem + ") and could not be moved aside (" +
+                      error + "); playing on its " + std::to_string(out.entries.size()) +
+                      " readable entries in memory, nothing is saved until it is moved aside";
+        return out;
+    }
+    out.rewrite = true;
+    std::string start;
+    if (ReadLastGoodCopy(file, out.entries)) {
+        start = "restored " + std::to_string(out.entries.size()) + " entries from its last good copy " +
+                BackupPath(file);
+    } else {
+        out.entries = std::move(readable);
+        start = "kept its " + std::to_string(out.entries.size()) + " readable entries";
+    }
+    out.warning =
+        "profile: " + file + " was damaged (" + problem + "), moved aside as " + asidePath + "; " + start;
+    return out;
+}
+
+// Saves go through a symlink to its target, so the link stays a link. A link to
+// anything but a file is itself what gets set aside.
+std::string FileBehind(const std::string& path) {
+    if (!IsSymlink(path)) return path;
+    struct stat st {};
+    const bool dangling = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    if (!dangling && !S_ISREG(st.st_mode)) return path;
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    return ec ? path : target.string();
 }
 
 } // namespace
 
 Profile::Profile(std::string path) : path_(std::move(path)) {
-    Load();
+    filePath_ = FileBehind(path_);
+    LoadOutcome loaded = LoadProfile(filePath_);
+    entries_ = std::move(loaded.entries);
+    dirty_ = loaded.rewrite;
+    inMemoryOnly_ = loaded.inMemoryOnly;
+    if (!loaded.warning.empty()) LogWarning(loaded.warning);
+}
+
+const char* Profile::KeyProblem(std::string_view key) {
+    if (key.empty()) return "empty key";
+    if (key.size() > kMaxKeyBytes) return "key longer than 256 bytes";
+    return nullptr;
 }
 
 int32_t Profile::GetInt(std::string_view key) const {
@@ -251,8 +473,8 @@ void Profile::SetFloat(std::string_view key, float value) {
 }
 
 void Profile::Store(std::string_view key, Value value) {
-    if (!IsValidKey(key)) {
-        LogWarning("profile: ignored a key that is empty or longer than 256 bytes");
+    if (const char* problem = KeyProblem(key)) {
+        LogWarning(std::string("profile: ignored a value under an unusable key (") + problem + ")");
         return;
     }
     const auto it = entries_.find(key);
@@ -280,36 +502,65 @@ Profile::ParseResult Profile::Parse(std::string_view text) {
     };
 
     std::string key;
+    bool expectsEndLine = false;
+    bool ended = false;
+    size_t entryLines = 0;
     size_t lineNumber = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    size_t offset = 0;
+    while (offset < text.size()) {
+        const size_t lineStart = offset;
+        const size_t end = text.find('\n', offset);
         ++lineNumber;
+        const auto at = [lineNumber](const char* problem) {
+            return "line " + std::to_string(lineNumber) + ": " + problem;
+        };
+        if (end == std::string_view::npos) {
+            // The saver ends every line, so this one was cut short: its number may have lost digits.
+            noteProblem(at("cut short"));
+            break;
+        }
+        const std::string_view line = text.substr(lineStart, end - lineStart);
+        offset = end + 1;
+        if (ended) {
+            noteProblem(at("data after the end line"));
+            break;
+        }
         if (lineNumber == 1) {
-            std::string_view header = line;
-            if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-            if (header == kHeader) continue;
+            const std::string_view header = WithoutCarriageReturn(line);
+            if (header == kHeader) {
+                expectsEndLine = true;
+                continue;
+            }
+            if (header == kHeaderWithoutEndLine) continue;
             noteProblem("missing header");
             // Still try it: the header may be what got lost, not the entries.
         }
-        if (const char* problem = ParseLine(line, result.entries, key)) {
-            noteProblem("line " + std::to_string(lineNumber) + ": " + problem);
+        if (expectsEndLine && line.starts_with(kEndMark)) {
+            ended = true;
+            if (const char* problem =
+                    CheckEndLine(line.substr(kEndMark.size()), entryLines, Crc32(text.substr(0, lineStart))))
+                noteProblem(at(problem));
+            continue;
         }
+        bool isEntry = false;
+        if (const char* problem = ParseLine(line, result, key, isEntry)) noteProblem(at(problem));
+        if (isEntry) ++entryLines;
     }
     if (lineNumber == 0) noteProblem("empty file");
+    if (expectsEndLine && !ended) noteProblem("no end line, the file was cut short");
     return result;
 }
 
-std::string Profile::Serialize(const std::map<std::string, Value, std::less<>>& entries) {
+std::string Profile::Serialize(const EntryMap& entries) {
     std::string out;
-    out.reserve(kHeader.size() + 1 + entries.size() * 32);
+    out.reserve(kHeader.size() + 1 + entries.size() * 32 + 32);
     out += kHeader;
     out += '\n';
     char number[32];
+    size_t entryLines = 0;
     for (const auto& [key, value] : entries) {
         // The same rules Parse applies, so a saved file never reads back as damaged.
-        if (!IsValidKey(key)) continue;
+        if (KeyProblem(key)) continue;
         std::to_chars_result written{};
         if (const int32_t* integer = std::get_if<int32_t>(&value)) {
             out += "int ";
@@ -325,94 +576,98 @@ std::string Profile::Serialize(const std::map<std::string, Value, std::less<>>& 
         out += ' ';
         out.append(number, written.ptr);
         out += '\n';
+        ++entryLines;
     }
+    char checksum[9];
+    const uint32_t crc = Crc32(out);
+    for (int i = 0; i < 8; ++i) checksum[i] = "0123456789abcdef"[(crc >> (28 - 4 * i)) & 0xf];
+    checksum[8] = '\0';
+    out += kEndMark;
+    out += std::to_string(entryLines);
+    out += ' ';
+    out += checksum;
+    out += '\n';
     return out;
 }
 
-void Profile::Load() {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            LogWarning("profile: cannot read " + path_ + " (" + ErrnoText(errno) + "), starting empty");
-        return;
-    }
-    std::string text;
-    const int error = ReadUpTo(fd, kMaxFileBytes + 1, text);
-    ::close(fd);
-    if (error != 0) {
-        LogWarning("profile: cannot read " + path_ + " (" + ErrnoText(error) + "), starting empty");
-        return;
-    }
+bool Profile::Fail(const std::string& what) {
+    // The engine retries every frame while the disk refuses; say it once until it changes.
+    if (what != lastSaveFailure_) LogWarning("profile: cannot save " + filePath_ + ": " + what);
+    lastSaveFailure_ = what;
+    return false;
+}
 
-    const bool huge = text.size() > kMaxFileBytes;
-    if (huge) {
-        text.resize(kMaxFileBytes);
-        const size_t lastNewline = text.rfind('\n');
-        text.resize(lastNewline == std::string::npos ? 0 : lastNewline + 1);
-    }
-    ParseResult parsed = Parse(text);
-    entries_ = std::move(parsed.entries);
-    if (huge) {
-        parsed.damaged = true;
-        parsed.problem = "larger than 4 MiB";
-    }
-    if (!parsed.damaged) return;
-
-    // Rewrite a clean file at the next save so the damage is reported once, not at every start.
+// While the file at the path could not be read, saving would destroy it. Once it
+// can be read (or is gone), its values take over and this session's fill the rest:
+// the session started from nothing, so the file's values are the player's real ones.
+bool Profile::RetryUnreadableFile() {
+    filePath_ = FileBehind(path_);
+    LoadOutcome loaded = LoadProfile(filePath_);
+    if (loaded.inMemoryOnly)
+        return Fail("the file there could not be read or moved aside, so it is left untouched");
+    if (!loaded.warning.empty()) LogWarning(loaded.warning);
+    LogWarning("profile: " + filePath_ + " is usable again; its " + std::to_string(loaded.entries.size()) +
+               " entries take over from this session's values");
+    for (auto& [key, value] : loaded.entries) entries_.insert_or_assign(key, value);
+    inMemoryOnly_ = false;
     dirty_ = true;
-    const std::string copyPath = path_ + ".damaged";
-    const std::string copyError = CopyFile(path_, copyPath);
-    std::string message = "profile: " + path_ + " was damaged (" + parsed.problem + "), kept " +
-                          std::to_string(entries_.size()) + " entries, ";
-    message += copyError.empty() ? "copy saved as " + copyPath
-                                 : "could not copy it to " + copyPath + " (" + copyError + ")";
-    LogWarning(message);
+    return true;
 }
 
 bool Profile::Save() {
-    const auto fail = [this](const std::string& what) {
-        // The engine retries every frame while the disk refuses; say it once until it changes.
-        if (what != lastSaveFailure_) LogWarning("profile: cannot save " + path_ + ": " + what);
-        lastSaveFailure_ = what;
-        return false;
-    };
-    if (path_.empty()) return fail("no file path");
+    if (path_.empty()) return Fail("no file path");
+    if (inMemoryOnly_ && !RetryUnreadableFile()) return false;
 
-    const std::filesystem::path target(path_);
-    std::filesystem::path folder = target.parent_path();
+    const fs::path target(filePath_);
+    fs::path folder = target.parent_path();
     if (!folder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) return fail("cannot create folder (" + ec.message() + ")");
+        fs::create_directories(folder, ec);
+        if (ec) return Fail("cannot create folder (" + ec.message() + ")");
     } else {
         folder = ".";
     }
 
-    const std::string tempPath = path_ + ".tmp";
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + tempPath + " (" + ErrnoText(errno) + ")");
+    const std::string tempPath = filePath_ + ".tmp";
+    // Created afresh, so nothing planted under that name is written through.
+    ::unlink(tempPath.c_str());
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail("cannot create " + tempPath + " (" + ErrnoText(errno) + ")");
     const std::string text = Serialize(entries_);
     int error = 0;
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(tempPath.c_str());
-        return fail("write failed (" + ErrnoText(error) + ")");
+        return Fail("write failed (" + ErrnoText(error) + ")");
     }
-    if (::rename(tempPath.c_str(), path_.c_str()) != 0) {
+    // The file this save replaces becomes the last good copy. A save killed right
+    // here leaves no file at the path; the load then starts from that copy.
+    const std::string backupPath = BackupPath(filePath_);
+    int backupError = 0;
+    if (::rename(filePath_.c_str(), backupPath.c_str()) != 0 && errno != ENOENT) backupError = errno;
+    if (::rename(tempPath.c_str(), filePath_.c_str()) != 0) {
         error = errno;
         ::unlink(tempPath.c_str());
-        return fail("rename failed (" + ErrnoText(error) + ")");
+        return Fail("rename failed (" + ErrnoText(error) + ")");
     }
 
-    // Makes the rename itself survive a power cut.
+    // Makes the renames themselves survive a power cut.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return fail("cannot open folder (" + ErrnoText(errno) + ")");
+    if (dirFd < 0) return Fail("cannot open folder (" + ErrnoText(errno) + ")");
     if (::fsync(dirFd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
     ::close(dirFd);
-    if (error != 0) return fail("folder sync failed (" + ErrnoText(error) + ")");
+    if (error != 0) return Fail("folder sync failed (" + ErrnoText(error) + ")");
 
     dirty_ = false;
+    if (backupError != 0) {
+        // Saved all the same: refusing would lose the session to keep an older copy.
+        const std::string what = "saved, but could not keep the last good copy " + backupPath + " (" +
+                                 ErrnoText(backupError) + ")";
+        if (what != lastSaveFailure_) LogWarning("profile: " + what);
+        lastSaveFailure_ = what;
+        return true;
+    }
     lastSaveFailure_.clear();
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace eng {
 
@@ -11,9 +13,20 @@ namespace eng {
 // case-sensitive string key. Absent keys read 0. Writes are visible at once
 // and reach the disk when Save() runs (the engine calls it at the end of a
 // frame in which something changed, and at pause and quit).
+//
+// Beside the file `profile.txt` live `profile.txt.bak` (the file the latest
+// save replaced, the last good copy) and `profile.txt.damaged-N` (files that
+// failed to load, moved aside, the newest few kept). A symlinked profile is
+// read and written through the link, next to its target.
 class Profile {
   public:
     using Value = std::variant<int32_t, float>;
+    using EntryMap = std::map<std::string, Value, std::less<>>;
+
+    static constexpr size_t kMaxKeyBytes = 256;
+    // A real profile is a few kilobytes; anything past this is not ours.
+    static constexpr size_t kMaxFileBytes = 4u << 20;
+    static constexpr int kKeptDamagedCopies = 5;
 
     Profile() = default;
     explicit Profile(std::string path); // loads the file if it exists
@@ -23,32 +36,46 @@ class Profile {
     void SetInt(std::string_view key, int32_t value);
     void SetFloat(std::string_view key, float value);
 
-    const std::map<std::string, Value, std::less<>>& Entries() const { return entries_; }
-    bool Dirty() const { return dirty_; }
+    // Why a key cannot be stored, or nullptr when it can.
+    static const char* KeyProblem(std::string_view key);
 
-    // Atomic: temporary file, flush to disk, rename over the old one.
-    // Returns false (and logs once) if the disk refused; the values stay in memory.
+    const EntryMap& Entries() const { return entries_; }
+    bool Dirty() const { return dirty_; }
+    // True while a file is at the path that could not be read or moved aside:
+    // the store then lives in memory only and Save() refuses to replace it.
+    bool InMemoryOnly() const { return inMemoryOnly_; }
+
+    // Atomic: temporary file, flush to disk, the old file becomes the .bak,
+    // rename over it. Returns false (and logs once) if the disk refused; the
+    // values stay in memory.
     bool Save();
     bool SaveIfDirty() { return dirty_ ? Save() : true; }
 
     const std::string& Path() const { return path_; }
+    // Where saves go: the path itself, or the target of a symlink at it.
+    const std::string& FilePath() const { return filePath_; }
 
-    // Parses the text form. Never throws; `damaged` tells whether anything was skipped.
+    // Parses the text form. Never throws; `damaged` tells whether anything was
+    // skipped or the file does not end as the saver ends it.
     struct ParseResult {
-        std::map<std::string, Value, std::less<>> entries;
+        EntryMap entries;
         bool damaged = false;
-        std::string problem; // first problem found, for the log line
+        std::string problem;                 // first problem found, for the log line
+        std::vector<std::string> duplicates; // keys given more than once (the last one counts)
     };
     static ParseResult Parse(std::string_view text);
-    static std::string Serialize(const std::map<std::string, Value, std::less<>>& entries);
+    static std::string Serialize(const EntryMap& entries);
 
   private:
-    void Load();
     void Store(std::string_view key, Value value);
+    bool Fail(const std::string& what);
+    bool RetryUnreadableFile();
 
     std::string path_;
-    std::map<std::string, Value, std::less<>> entries_;
+    std::string filePath_;
+    EntryMap entries_;
     bool dirty_ = false;
+    bool inMemoryOnly_ = false;
     std::string lastSaveFailure_; // so a disk that keeps refusing is logged once, not every frame
 };
 

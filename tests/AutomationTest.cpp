@@ -85,6 +85,9 @@ struct BadCommand {
     const char* message;
 };
 
+const std::string kLongKeyPrefLine = R"({"t":0,"pref":")" + std::string(300, 'k') + R"(","int":1})";
+const char* const kLongKeyPref = kLongKeyPrefLine.c_str();
+
 class AutomationErrors : public testing::TestWithParam<BadCommand> {};
 
 TEST_P(AutomationErrors, PrintAnErrorLineAndEndTheRunWithAFailure) {
@@ -109,7 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"unknown_operation", R"({"t":0,"call":"Player","component":"AudioSource","op":"Explode"})",
                    "unknown operation 'Explode'"},
         BadCommand{"not_a_button", R"({"t":0,"press":"Player"})", "has no Button"},
-        BadCommand{"unknown_stick", R"({"t":0,"stick":"jump","x":1,"y":0})", "unknown stick 'jump'"}));
+        BadCommand{"unknown_stick", R"({"t":0,"stick":"jump","x":1,"y":0})", "unknown stick 'jump'"},
+        // Values the profile store cannot keep are refused, not wrapped or dropped with a warning.
+        BadCommand{"pref_int_above_range", R"({"t":0,"pref":"Coins","int":2147483648})",
+                   "2147483648 is out of the 32-bit integer range"},
+        BadCommand{"pref_int_far_above_range", R"({"t":0,"pref":"Coins","int":99999999999})",
+                   "99999999999 is out of the 32-bit integer range"},
+        BadCommand{"pref_int_below_range", R"({"t":1,"pref":"Coins","int":-2147483649})",
+                   "-2147483649 is out of the 32-bit integer range"},
+        BadCommand{"pref_float_not_finite", R"({"t":0,"pref":"Music","float":1e39})",
+                   "1e+39 is not a finite 32-bit float"},
+        BadCommand{"pref_key_too_long", kLongKeyPref, "pref needs a usable key (key longer than 256 bytes)"},
+        BadCommand{"pref_key_empty", R"({"t":0,"pref":"","int":1})", "pref needs a usable key (empty key)"}),
+    [](const testing::TestParamInfo<BadCommand>& info) { return std::string(info.param.name); });
 
 TEST(Automation, ALoadErrorNamesTheFileAndFailsTheRun) {
     std::string dir = TempDir();
@@ -142,8 +157,8 @@ TEST(Automation, TheProfileSurvivesARestartOfTheGame) {
     std::string profile = dir + "/profile.txt";
     auto run = [&](const std::string& script) {
         std::ofstream(dir + "/script.jsonl") << script;
-        std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --data " + kCore + " --profile " + profile +
-                          " --script " + dir + "/script.jsonl 2>/dev/null";
+        std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --data " + kCore + " --profile " +
+                          profile + " --script " + dir + "/script.jsonl 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         char buf[4096];
@@ -151,7 +166,8 @@ TEST(Automation, TheProfileSurvivesARestartOfTheGame) {
         pclose(p);
         return out;
     };
-    run("{\"t\":0,\"pref\":\"Coins\",\"int\":12}\n{\"t\":0.5,\"pref\":\"SFX\",\"float\":0.35}\n{\"t\":1,\"quit\":true}\n");
+    run("{\"t\":0,\"pref\":\"Coins\",\"int\":12}\n{\"t\":0.5,\"pref\":\"SFX\",\"float\":0.35}\n{\"t\":1,"
+        "\"quit\":true}\n");
     std::string out = run("{\"t\":0,\"prefs\":true}\n{\"t\":0,\"quit\":true}\n");
     EXPECT_EQ(out, "{\"t\":0,\"prefs\":{\"Coins\":12,\"SFX\":0.35}}\n");
 }

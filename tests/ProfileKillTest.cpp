@@ -22,6 +22,13 @@ constexpr int kSavesPerChild = 2000;
 constexpr int kFillerEntries = 300;
 const char* const kCounterKeys[] = {"Counter", "CounterCopy", "ZCounter"};
 
+// A few rounds in every test run; ZS_PROFILE_KILLS asks for a longer soak.
+int KillRounds() {
+    const char* asked = std::getenv("ZS_PROFILE_KILLS");
+    const int rounds = asked ? std::atoi(asked) : 0;
+    return rounds > 0 ? rounds : 8;
+}
+
 // Runs in the forked child: saves over and over, reporting each finished save on the pipe.
 [[noreturn]] void SaveUntilKilled(const std::string& path, int reportFd) {
     Profile profile(path);
@@ -69,7 +76,7 @@ TEST(ProfileKillTest, KillDuringSaveLeavesACompleteProfile) {
     std::uniform_int_distribution<int> yieldsBeforeKill(0, 40);
     int32_t lastReported = 0;
 
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < KillRounds(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -96,10 +103,16 @@ TEST(ProfileKillTest, KillDuringSaveLeavesACompleteProfile) {
             << "child status " << status;
         ASSERT_GT(lastReported, 0);
 
-        const Profile::ParseResult parsed = Profile::Parse(ReadFile(path));
-        ASSERT_FALSE(parsed.damaged) << parsed.problem;
+        // A kill between the save's two renames leaves only the last good copy, which the load takes.
+        const std::string file = fs::exists(path) ? path : path + ".bak";
+        const Profile::ParseResult parsed = Profile::Parse(ReadFile(file));
+        ASSERT_FALSE(parsed.damaged) << file << ": " << parsed.problem;
+        testing::internal::CaptureStderr();
         Profile profile(path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
         EXPECT_FALSE(profile.Dirty());
+        EXPECT_FALSE(fs::exists(path + ".tmp")) << "a killed save's leftover is removed at load";
         const int32_t saved = profile.GetInt("Counter");
         // The child may finish one more save between its last report and the kill.
         EXPECT_GE(saved, lastReported);

@@ -6,12 +6,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <limits>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -19,6 +25,7 @@ using eng::Profile;
 
 namespace {
 
+// Files of the first format have no end line; they are still read.
 const std::string kHeader = "# zombie-shooter profile 1\n";
 
 std::string ReadFile(const fs::path& path) {
@@ -40,6 +47,17 @@ std::vector<std::string> WarningLines(const std::string& log) {
         if (line.find("[warn]") != std::string::npos) lines.push_back(line);
     }
     return lines;
+}
+
+std::string AllWarnings(const std::vector<std::string>& warnings) {
+    std::string all;
+    for (const std::string& line : warnings) all += line + "\n";
+    return all;
+}
+
+ino_t Inode(const fs::path& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 uint32_t Bits(float value) {
@@ -81,7 +99,7 @@ TEST_F(ProfileTest, ValuesSurviveRestart) {
     EXPECT_EQ(restarted.Entries().size(), 3u);
     EXPECT_FALSE(restarted.Dirty());
     EXPECT_FALSE(fs::exists(path_ + ".tmp"));
-    EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
 }
 
 TEST_F(ProfileTest, SavedFileIsPlainText) {
@@ -90,7 +108,12 @@ TEST_F(ProfileTest, SavedFileIsPlainText) {
     profile.SetInt("With Space", -4);
     profile.SetInt("Coins", 37);
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(ReadFile(path_), kHeader + "int Coins 37\nfloat Music 0.5\nint With%20Space -4\n");
+    EXPECT_EQ(ReadFile(path_), "# zombie-shooter profile 2\n"
+                               "int Coins 37\n"
+                               "float Music 0.5\n"
+                               "int With%20Space -4\n"
+                               "# end 3 241f44df\n")
+        << "the end line counts the entries and carries the CRC-32 of every byte before it";
 }
 
 TEST_F(ProfileTest, FloatsRoundTripExactly) {
@@ -138,12 +161,12 @@ TEST_F(ProfileTest, KeysWithOddBytesRoundTrip) {
         ASSERT_TRUE(profile.Save());
     }
     const std::string text = ReadFile(path_);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(keys.size()) + 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(keys.size()) + 2);
     Profile restarted(path_);
     EXPECT_EQ(restarted.Entries().size(), keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(restarted.GetInt(keys[i]), static_cast<int32_t>(i) + 1);
-    EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
 }
 
 TEST_F(ProfileTest, AbsentKeysAndOtherTypeReadZero) {
@@ -214,31 +237,48 @@ void PrintTo(const DamageCase& c, std::ostream* out) {
 
 class ProfileDamageTest : public ProfileTest, public testing::WithParamInterface<DamageCase> {};
 
-TEST_P(ProfileDamageTest, LoadsWhatItCanAndKeepsACopy) {
+TEST_P(ProfileDamageTest, LoadsWhatItCanAndMovesTheFileAside) {
     const DamageCase& c = GetParam();
     WriteFile(path_, c.bytes);
     testing::internal::CaptureStderr();
     Profile profile(path_);
     const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
 
-    std::map<std::string, Profile::Value, std::less<>> expected(c.kept.begin(), c.kept.end());
+    Profile::EntryMap expected(c.kept.begin(), c.kept.end());
     EXPECT_EQ(profile.Entries(), expected);
     EXPECT_EQ(Profile::Parse(c.bytes).damaged, c.damaged);
     if (c.damaged) {
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find("kept " + std::to_string(expected.size()) + " entries"), std::string::npos)
+        EXPECT_NE(warnings[0].find("kept its " + std::to_string(expected.size()) + " readable entries"),
+                  std::string::npos)
             << warnings[0];
-        EXPECT_NE(warnings[0].find(path_ + ".damaged"), std::string::npos) << warnings[0];
-        EXPECT_EQ(ReadFile(path_ + ".damaged"), c.bytes);
+        EXPECT_NE(warnings[0].find("moved aside as " + path_ + ".damaged-1"), std::string::npos)
+            << warnings[0];
+        EXPECT_EQ(ReadFile(path_ + ".damaged-1"), c.bytes);
+        EXPECT_FALSE(fs::exists(path_)) << "moved, not copied";
         EXPECT_TRUE(profile.Dirty()) << "the next save writes a clean file";
         ASSERT_TRUE(profile.Save());
         EXPECT_FALSE(Profile(path_).Dirty());
     } else {
         EXPECT_TRUE(warnings.empty()) << warnings[0];
-        EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+        EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
         EXPECT_FALSE(profile.Dirty());
     }
+}
+
+// A file as the saver writes it, for the cases that damage one.
+std::string Saved(const Profile::EntryMap& entries) {
+    return Profile::Serialize(entries);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+std::string WithoutEndLine(const std::string& text) {
+    return text.substr(0, text.rfind("# end "));
 }
 
 using namespace std::string_literals;
@@ -257,10 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         DamageCase{"TruncatedMidLine", kHeader + "int Coins 37\nfloat Mus", {{"Coins", 37}}, true},
         DamageCase{"TruncatedAfterType", kHeader + "int Coins 37\nint ", {{"Coins", 37}}, true},
-        DamageCase{"LastLineWithoutNewline",
-                   kHeader + "int Coins 37\nint Gems 12",
-                   {{"Coins", 37}, {"Gems", 12}},
-                   false},
+        // The saver ends every line, so the last number may have lost digits.
+        DamageCase{"LastLineWithoutNewline", kHeader + "int Coins 37\nint Gems 12", {{"Coins", 37}}, true},
         DamageCase{
             "UnknownTypeWord", kHeader + "integer Coins 3\nInt Gems 4\nint Kills 5\n", {{"Kills", 5}}, true},
         DamageCase{"IntNotANumber", kHeader + "int Coins abc\nint Gems 4\n", {{"Gems", 4}}, true},
@@ -288,47 +326,182 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"EmptyFile", "", {}, true}, DamageCase{"OnlyHeader", kHeader, {}, false},
         DamageCase{"MissingHeader", "int Coins 37\n", {{"Coins", 37}}, true},
         DamageCase{"OtherHeader", "# zombie-shooter profile 9\nint Coins 37\n", {{"Coins", 37}}, true},
-        DamageCase{"LaterDuplicateWins",
-                   kHeader + "int Coins 1\nint Coins 2\nint X 1\nfloat X 2.5\n",
-                   {{"Coins", 2}, {"X", 2.5f}},
-                   false},
         DamageCase{"BlankCommentAndCrlfLines",
                    "# zombie-shooter profile 1\r\n\n# note\r\n  int\tCoins  9\r\n",
                    {{"Coins", 9}},
+                   false},
+        DamageCase{"EndLineIntact",
+                   Saved({{"Coins", 123456}, {"Music", 0.5f}}),
+                   {{"Coins", 123456}, {"Music", 0.5f}},
+                   false},
+        DamageCase{"EndLineMissing",
+                   WithoutEndLine(Saved({{"Coins", 123456}, {"Music", 0.5f}})),
+                   {{"Coins", 123456}, {"Music", 0.5f}},
+                   true},
+        DamageCase{"ValueChangedUnderTheChecksum",
+                   Replaced(Saved({{"Coins", 123456}}), "123456", "999999"),
+                   {{"Coins", 999999}},
+                   true},
+        DamageCase{"EndLineCountsOtherEntries",
+                   Replaced(Saved({{"Coins", 3}}), "# end 1 ", "# end 2 "),
+                   {{"Coins", 3}},
+                   true},
+        DamageCase{"EndLineMalformed",
+                   WithoutEndLine(Saved({{"Coins", 3}})) + "# end three zz\n",
+                   {{"Coins", 3}},
+                   true},
+        DamageCase{"DataAfterEndLine", Saved({{"Coins", 3}}) + "int Gems 4\n", {{"Coins", 3}}, true},
+        DamageCase{"EndLineInAFirstFormatFileIsAComment",
+                   kHeader + "int Coins 3\n# end 9 00000000\n",
+                   {{"Coins", 3}},
                    false}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ProfileTest, HugeFileKeepsCompleteLinesOfTheFirstFourMebibytes) {
-    constexpr size_t kLimit = 4u << 20;
-    std::string bytes = kHeader;
-    size_t completeLines = 0;
-    for (int i = 0; bytes.size() <= kLimit + 4096; ++i) {
-        // Long keys keep the entry count, and so the test, small.
-        const std::string line =
-            "int Filler" + std::to_string(i) + std::string(200, 'x') + " " + std::to_string(i) + "\n";
-        if (bytes.size() + line.size() <= kLimit) ++completeLines;
-        bytes += line;
+TEST_F(ProfileTest, TruncationAtAnyByteIsDamage) {
+    const std::string text = Saved({{"Coins", 123456}, {"Gems", 7}, {"Music", 0.25f}, {"Zed", -1}});
+    for (size_t cut = 0; cut < text.size(); ++cut) {
+        const Profile::ParseResult parsed = Profile::Parse(text.substr(0, cut));
+        EXPECT_TRUE(parsed.damaged) << "cut at byte " << cut;
+        for (const auto& [key, value] : parsed.entries)
+            EXPECT_EQ(value, Profile::Parse(text).entries.at(key))
+                << "cut at byte " << cut << ", key " << key;
     }
+    EXPECT_FALSE(Profile::Parse(text).damaged);
+}
+
+TEST_F(ProfileTest, CutProfileStartsFromTheLastGoodCopy) {
+    {
+        Profile profile(path_);
+        profile.SetInt("Coins", 123456);
+        for (const char* key : {"Gems", "Kills", "Wins"}) profile.SetInt(key, 5);
+        ASSERT_TRUE(profile.Save());
+        profile.SetInt("Coins", 123457);
+        ASSERT_TRUE(profile.Save());
+    }
+    const std::string saved = ReadFile(path_);
+    const std::string cut = saved.substr(0, saved.find("123457") + 3);
+    WriteFile(path_, cut);
+    testing::internal::CaptureStderr();
+    Profile profile(path_);
+    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(profile.GetInt("Coins"), 123456) << "the save before the damaged one";
+    EXPECT_EQ(profile.Entries().size(), 4u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("restored 4 entries from its last good copy " + path_ + ".bak"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(ReadFile(path_ + ".damaged-1"), cut);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(Profile(path_).GetInt("Coins"), 123456);
+}
+
+TEST_F(ProfileTest, SaveKeepsTheFileItReplacesAsTheLastGoodCopy) {
+    Profile profile(path_);
+    profile.SetInt("Coins", 1);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_FALSE(fs::exists(path_ + ".bak"));
+    const std::string first = ReadFile(path_);
+    profile.SetInt("Coins", 2);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadFile(path_ + ".bak"), first);
+    // A save killed between its two renames leaves only that copy.
+    fs::remove(path_);
+    testing::internal::CaptureStderr();
+    Profile restarted(path_);
+    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(restarted.GetInt("Coins"), 1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("is missing; restored 1 entries"), std::string::npos) << warnings[0];
+}
+
+TEST_F(ProfileTest, OversizedFileIsMovedAsideNotReadOrCopied) {
+    std::string bytes = kHeader;
+    while (bytes.size() <= Profile::kMaxFileBytes)
+        bytes += "int Filler" + std::to_string(bytes.size()) + " 1\n";
     WriteFile(path_, bytes);
+    const ino_t original = Inode(path_);
     testing::internal::CaptureStderr();
     Profile profile(path_);
     const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("kept " + std::to_string(completeLines) + " entries"), std::string::npos)
-        << warnings[0];
-    EXPECT_EQ(profile.Entries().size(), completeLines);
-    const int32_t last = static_cast<int32_t>(completeLines - 1);
-    EXPECT_EQ(profile.GetInt("Filler" + std::to_string(last) + std::string(200, 'x')), last);
-    EXPECT_EQ(ReadFile(path_ + ".damaged"), bytes);
+    EXPECT_NE(warnings[0].find("larger than 4 MiB"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(profile.Entries().empty());
+    EXPECT_EQ(Inode(path_ + ".damaged-1"), original) << "renamed, not copied";
+    EXPECT_FALSE(fs::exists(path_));
 }
 
-TEST_F(ProfileTest, OlderDamagedCopyIsReplaced) {
-    WriteFile(path_ + ".damaged", "old copy");
-    WriteFile(path_, "junk\n");
+TEST_F(ProfileTest, DamagedCopiesAreNumberedAndTheNewestFewKept) {
+    WriteFile(path_ + ".damaged", "a copy from an older build");
+    const int loads = Profile::kKeptDamagedCopies + 2;
+    for (int i = 1; i <= loads; ++i) {
+        WriteFile(path_, "junk " + std::to_string(i) + "\n");
+        testing::internal::CaptureStderr();
+        Profile profile(path_);
+        testing::internal::GetCapturedStderr();
+    }
+    for (int i = 1; i <= loads; ++i) {
+        const std::string copy = path_ + ".damaged-" + std::to_string(i);
+        if (i <= loads - Profile::kKeptDamagedCopies)
+            EXPECT_FALSE(fs::exists(copy)) << copy;
+        else
+            EXPECT_EQ(ReadFile(copy), "junk " + std::to_string(i) + "\n") << copy;
+    }
+    EXPECT_EQ(ReadFile(path_ + ".damaged"), "a copy from an older build");
+}
+
+TEST_F(ProfileTest, StaleTemporaryFileIsRemovedAtLoad) {
+    {
+        Profile profile(path_);
+        profile.SetInt("Coins", 5);
+        ASSERT_TRUE(profile.Save());
+    }
+    WriteFile(path_ + ".tmp", "# zombie-shooter profile 2\nint Coi");
+    Profile profile(path_);
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    EXPECT_EQ(profile.GetInt("Coins"), 5);
+}
+
+TEST_F(ProfileTest, SavePlantedTemporaryNameIsNotWrittenThrough) {
+    const fs::path victim = dir_ / "victim.txt";
+    WriteFile(victim, "keep me");
+    Profile profile(path_);
+    fs::create_symlink(victim, path_ + ".tmp");
+    profile.SetInt("Coins", 5);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_EQ(Profile(path_).GetInt("Coins"), 5);
+}
+
+TEST_F(ProfileTest, DuplicateKeysAreLoggedAndTheLastOneCounts) {
+    WriteFile(path_, kHeader + "int Coins 1\nint Coins 2\nint X 1\nfloat X 2.5\n");
     testing::internal::CaptureStderr();
     Profile profile(path_);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadFile(path_ + ".damaged"), "junk\n");
+    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(profile.GetInt("Coins"), 2);
+    EXPECT_EQ(profile.GetFloat("X"), 2.5f);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("gives the key 'Coins' more than once"), std::string::npos) << warnings[0];
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1")) << "nothing was lost, so nothing is set aside";
+}
+
+TEST_F(ProfileTest, SymlinkedProfileIsSavedThroughItsTarget) {
+    fs::create_directory(dir_ / "real");
+    const std::string target = (dir_ / "real" / "profile.txt").string();
+    {
+        Profile original(target);
+        original.SetInt("Coins", 9);
+        ASSERT_TRUE(original.Save());
+    }
+    fs::create_symlink("real/profile.txt", path_);
+    Profile profile(path_);
+    EXPECT_EQ(profile.GetInt("Coins"), 9);
+    EXPECT_EQ(profile.FilePath(), target);
+    profile.SetInt("Coins", 10);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(Profile(target).GetInt("Coins"), 10);
+    EXPECT_TRUE(fs::exists(target + ".bak"));
+    EXPECT_FALSE(fs::exists(path_ + ".bak"));
 }
 
 TEST_F(ProfileTest, MissingFileIsAFreshProfileWithoutLog) {
@@ -367,20 +540,155 @@ TEST_F(ProfileTest, FailedSaveKeepsValuesAndLogsOnce) {
     }
 }
 
-TEST_F(ProfileTest, UnreadablePathStartsEmptyAndSaveFails) {
-    // A folder where the file should be: unreadable even for root, unlike a chmod.
-    fs::create_directory(path_);
+struct NotAFileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* logged;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProfileNotAFileTest : public ProfileTest, public testing::WithParamInterface<NotAFileCase> {};
+
+// None of these may be read: a pipe waits for ever, a device never ends.
+TEST_P(ProfileNotAFileTest, IsMovedAsideUnreadAndAFreshFileSaved) {
+    GetParam().make(path_);
+    const ino_t original = Inode(path_);
     testing::internal::CaptureStderr();
     Profile profile(path_);
-    EXPECT_EQ(WarningLines(testing::internal::GetCapturedStderr()).size(), 1u);
+    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(GetParam().logged), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("moved aside as " + path_ + ".damaged-1"), std::string::npos) << warnings[0];
     EXPECT_TRUE(profile.Entries().empty());
+    EXPECT_EQ(Inode(path_ + ".damaged-1"), original);
     profile.SetInt("Coins", 4);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(profile.Save());
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(profile.GetInt("Coins"), 4);
-    EXPECT_TRUE(fs::is_directory(path_));
-    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    ASSERT_TRUE(profile.Save());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
+    EXPECT_EQ(Profile(path_).GetInt("Coins"), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProfileNotAFileTest,
+    testing::Values(
+        NotAFileCase{"Folder", [](const std::string& path) { fs::create_directory(path); }, "a folder"},
+        NotAFileCase{"NamedPipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+                     "a named pipe"},
+        NotAFileCase{"SymlinkToEndlessDevice",
+                     [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, "a device"},
+        NotAFileCase{"SymlinkLoop", [](const std::string& path) { fs::create_symlink(path, path); },
+                     "a symlink that leads nowhere"}),
+    [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
+
+// Runs `body` in a child process that file permissions apply to (root steps down
+// to nobody) and returns what it reported.
+std::string InChildUnderPermissions(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const std::string report = body();
+        const bool written =
+            write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        _exit(written ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "\nchild status " + std::to_string(status);
+    return report;
+}
+
+// Hands the file and a writable folder to the user the child runs as.
+void ShareWithChild(const fs::path& dir, const std::string& file) {
+    chmod(dir.c_str(), 0777);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+}
+
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const std::string& path)> mend; // what the player does about it mid-session
+    int32_t coinsAfter;
+    const char* originalNowAt; // suffix of the path where the untouched original ends up
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProfileUnreadableTest : public ProfileTest, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(ProfileUnreadableTest, IsNeverOverwrittenAndSavingResumesOnceMended) {
+    const std::string rich = "# zombie-shooter profile 1\nint Coins 123456\nint Gems 3\n";
+    WriteFile(path_, rich);
+    ShareWithChild(dir_, path_);
+    chmod(path_.c_str(), 0);
+    const std::string report = InChildUnderPermissions([&] {
+        testing::internal::CaptureStderr();
+        Profile profile(path_);
+        std::string out = "inMemory=" + std::to_string(profile.InMemoryOnly());
+        profile.SetInt("Coins", 1);
+        profile.SetInt("Session", 7);
+        out += " save=" + std::to_string(profile.Save()) + std::to_string(profile.Save());
+        GetParam().mend(path_);
+        out += " mended=" + std::to_string(profile.Save());
+        out += " coins=" + std::to_string(profile.GetInt("Coins"));
+        out += " session=" + std::to_string(profile.GetInt("Session"));
+        return out + "\n" + AllWarnings(WarningLines(testing::internal::GetCapturedStderr()));
+    });
+    const std::string expected =
+        "inMemory=1 save=00 mended=1 coins=" + std::to_string(GetParam().coinsAfter) + " session=7\n";
+    EXPECT_EQ(report.substr(0, report.find('\n') + 1), expected) << report;
+    EXPECT_NE(report.find("cannot read " + path_ + " (Permission denied); playing on a profile in memory"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4)
+        << "load, one refused save, mend: " << report;
+    EXPECT_EQ(ReadFile(path_ + GetParam().originalNowAt), rich);
+    Profile after(path_);
+    EXPECT_EQ(after.GetInt("Coins"), GetParam().coinsAfter);
+    EXPECT_EQ(after.GetInt("Session"), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mends, ProfileUnreadableTest,
+    testing::Values(
+        // Its values are the player's real ones; the session started from nothing.
+        UnreadableCase{"MadeReadable", [](const std::string& path) { chmod(path.c_str(), 0600); }, 123456,
+                       ".bak"},
+        UnreadableCase{"MovedAside", [](const std::string& path) { fs::rename(path, path + ".mine"); }, 1,
+                       ".mine"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, DamagedFileThatCannotBeMovedAsideIsNeverReplaced) {
+    const std::string damaged = kHeader + "int Coins 123456\nint Gems 3 junk\n";
+    WriteFile(path_, damaged);
+    ShareWithChild(dir_, path_);
+    chmod(dir_.c_str(), 0555);
+    const std::string report = InChildUnderPermissions([&] {
+        testing::internal::CaptureStderr();
+        Profile profile(path_);
+        std::string out = "inMemory=" + std::to_string(profile.InMemoryOnly()) +
+                          " coins=" + std::to_string(profile.GetInt("Coins"));
+        profile.SetInt("Coins", 1);
+        out += " save=" + std::to_string(profile.Save());
+        return out + "\n" + AllWarnings(WarningLines(testing::internal::GetCapturedStderr()));
+    });
+    chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(report.substr(0, report.find('\n')), "inMemory=1 coins=123456 save=0") << report;
+    EXPECT_NE(report.find("could not be moved aside (Permission denied)"), std::string::npos) << report;
+    EXPECT_EQ(ReadFile(path_), damaged);
 }
 
 TEST(ProfileInMemory, WithoutPathSaveFails) {
