@@ -327,3 +327,59 @@ TEST(MatchScript, TheBuilderRollsABarrelAndSpeedsUp) {
     EXPECT_EQ(run.Values(6.6, "Player", pc),
               json({{"_Speed", 6}, {"PostProcessing_ChromaticObberation.weight", 0}}));
 }
+
+TEST(MatchScript, ZombiesComeBiteShootAndFallInEveryMode) {
+    // The player stands at the valley's start, too tough to die, and sweeps the rifle round (the
+    // pistol in the capture mode, where zombies come one at a time and the rifle felled them all on
+    // their way).
+    const std::string sm = "StatisticManager";
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        std::vector<json> script = {
+            Pref("Mode", mode),
+            Pref("Map", 0),
+            {{"t", 0.05}, {"set", kCamera}, {"component", sm}, {"field", "_max_HP"}, {"value", 100000}},
+            {{"t", 0.05}, {"set", kCamera}, {"component", sm}, {"field", "_hp"}, {"value", 100000}},
+            Probe(30, kCamera, sm, {"_hp", "EnemiesPerRound"}),
+            Probe(30, "Player", "GameObject", {"position"}),
+            Count(30, "Enemie"),
+            Quit(30.5)};
+        if (mode != 2) script.push_back({{"t", 0.5}, {"press", "WeaponButton"}});
+        // In the waves, the second wave (with its shooting zombies) is brought forward to 2 s.
+        if (mode == 0)
+            script.push_back({{"t", 1},
+                              {"set", kCamera},
+                              {"component", "GameModesContoller"},
+                              {"field", "Timer"},
+                              {"value", 1}});
+        std::vector<double> samples;
+        for (double t = 1; t < 30; t += 0.25) {
+            const double a = t * 2.2;
+            script.push_back({{"t", t}, {"stick", "aim"}, {"x", std::cos(a)}, {"y", std::sin(a)}});
+            script.push_back(Count(t, "EnemyBullet"));
+            samples.push_back(t);
+        }
+        GameRun run = RunGame(script);
+        ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+
+        json vitals = run.Values(30, kCamera, sm);
+        EXPECT_LT(vitals["_hp"].get<double>(), 100000); // bitten (and shot)
+        EXPECT_GT(vitals["EnemiesPerRound"].get<int>(), 0);
+        // They came from the edges to the player, and the fallen ones lie where they fell.
+        const json player = run.Values(30, "Player")["position"];
+        const json* zombies = run.At(30, "count", "Enemie");
+        ASSERT_NE(zombies, nullptr);
+        int near = 0;
+        for (const json& p : (*zombies)["positions"])
+            if (std::hypot(p[0].get<double>() - player[0].get<double>(),
+                           p[1].get<double>() - player[1].get<double>()) < 3)
+                ++near;
+        EXPECT_GT(near, 0);
+        if (mode == 0) {
+            EXPECT_EQ((*zombies)["n"], 50); // both waves, corpses included
+            int bullets = 0;
+            for (double t : samples) bullets += std::max(0, run.Count(t, "EnemyBullet"));
+            EXPECT_GT(bullets, 0);
+        }
+    }
+}
