@@ -424,10 +424,11 @@ TEST(EnemyWithGunController, FiresEveryCooldownAtTheMuzzle) {
     Arena a;
     ASSERT_TRUE(a.loaded) << a.w.lastError;
     a.player->SetPosition({6, 0, 0});
-    a.Spawn("Shooter", {0, 0});
+    a.Spawn("ShooterNear", {0, 0}); // no starting distance: its first turn, on creation, fires
     auto* voice = a.w.Find("Gun")->GetComponent<eng::AudioSource>();
-    std::vector<double> shots;
-    int plays = 0;
+    std::vector<double> shots = {a.w.Now()};
+    ASSERT_EQ(voice->plays, 1);
+    int plays = 1;
     while (a.w.Now() < 4.5) {
         a.w.Frame();
         if (voice->plays > plays) {
@@ -438,10 +439,23 @@ TEST(EnemyWithGunController, FiresEveryCooldownAtTheMuzzle) {
             EXPECT_NEAR(bullets.back()->Position().x, 0.8, 0.2); // leaves from the muzzle
         }
     }
-    ASSERT_EQ(shots.size(), 2u); // at 2 and 4 s; its first turn, on creation, thought it out of range
-    EXPECT_NEAR(shots[0], 2, 0.01);
-    EXPECT_NEAR(shots[1], 4, 0.01);
-    EXPECT_EQ(a.Hp(), 100 - 2 * EnemieBullet::kDamage); // every bullet reached the player standing still
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_NEAR(shots[0], 0, 1e-9);
+    EXPECT_NEAR(shots[1], 2, 0.01);
+    EXPECT_NEAR(shots[2], 4, 0.01);
+    EXPECT_EQ(a.Hp(), 100 - 3 * EnemieBullet::kDamage); // every bullet reached the player standing still
+}
+
+TEST(EnemyWithGunController, WithNoShotSoundsItStillFires) {
+    Arena a;
+    ASSERT_TRUE(a.loaded) << a.w.lastError;
+    a.player->SetPosition({6, 0, 0});
+    eng::GameObject* s = a.Spawn("Shooter", {0, 0});
+    Of<EnemyWithGunController>(s).SFX.items.clear();
+    a.w.RunUntil(2.1);
+    EXPECT_EQ(a.w.Find("Gun")->GetComponent<eng::AudioSource>()->plays, 0);
+    EXPECT_EQ(a.Tagged("EnemyShot"), 1u);
+    EXPECT_TRUE(a.w.Find("Gun")->GetComponent<eng::Animator>()->GetBool("Shot"));
 }
 
 TEST(EnemyWithGunController, WithNoStartingDistanceItFiresOnCreationWhereverThePlayerIs) {
