@@ -13,6 +13,12 @@ endif()
 
 # 1 renders the art at its authored size (world sprites at 128 pixels per unit, UI at 1920x1080).
 set(ZS_ART_SCALE 1 CACHE STRING "Zoom applied when rasterising the art (0.5 for a half-resolution build)")
+# The match camera shows 14 units over the screen's height, about 77 pixels per unit on a 1080-pixel
+# screen, so the sprites that only ever appear in the world (maps, zombies, effects, pickups,
+# projectiles, the characters' bodies and held weapons) are rasterised at 80 pixels per unit instead
+# of 128: the same look at a third of the texture memory. Interface art keeps ZS_ART_SCALE.
+set(ZS_WORLD_ART_SCALE 0.625 CACHE STRING "Zoom for the sprites that only appear in the world")
+set(ZS_WORLD_ART_PATTERN "^(maps|zombies|fx|pickups|projectiles)/|^characters/.*_(pistol|rifle|melee|barrel|dead_[0-9]+)$|^weapons/held_")
 
 set(ZS_ART_SOURCE_DIR ${CMAKE_SOURCE_DIR}/Assets/Art)
 set(ZS_ART_RASTER_DIR ${CMAKE_BINARY_DIR}/art)
@@ -30,11 +36,15 @@ foreach(svg IN LISTS ZS_ART_SVGS)
   file(RELATIVE_PATH relative ${ZS_ART_SOURCE_DIR} ${svg})
   string(REGEX REPLACE "\\.svg$" "" name "${relative}")
   set(png ${ZS_ART_RASTER_DIR}/${name}.png)
+  set(zoom ${ZS_ART_SCALE})
+  if(name MATCHES "${ZS_WORLD_ART_PATTERN}")
+    set(zoom ${ZS_WORLD_ART_SCALE})
+  endif()
   get_filename_component(png_dir ${png} DIRECTORY)
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
-    COMMAND ${ZS_RSVG_CONVERT} --zoom=${ZS_ART_SCALE} --format=png --output=${png} ${svg}
+    COMMAND ${ZS_RSVG_CONVERT} --zoom=${zoom} --format=png --output=${png} ${svg}
     DEPENDS ${svg}
     COMMENT "Rasterising art ${relative}"
     VERBATIM)

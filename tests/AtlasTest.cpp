@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,14 @@ TEST(SpriteMeta, ReadsPivotAndPixelsPerUnitFromTheSvgRoot) {
     }
 }
 
+TEST(SpriteMeta, ReadsTheRootWidthWhenItIsPlainPixels) {
+    EXPECT_EQ(parseSpriteMeta("<svg width=\"512\" height=\"56\">").width, 512.0);
+    EXPECT_EQ(parseSpriteMeta("<svg width='40px'>").width, 40.0);
+    EXPECT_FALSE(parseSpriteMeta("<svg width=\"100%\">").width);
+    EXPECT_FALSE(parseSpriteMeta("<svg stroke-width=\"4\">").width);
+    EXPECT_FALSE(parseSpriteMeta("<svg><rect width=\"9\"/></svg>").width);
+}
+
 TEST(SpriteMeta, MalformedValuesFailLoudly) {
     for (const char* svg : {"<svg zs:pivot=\"0.5\">", "<svg zs:pivot=\"a b\">", "<svg zs:ppu=\"0\">",
                             "<svg zs:ppu=\"-4\">", "<svg zs:ppu=\"1 2\">"}) {
@@ -182,6 +191,19 @@ TEST(BuiltAtlas, ListsEverySvgOnceInsideItsPage) {
         EXPECT_TRUE(sprite.at("pivot").contains("x") && sprite.at("pivot").contains("y")) << name;
     }
     EXPECT_EQ(listed, expected);
+
+    // Whatever zoom a sprite was rasterised at, it keeps the size in the world its SVG gives it.
+    for (const auto& sprite : doc.at("sprites")) {
+        const std::string name = sprite.at("name");
+        std::ifstream svg(artRoot / (name + ".svg"));
+        std::stringstream text;
+        text << svg.rdbuf();
+        const SpriteMeta meta = parseSpriteMeta(text.str());
+        if (!meta.width) continue;
+        const double authored = *meta.width / meta.pixelsPerUnit;
+        const double drawn = sprite.at("w").get<double>() / sprite.at("pixelsPerUnit").get<double>();
+        EXPECT_NEAR(drawn, authored, 1e-6) << name;
+    }
     for (const auto& [base, frames] : doc.at("sequences").items())
         for (const auto& frame : frames) EXPECT_TRUE(listed.count(frame.get<std::string>())) << base;
 }

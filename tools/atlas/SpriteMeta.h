@@ -21,6 +21,7 @@ struct SpriteMeta {
     double pivotX = 0.5;
     double pivotY = 0.5;
     double pixelsPerUnit = 128.0;
+    std::optional<double> width; // the root's width in pixels at scale 1, when it gives a plain number
 };
 
 namespace detail {
@@ -83,6 +84,13 @@ inline SpriteMeta parseSpriteMeta(std::string_view svgText) {
         if (v.size() != 1 || v[0] <= 0)
             throw std::invalid_argument("zs:ppu needs one positive number: \"" + *ppu + "\"");
         meta.pixelsPerUnit = v[0];
+    }
+    if (auto width = detail::attributeValue(tag, "width")) {
+        std::string number = *width;
+        if (number.size() > 2 && number.compare(number.size() - 2, 2, "px") == 0)
+            number.resize(number.size() - 2);
+        std::vector<double> v = detail::parseNumbers(number);
+        if (v.size() == 1 && v[0] > 0) meta.width = v[0];
     }
     return meta;
 }

@@ -47,7 +47,8 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 struct Sprite {
     std::string name;
     SpriteMeta meta;
-    Surface pixels; // RGBA32
+    Surface pixels;    // RGBA32
+    double zoom = 1.0; // how large it was rasterised against its SVG
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -179,11 +180,13 @@ Sprite loadSprite(const Options& o, const std::string& name) {
     } catch (const std::invalid_argument& e) {
         fail(svg.string() + ": " + e.what());
     }
-    sprite.meta.pixelsPerUnit *= o.scale;
-
     fs::path png = o.pngRoot / (name + ".png");
     Surface loaded(IMG_Load(png.string().c_str()));
     if (!loaded) fail("cannot load " + png.string() + ": " + IMG_GetError());
+    // The pipeline may rasterise a sprite at its own zoom (world sprites smaller than the interface):
+    // the picture's width against the SVG's says which, so the sprite keeps its size in the world.
+    sprite.zoom = sprite.meta.width ? loaded->w / *sprite.meta.width : o.scale;
+    sprite.meta.pixelsPerUnit *= sprite.zoom;
     sprite.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!sprite.pixels) fail("cannot convert " + png.string() + ": " + SDL_GetError());
     bleedColourIntoTransparency(sprite.pixels.get(), 3);
@@ -257,7 +260,8 @@ int main(int argc, char** argv) {
                                   {"w", at.rect.w},
                                   {"h", at.rect.h},
                                   {"pivot", {{"x", meta.pivotX}, {"y", meta.pivotY}}},
-                                  {"pixelsPerUnit", meta.pixelsPerUnit}});
+                                  {"pixelsPerUnit", meta.pixelsPerUnit},
+                                  {"zoom", sprites[i].zoom}});
     }
     doc["sequences"] = findSequences(names);
 
