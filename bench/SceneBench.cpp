@@ -1,8 +1,8 @@
 // One frame of a crowded match without drawing: hundreds of chasing bodies
 // with solid and trigger colliders, a timed sequence each, and trigger traffic.
+#include "BenchSupport.h"
 #include "Physics.h"
 #include "Registry.h"
-#include "Runtime.h"
 #include "Scene.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +34,7 @@ class Chaser : public eng::Behaviour<Chaser> {
 const eng::ComponentClass* const kChaser = eng::Registry::Get().Add<Chaser>("BenchChaser");
 
 std::unique_ptr<eng::Scene> CrowdedScene(int zombies) {
-    auto scene = std::make_unique<eng::Scene>();
+    auto scene = std::make_unique<eng::Scene>(bench::Services());
     eng::GameObject* player = scene->CreateObject("Player");
     player->SetTag("Player");
     scene->AddComponent<eng::Body>(player)->bodyType = "kinematic";

@@ -1,5 +1,6 @@
 // 10 000 moving, turning, tinted sprites: building the batch and handing it
 // to SDL_RenderGeometry, with the software renderer on an offscreen window.
+#include "BenchSupport.h"
 #include "GameObject.h"
 #include "Graphics.h"
 #include "Random.h"
@@ -56,7 +57,7 @@ struct SpriteField {
 
         eng::Random random;
         random.Seed(11);
-        scene = std::make_unique<eng::Scene>();
+        scene = std::make_unique<eng::Scene>(bench::Services());
         eng::GameObject* camera = scene->CreateObject("Camera");
         camera->SetLocalPosition({0, 0, -10});
         scene->AddComponent<eng::Camera>(camera)->orthographicSize = cameraSize;

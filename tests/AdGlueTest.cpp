@@ -45,7 +45,7 @@ class AdGlueTest : public testing::Test {
         ASSERT_TRUE(ads.CloseAd(true));
         Run(w, 0.1);
     }
-    eng::AdService& ads = eng::AdService::Get();
+    eng::AdService ads;
 };
 
 const char* kMenuAds = R"({"objects": [
@@ -57,6 +57,7 @@ const char* kMenuAds = R"({"objects": [
 
 TEST_F(AdGlueTest, AClosedRewardedAdvertAddsTenCoinsOnceWhateverTheGluesAndRuns) {
     TestWorld w;
+    w.services.Provide<eng::AdService>(&ads);
     w.Prefs().SetInt("Coins", 37);
     ASSERT_TRUE(w.Load(kMenuAds)) << w.lastError;
     EXPECT_EQ(w.Get<AdsManager>("Ads")->glue.Coins, 37);
@@ -72,6 +73,7 @@ TEST_F(AdGlueTest, AClosedRewardedAdvertAddsTenCoinsOnceWhateverTheGluesAndRuns)
 TEST_F(AdGlueTest, AfterAMatchTheRewardIsStillTenOnceOntoTheStoredCoins) {
     {
         TestWorld menu;
+        menu.services.Provide<eng::AdService>(&ads);
         menu.Prefs().SetInt("Coins", 37);
         ASSERT_TRUE(menu.Load(kMenuAds)) << menu.lastError;
         Run(menu, 1.0);
@@ -79,12 +81,14 @@ TEST_F(AdGlueTest, AfterAMatchTheRewardIsStillTenOnceOntoTheStoredCoins) {
     // The menu is gone, a match scene with its own glue came and went, and the menu is back.
     {
         TestWorld match;
+        match.services.Provide<eng::AdService>(&ads);
         match.Prefs().SetInt("Coins", 37);
         ASSERT_TRUE(match.Load(R"({"objects": [{"name": "Ads", "components": [{"type": "AdsManager"}]}]})"));
         Run(match, 1.0);
     }
     EXPECT_EQ(ads.rewarded.onClosed.Count(), 0u) << "an unloaded scene leaves no handler behind";
     TestWorld menu;
+    menu.services.Provide<eng::AdService>(&ads);
     menu.Prefs().SetInt("Coins", 37);
     ASSERT_TRUE(menu.Load(kMenuAds)) << menu.lastError;
     WatchRewarded(menu, "Twin");
@@ -99,6 +103,7 @@ TEST_F(AdGlueTest, NoRewardedAdvertNoCoins) {
     config.rewardedFillRate = 0;
     ads.Configure(config);
     TestWorld w;
+    w.services.Provide<eng::AdService>(&ads);
     w.Prefs().SetInt("Coins", 5);
     ASSERT_TRUE(w.Load(kMenuAds)) << w.lastError;
     Run(w, 2);
@@ -112,6 +117,7 @@ TEST_F(AdGlueTest, WinningShowsTheInterstitialAndTheMatchEndsAllTheSame) {
     for (bool ready : {true, false}) {
         SetUp();
         TestWorld w;
+        w.services.Provide<eng::AdService>(&ads);
         ASSERT_TRUE(w.Load(R"({"objects": [
             {"name": "Ads", "components": [{"type": "AdsManager"}]},
             {"name": "Vitals", "components": [{"type": "StatisticManager", "AM": "Ads"}]}]})"))
@@ -126,6 +132,7 @@ TEST_F(AdGlueTest, WinningShowsTheInterstitialAndTheMatchEndsAllTheSame) {
 
 TEST_F(AdGlueTest, TheTwinOnlyLoadsItsInterstitialWhenAShowIsAskedFor) {
     TestWorld w;
+    w.services.Provide<eng::AdService>(&ads);
     ASSERT_TRUE(w.Load(kMenuAds)) << w.lastError;
     Run(w, 1.5);
     auto* twin = w.Get<MervaneSample>("Twin");
@@ -141,6 +148,7 @@ TEST_F(AdGlueTest, PausesGoToTheServiceAndAnUnloadedSceneDestroysItsAdverts) {
     std::shared_ptr<eng::BannerAd> banner;
     {
         TestWorld w;
+        w.services.Provide<eng::AdService>(&ads);
         ASSERT_TRUE(w.Load(R"({"objects": [{"name": "Ads", "components": [{"type": "AdsManager"}]}]})"));
         auto* glue = w.Get<AdsManager>("Ads");
         glue->OnApplicationPause(true);

@@ -46,8 +46,8 @@ class AdScreenTest : public testing::Test {
         return screen.Map(o.closeButton.x, o.closeButton.y, o.closeButton.w, o.closeButton.h).Center();
     }
 
-    AdService& ads = AdService::Get();
-    eng::AdScreen screen;
+    AdService ads;
+    eng::AdScreen screen{ads};
     eng::UiSystem ui;
     test::TestWorld world;
     Vec2 surface{1920, 1080};
@@ -89,7 +89,7 @@ TEST_F(AdScreenTest, KeepsItsShapeAndCornerOnAWideScreen) {
     screen.SetSurface({2400, 1080});
     eng::AdOverlay o = ads.Overlay();
     eng::ScreenRect narrow =
-        eng::AdScreen{}.Map(o.closeButton.x, o.closeButton.y, o.closeButton.w, o.closeButton.h);
+        eng::AdScreen{ads}.Map(o.closeButton.x, o.closeButton.y, o.closeButton.w, o.closeButton.h);
     eng::ScreenRect wide = screen.Map(o.closeButton.x, o.closeButton.y, o.closeButton.w, o.closeButton.h);
     EXPECT_FLOAT_EQ(wide.w, wide.h);
     EXPECT_FLOAT_EQ(wide.w, narrow.w);

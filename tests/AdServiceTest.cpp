@@ -87,7 +87,7 @@ class Ads : public testing::Test {
                                 false);
     }
 
-    AdService& ads = AdService::Get();
+    AdService ads;
     eng::AdConfig config;
     std::vector<std::string> events;
     AdError lastError;
@@ -470,7 +470,7 @@ TEST(AdConfigFile, ShippedConfigurationIsWellFormed) {
 
 TEST(AdConfigFile, MissingOrDamagedFileGivesDefaultsAndTheLogNeverShowsIdentifiers) {
     namespace fs = std::filesystem;
-    AdService& ads = AdService::Get();
+    AdService ads;
     const fs::path dir = fs::path(testing::TempDir()) / ("zs_ads_" + std::to_string(::getpid()));
     fs::create_directories(dir / "Config");
 

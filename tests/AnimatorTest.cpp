@@ -4,6 +4,7 @@
 #include "Graphics.h"
 #include "Scene.h"
 #include "SceneLoader.h"
+#include "Services.h"
 #include "Ui.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@ class KnownSprites final : public eng::AssetResolver {
   public:
     KnownSprites(std::initializer_list<const char*> names) {
         for (const char* n : names) frames_[n].name = n;
-        eng::SetAssetResolver(this);
     }
-    ~KnownSprites() override { eng::SetAssetResolver(nullptr); }
     const void* Resolve(eng::AssetKind kind, const std::string& name) override {
         if (kind != eng::AssetKind::Sprite) return this;
         auto it = frames_.find(name);
@@ -36,11 +35,13 @@ class KnownSprites final : public eng::AssetResolver {
 };
 
 struct AnimWorld {
+    explicit AnimWorld(eng::AssetResolver* assets = nullptr) { services.SetAssets(assets); }
+    eng::Services services;
     std::unique_ptr<eng::Scene> scene;
     std::string error;
 
     bool Load(const std::string& text) {
-        scene = eng::LoadSceneText(text, "anim.json", ".", error);
+        scene = eng::LoadSceneText(text, "anim.json", ".", services, error);
         if (scene) scene->RunCreation();
         return scene != nullptr;
     }
@@ -209,7 +210,7 @@ TEST(Animator, LowHealthOverlayPulsesBackAndForthUntilSwitchedOff) {
 
 TEST(Animator, MuzzleFlashShowsItsFramesThenSwitchesOff) {
     KnownSprites sprites{"flash_0", "flash_1", "flash_2"};
-    AnimWorld w;
+    AnimWorld w(&sprites);
     ASSERT_TRUE(w.Load(R"({"objects": [
       {"name": "Player", "components": [{"type": "Animator", "parameters": {"Shot": false}, "clips": {"Shot": {
         "true": [{"target": "Flash", "property": "active", "value": true},
@@ -237,7 +238,7 @@ TEST(Animator, MuzzleFlashShowsItsFramesThenSwitchesOff) {
 
 TEST(Animator, ZombieFallsIntoACorpseAndLoopingFramesWrapAround) {
     KnownSprites sprites{"zombie_walk_0", "zombie_walk_1", "zombie_fall", "zombie_corpse"};
-    AnimWorld w;
+    AnimWorld w(&sprites);
     ASSERT_TRUE(w.Load(R"({"objects": [
       {"name": "Zombie", "position": [3, 4, 2], "components": [{"type": "SpriteRenderer"},
         {"type": "Animator", "parameters": {"Walk": true, "Die": false}, "clips": {
@@ -372,7 +373,7 @@ TEST(Animator, BadClipDataFailsTheLoadNamingWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        AnimWorld w;
+        AnimWorld w(&sprites);
         EXPECT_FALSE(
             w.Load(std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.components + "]}]}"));
         EXPECT_NE(w.error.find(c.message), std::string::npos) << w.error;

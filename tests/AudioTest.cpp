@@ -4,6 +4,7 @@
 #include "FieldJson.h"
 #include "Scene.h"
 #include "SceneLoader.h"
+#include "Services.h"
 
 #include <SDL_mixer.h>
 #include <cmath>
@@ -59,11 +60,14 @@ struct AudioData {
     }
 };
 
+// A scene whose sources play through `audio`.
 struct SoundWorld {
+    explicit SoundWorld(eng::AudioSystem& audio) { services.Provide<eng::AudioBackend>(&audio.Backend()); }
+    eng::Services services;
     std::unique_ptr<eng::Scene> scene;
     std::string error;
     bool Load(const std::string& text) {
-        scene = eng::LoadSceneText(text, "audio.json", ".", error);
+        scene = eng::LoadSceneText(text, "audio.json", ".", services, error);
         if (scene) scene->RunCreation();
         return scene != nullptr;
     }
@@ -86,19 +90,20 @@ const char* kSources = R"({"objects": [
 class Audio : public testing::Test {
   protected:
     void SetUp() override {
-        eng::ClearAudioCallLog();
-        mixer = eng::StartAudio(true, data.dir.string());
+        audio.ClearCallLog();
+        mixer = audio.Start(true, data.dir.string());
     }
     void TearDown() override {
-        eng::StopAudio();
-        eng::ClearAudioCallLog();
+        audio.Stop();
+        audio.ClearCallLog();
     }
     int CountOf(const std::string& op) const {
         int n = 0;
-        for (const auto& c : eng::AudioCallLog()) n += c.op == op;
+        for (const auto& c : audio.CallLog()) n += c.op == op;
         return n;
     }
     AudioData data;
+    eng::AudioSystem audio;
     bool mixer = false;
 };
 
@@ -107,7 +112,7 @@ TEST_F(Audio, VolumeIsClampedThroughSetAndThroughSetVolume) {
         double written;
         float expected;
     } cases[] = {{1.5, 1}, {-3.7e-8, 0}, {0.25, 0.25f}, {1, 1}, {0, 0}, {-2, 0}};
-    SoundWorld w;
+    SoundWorld w(audio);
     ASSERT_TRUE(w.Load(kSources)) << w.error;
     AudioSource& gun = w.Source("Gun");
     eng::RefFinder noRefs = [](const std::string&, bool, std::string&) -> eng::GameObject* {
@@ -127,7 +132,7 @@ TEST_F(Audio, VolumeIsClampedThroughSetAndThroughSetVolume) {
 }
 
 TEST_F(Audio, VolumeInSceneDataIsClampedAtLoad) {
-    SoundWorld w;
+    SoundWorld w(audio);
     ASSERT_TRUE(
         w.Load(R"({"objects": [{"name": "Loud", "components": [{"type": "AudioSource", "volume": 7}]}]})"))
         << w.error;
@@ -135,39 +140,39 @@ TEST_F(Audio, VolumeInSceneDataIsClampedAtLoad) {
 }
 
 TEST_F(Audio, EveryPlayIsCountedAndLogged) {
-    SoundWorld w;
+    SoundWorld w(audio);
     ASSERT_TRUE(w.Load(kSources)) << w.error;
     AudioSource& gun = w.Source("Gun");
     for (int i = 0; i < 3; ++i) gun.Play();
     EXPECT_EQ(gun.plays, 3);
     ASSERT_EQ(CountOf("play"), 3);
-    const eng::AudioCall& last = eng::AudioCallLog().back();
+    const eng::AudioCall& last = audio.CallLog().back();
     EXPECT_EQ(last.clip, "shot");
     EXPECT_FLOAT_EQ(last.volume, 0.5f);
     EXPECT_FALSE(last.loop);
 }
 
 TEST_F(Audio, ClipNamesResolveOnlyToSoundsThatExist) {
-    EXPECT_NE(eng::ResolveAudioClip("shot"), nullptr);
-    EXPECT_EQ(eng::ResolveAudioClip("shot"), eng::ResolveAudioClip("shot"));
-    EXPECT_NE(eng::ResolveAudioClip("shot"), eng::ResolveAudioClip("music_menu"));
+    EXPECT_NE(audio.ResolveClip("shot"), nullptr);
+    EXPECT_EQ(audio.ResolveClip("shot"), audio.ResolveClip("shot"));
+    EXPECT_NE(audio.ResolveClip("shot"), audio.ResolveClip("music_menu"));
     for (const char* bad : {"no_such_sound", "", "../Audio/shot", "Audio/shot", "shot.wav"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(eng::ResolveAudioClip(bad), nullptr);
+        EXPECT_EQ(audio.ResolveClip(bad), nullptr);
     }
 }
 
 TEST_F(Audio, DataFolderWithoutSoundsAcceptsEveryName) {
-    eng::StopAudio();
+    audio.Stop();
     const fs::path bare = data.dir / "bare";
     fs::create_directories(bare);
-    eng::StartAudio(true, bare.string());
-    EXPECT_NE(eng::ResolveAudioClip("anything"), nullptr);
+    audio.Start(true, bare.string());
+    EXPECT_NE(audio.ResolveClip("anything"), nullptr);
 }
 
 TEST_F(Audio, EffectsTakeFreeChannelsAndMusicItsOwn) {
     if (!mixer) GTEST_SKIP() << "no mixer on this machine, even with the dummy driver";
-    SoundWorld w;
+    SoundWorld w(audio);
     ASSERT_TRUE(w.Load(kSources)) << w.error;
     AudioSource& gun = w.Source("Gun");
     AudioSource& pickup = w.Source("Pickup");
@@ -184,8 +189,8 @@ TEST_F(Audio, EffectsTakeFreeChannelsAndMusicItsOwn) {
 
     gun.SetVolume(0.25f);
     EXPECT_EQ(Mix_Volume(gun.channel, -1), 32);
-    EXPECT_EQ(eng::AudioCallLog().back().op, "volume");
-    EXPECT_EQ(eng::AudioCallLog().back().channel, gun.channel);
+    EXPECT_EQ(audio.CallLog().back().op, "volume");
+    EXPECT_EQ(audio.CallLog().back().channel, gun.channel);
 
     const int channel = gun.channel;
     gun.Stop();
@@ -196,7 +201,7 @@ TEST_F(Audio, EffectsTakeFreeChannelsAndMusicItsOwn) {
 
 TEST_F(Audio, EffectOutlivesItsObjectButLoopsAndMusicStopWithTheirs) {
     if (!mixer) GTEST_SKIP() << "no mixer on this machine, even with the dummy driver";
-    SoundWorld w;
+    SoundWorld w(audio);
     ASSERT_TRUE(w.Load(kSources)) << w.error;
     AudioSource& pickup = w.Source("Pickup");
     AudioSource& engine = w.Source("Engine");
@@ -219,7 +224,7 @@ TEST_F(Audio, EffectOutlivesItsObjectButLoopsAndMusicStopWithTheirs) {
 
 TEST_F(Audio, StopAfterTheChannelWentToAnotherSourceLeavesThatSoundAlone) {
     if (!mixer) GTEST_SKIP() << "no mixer on this machine, even with the dummy driver";
-    SoundWorld w;
+    SoundWorld w(audio);
     ASSERT_TRUE(w.Load(kSources)) << w.error;
     AudioSource& gun = w.Source("Gun");
     AudioSource& pickup = w.Source("Pickup");
@@ -233,7 +238,6 @@ TEST_F(Audio, StopAfterTheChannelWentToAnotherSourceLeavesThatSoundAlone) {
 }
 
 TEST(AudioWithoutMixer, SourcesStillCountWhenNoBackEndIsInstalled) {
-    eng::StopAudio();
     AudioSource source;
     source.clip.name = "shot";
     source.Play();

@@ -10,6 +10,21 @@ using eng::InputAction;
 using eng::Vec2;
 using Kind = FingerEvent::Kind;
 
+// Bindings as a game hands them in: 0 changes the gun, 1 opens the settings, 2 starts.
+enum Bound { kGun, kSettings, kStart };
+eng::InputState BoundInput() {
+    eng::InputState in;
+    std::string error;
+    EXPECT_TRUE(in.SetBindings({{{"Q", "Tab"}, {"a", "rightshoulder"}, {"Gun"}},
+                                {{"Escape"}, {"start"}, {"Close", "Open"}},
+                                {{"Return", "Keypad Enter"}, {}, {"Play"}}},
+                               error))
+        << error;
+    return in;
+}
+const InputAction kPressGun = InputAction::Press(kGun), kPressSettings = InputAction::Press(kSettings),
+                  kPressStart = InputAction::Press(kStart), kFullscreen = InputAction::Fullscreen();
+
 SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
     SDL_Event e{};
     e.type = type;
@@ -108,7 +123,7 @@ TEST(Input, TheMouseIsOneFingerWhileTheLeftButtonIsDown) {
 }
 
 TEST(Input, KeysMoveAimAndPress) {
-    eng::InputState in;
+    eng::InputState in = BoundInput();
     in.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_W));
     in.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_D));
     in.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT));
@@ -124,13 +139,14 @@ TEST(Input, KeysMoveAimAndPress) {
         Uint8 repeat;
         std::vector<InputAction> actions;
     } cases[] = {
-        {SDL_SCANCODE_Q, KMOD_NONE, 0, {InputAction::ChangeGun}},
-        {SDL_SCANCODE_TAB, KMOD_NONE, 0, {InputAction::ChangeGun}},
+        {SDL_SCANCODE_Q, KMOD_NONE, 0, {kPressGun}},
+        {SDL_SCANCODE_TAB, KMOD_NONE, 0, {kPressGun}},
         {SDL_SCANCODE_Q, KMOD_NONE, 1, {}}, // held down: one press only
-        {SDL_SCANCODE_ESCAPE, KMOD_NONE, 0, {InputAction::Settings}},
-        {SDL_SCANCODE_RETURN, KMOD_NONE, 0, {InputAction::Start}},
-        {SDL_SCANCODE_RETURN, KMOD_LALT, 0, {InputAction::ToggleFullscreen}},
-        {SDL_SCANCODE_F11, KMOD_NONE, 0, {InputAction::ToggleFullscreen}},
+        {SDL_SCANCODE_ESCAPE, KMOD_NONE, 0, {kPressSettings}},
+        {SDL_SCANCODE_RETURN, KMOD_NONE, 0, {kPressStart}},
+        {SDL_SCANCODE_KP_ENTER, KMOD_NONE, 0, {kPressStart}},
+        {SDL_SCANCODE_RETURN, KMOD_LALT, 0, {kFullscreen}},
+        {SDL_SCANCODE_F11, KMOD_NONE, 0, {kFullscreen}},
         {SDL_SCANCODE_E, KMOD_NONE, 0, {}},
     };
     for (const Case& c : cases) {
@@ -141,7 +157,7 @@ TEST(Input, KeysMoveAimAndPress) {
 }
 
 TEST(Input, PadSticksHaveADeadZoneAndButtonsPress) {
-    eng::InputState in;
+    eng::InputState in = BoundInput();
     in.HandleEvent(PadAxis(3, SDL_CONTROLLER_AXIS_LEFTX, 4000)); // drift at rest
     EXPECT_EQ(in.PadMove(), (Vec2{0, 0}));
     in.HandleEvent(PadAxis(3, SDL_CONTROLLER_AXIS_LEFTX, 32767));
@@ -156,10 +172,19 @@ TEST(Input, PadSticksHaveADeadZoneAndButtonsPress) {
     in.HandleEvent(PadButton(3, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
     in.HandleEvent(PadButton(3, SDL_CONTROLLER_BUTTON_START));
     in.HandleEvent(PadButton(3, SDL_CONTROLLER_BUTTON_X));
-    EXPECT_EQ(in.TakeActions(), (std::vector<InputAction>{InputAction::ChangeGun, InputAction::ChangeGun,
-                                                          InputAction::Settings}));
+    EXPECT_EQ(in.TakeActions(), (std::vector<InputAction>{kPressGun, kPressGun, kPressSettings}));
     in.PadRemoved(3);
     EXPECT_EQ(in.PadMove(), (Vec2{0, 0}));
+}
+
+TEST(Input, UnknownBindingNamesAreReportedAndTheRestStillWork) {
+    eng::InputState in;
+    std::string error;
+    EXPECT_FALSE(in.SetBindings({{{"Q", "Kwerty"}, {"a", "bigred"}, {"Gun"}}}, error));
+    EXPECT_NE(error.find("key 'Kwerty'"), std::string::npos) << error;
+    EXPECT_NE(error.find("pad button 'bigred'"), std::string::npos) << error;
+    in.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_Q));
+    EXPECT_EQ(in.TakeActions(), (std::vector<InputAction>{InputAction::Press(0)}));
 }
 
 TEST(Input, ReleaseAllCancelsFingersKeysAndPads) {

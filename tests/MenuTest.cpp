@@ -3,7 +3,6 @@
 #include "ChooseMapPanel.h"
 #include "ChooseModePanel.h"
 #include "MenuAnimatorController.h"
-#include "Runtime.h"
 #include "SceneChanger.h"
 #include "TestWorld.h"
 #include "URL.h"
@@ -66,16 +65,15 @@ TEST(MenuAnimatorController, StartGameOpensTheGameSceneWhateverPanelIsShown) {
     ASSERT_TRUE(p.loaded) << p.w.lastError;
     p.menu->Change(7);
     p.menu->StartGame();
-    EXPECT_EQ(eng::Runtime::Get().TakePendingScene(), 1);
+    EXPECT_EQ(p.w.services.TakePendingScene(), 1);
 }
 
 TEST(SceneChanger, AimsForOneHundredAndTwentyFramesAndLoadsTheSceneAsked) {
-    eng::Runtime::Get().SetTargetFrameRate(60);
-    Panels p;
+    Panels p; // the services start at 60
     ASSERT_TRUE(p.loaded) << p.w.lastError;
-    EXPECT_EQ(eng::Runtime::Get().TargetFrameRate(), 120);
+    EXPECT_EQ(p.w.services.TargetFrameRate(), 120);
     p.w.Get<SceneChanger>("Menu")->NewScene(0);
-    EXPECT_EQ(eng::Runtime::Get().TakePendingScene(), 0);
+    EXPECT_EQ(p.w.services.TakePendingScene(), 0);
 }
 
 TEST(URL, OpensOnlyTheThreeStudioPages) {

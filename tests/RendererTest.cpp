@@ -118,10 +118,10 @@ TEST(AssetResolver, SceneLoadingChecksSpriteAndClipNames) {
     std::string error;
     ASSERT_TRUE(atlas.Load(dir + "/Atlases", error)) << error;
     eng::PlatformAssetResolver resolver(atlas);
+    eng::PlatformAssetResolver onlyShot(atlas, &OnlyKnownClips);
 
     test::TestWorld w;
-    eng::SetAssetResolver(&resolver);
-    eng::SetClipResolver(nullptr);
+    w.services.SetAssets(&resolver);
     ASSERT_TRUE(w.Load(SpriteScene("blue", "any clip at all"))) << w.lastError;
     EXPECT_EQ(w.Get<eng::SpriteRenderer>("A")->sprite.handle, atlas.Find("blue"));
 
@@ -129,12 +129,10 @@ TEST(AssetResolver, SceneLoadingChecksSpriteAndClipNames) {
     EXPECT_NE(w.lastError.find("'bleu'"), std::string::npos) << w.lastError;
     EXPECT_NE(w.lastError.find("sprite"), std::string::npos) << w.lastError;
 
-    eng::SetClipResolver(&OnlyKnownClips);
+    w.services.SetAssets(&onlyShot);
     EXPECT_TRUE(w.Load(SpriteScene("white", "shot"))) << w.lastError;
     EXPECT_FALSE(w.Load(SpriteScene("white", "shoot")));
     EXPECT_NE(w.lastError.find("'shoot'"), std::string::npos) << w.lastError;
-    eng::SetClipResolver(nullptr);
-    eng::SetAssetResolver(nullptr);
 }
 
 TEST(WorldView, MapsTheCameraViewOntoTheSurface) {
@@ -190,7 +188,7 @@ struct DrawWorld : test::TestWorld {
         std::string error;
         EXPECT_TRUE(atlas.Load(dataDir + "/Atlases", error)) << error;
         resolver = std::make_unique<eng::PlatformAssetResolver>(atlas);
-        eng::SetAssetResolver(resolver.get());
+        services.SetAssets(resolver.get());
         surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl = SDL_CreateSoftwareRenderer(surface);
         renderer = std::make_unique<eng::Renderer>(sdl, atlas);
@@ -199,7 +197,7 @@ struct DrawWorld : test::TestWorld {
         renderer.reset();
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
-        eng::SetAssetResolver(nullptr);
+        services.SetAssets(nullptr);
     }
     void Draw() {
         renderer->DrawWorld(*scene);
@@ -393,7 +391,8 @@ TEST(UiDrawing, ImagesFillHorizontallyVerticallyAndRadially) {
          {{{150, 40}, true}, {{160, 130}, false}, {{40, 160}, false}, {{60, 30}, false}}},
         {R"("fillMethod": "radial", "fillAmount": 0.75)",
          {{{150, 40}, true}, {{160, 130}, true}, {{40, 160}, true}, {{60, 30}, false}}},
-        {R"("fillMethod": "radial", "fillAmount": 0.999)", {{{60, 30}, true}, {{94, 5}, true}, {{101, 5}, true}}},
+        {R"("fillMethod": "radial", "fillAmount": 0.999)",
+         {{{60, 30}, true}, {{94, 5}, true}, {{101, 5}, true}}},
         {R"("fillMethod": "radial", "fillAmount": 0)", {{{150, 40}, false}, {{100, 100}, false}}},
         // A square sprite in a wide rectangle (the lower half) keeps its shape, centred.
         {R"("sprite": "green", "preserveAspect": true)",
@@ -443,7 +442,7 @@ TEST(TextCache, LabelsAreMadeAgainOnlyWhenWhatTheyShowChanges) {
         eng::TextStyle style;
         style.pixelSize = 30;
         style.wrapWidth = 200;
-        return &w.texts->For(*text, style);
+        return &w.texts->For(*text, text->text, style);
     };
     for (int i = 0; i < 3; ++i) w.DrawUi();
     eng::TextLabel* label = labelOf();
@@ -462,7 +461,7 @@ TEST(TextCache, LabelsAreMadeAgainOnlyWhenWhatTheyShowChanges) {
     text->fontSize = 40;
     w.DrawUi();
     EXPECT_EQ(w.texts
-                  ->For(*text,
+                  ->For(*text, text->text,
                         [] {
                             eng::TextStyle style;
                             style.pixelSize = 40;

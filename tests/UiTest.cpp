@@ -61,7 +61,10 @@ struct UiWorld : test::TestWorld {
     void Fingers(std::vector<FingerEvent> events, eng::StickInputs sticks = {}) {
         ui.BeginFrame(*scene, surface, events, {}, sticks, Dt());
     }
-    void Actions(std::vector<eng::InputAction> actions) {
+    // Presses bindings by index, as keys and pad buttons do.
+    void Actions(std::vector<int> bindings) {
+        std::vector<eng::InputAction> actions;
+        for (int b : bindings) actions.push_back(eng::InputAction::Press(b));
         ui.BeginFrame(*scene, surface, {}, actions, {}, Dt());
     }
     eng::Joystick* Stick(const std::string& name) { return Get<eng::Joystick>(name); }
@@ -365,7 +368,7 @@ TEST(Joystick, DeflectionIsClampedToTheCircleWithADeadZone) {
     }
 }
 
-TEST(ShortcutKeys, PressTheirButtons) {
+TEST(ShortcutKeys, PressTheFirstActiveInteractableButtonOfTheirList) {
     const std::string bound = R"({"type": "Button", "target": "Counter", "component": "UiCounter", )";
     const std::string rect = R"("sizeDelta": [10, 10])";
     UiWorld w;
@@ -376,13 +379,17 @@ TEST(ShortcutKeys, PressTheirButtons) {
                   Widget("Open", rect, bound + R"("operation": "SettingsPanel", "argument": 0})") + "," +
                   Widget("PlayButton", rect, bound + R"("operation": "Hit", "argument": 9})"))))
         << w.lastError;
-    using A = eng::InputAction;
-    w.Actions({A::ChangeGun, A::Settings, A::Start});
-    // Esc opens the settings while the open button is there, and closes them once it is gone.
-    w.Find("Open")->SetActive(false);
-    w.Actions({A::Settings});
+    enum { kGun, kSettings, kStart };
+    w.ui.SetBindings({{{"Q"}, {}, {"Gun", "Gun2"}},
+                      {{"Escape"}, {}, {"Close", "Open"}},
+                      {{"Return"}, {}, {"StartButton", "Canvas/PlayButton"}}});
+    // Esc opens the settings while their panel's close button is hidden, and closes them once it shows.
+    w.Find("Close")->SetActive(false);
+    w.Actions({kGun, kSettings, kStart});
+    w.Find("Close")->SetActive(true);
+    w.Actions({kSettings});
     w.Find("PlayButton")->SetActive(false);
-    w.Actions({A::Start});
+    w.Actions({kStart});
     EXPECT_EQ(w.Calls(),
               (std::vector<std::string>{"ChangeGun", "SettingsPanel 0", "Hit 9", "SettingsPanel 1"}));
 }
@@ -536,7 +543,7 @@ struct SlicedCanvas : test::TestWorld {
         std::string error;
         EXPECT_TRUE(atlas.Load(dir + "/Atlases", error)) << error;
         resolver = std::make_unique<eng::PlatformAssetResolver>(atlas);
-        eng::SetAssetResolver(resolver.get());
+        services.SetAssets(resolver.get());
         surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl = SDL_CreateSoftwareRenderer(surface);
         renderer = std::make_unique<eng::Renderer>(sdl, atlas);
@@ -547,7 +554,7 @@ struct SlicedCanvas : test::TestWorld {
         renderer.reset();
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
-        eng::SetAssetResolver(nullptr);
+        services.SetAssets(nullptr);
     }
     // One image 160 x `height` at (20, 70) on a 200 x 200 canvas, under a parent with `alpha`.
     bool LoadImage(const std::string& image, float alpha = 1, int height = 60) {

@@ -3,6 +3,7 @@
 #include "Component.h"
 #include "Log.h"
 #include "Profile.h"
+#include "Services.h"
 
 #include <algorithm>
 
@@ -30,7 +31,12 @@ bool AdGlue::Pays() const {
 
 void AdGlue::Start(eng::Component& owner) {
     owner_ = &owner;
-    eng::AdService& ads = eng::AdService::Get();
+    ads_ = owner.Services().Find<eng::AdService>();
+    if (!ads_) {
+        Log("no ad service in this run: adverts are off");
+        return;
+    }
+    eng::AdService& ads = *ads_;
     const eng::AdConfig& config = ads.Config();
     appKey = config.appKey;
     bannerAdUnitId = config.bannerAdUnitId;
@@ -50,9 +56,10 @@ void AdGlue::Start(eng::Component& owner) {
 // this glue registers for them once and takes its handlers away when it goes.
 void AdGlue::RegisterServiceHandlers() {
     if (registrations_) return;
+    if (!ads_) return;
     registrations_ = std::make_unique<Registrations>();
     LiveGlues().push_back(this);
-    eng::AdService& ads = eng::AdService::Get();
+    eng::AdService& ads = *ads_;
     Registrations& r = *registrations_;
     r.initCompleted = ads.onInitCompleted.Add([this](const eng::AdInitConfiguration& configuration) {
         Log("SdkInitializationCompletedEvent " + configuration.ToString());
@@ -83,8 +90,8 @@ void AdGlue::RegisterServiceHandlers() {
 }
 
 void AdGlue::RemoveServiceHandlers() {
-    if (!registrations_) return;
-    eng::AdService& ads = eng::AdService::Get();
+    if (!registrations_ || !ads_) return;
+    eng::AdService& ads = *ads_;
     const Registrations& r = *registrations_;
     ads.onInitCompleted.Remove(r.initCompleted);
     ads.onInitFailed.Remove(r.initFailed);
@@ -121,8 +128,9 @@ void AdGlue::EnableAds() {
 // handlers on this glue; a banner the player was shown stays shown.
 void AdGlue::ReplaceBanner() {
     if (bannerAd) bannerAd->Destroy();
-    bannerAd = eng::BannerAd::Create(bannerAdUnitId, eng::BannerSize{}, eng::BannerPosition::BottomCenter, "",
-                                     true, false);
+    if (!ads_) return;
+    bannerAd = ads_->CreateBanner(bannerAdUnitId, eng::BannerSize{}, eng::BannerPosition::BottomCenter, "", true,
+                                  false);
     eng::BannerAd& b = *bannerAd;
     auto logInfo = [this](const char* event) {
         return [this, event](const eng::AdInfo& info) { Log(event + (" " + info.ToString())); };
@@ -142,7 +150,8 @@ void AdGlue::ReplaceBanner() {
 
 void AdGlue::ReplaceInterstitial() {
     if (interstitialAd) interstitialAd->Destroy();
-    interstitialAd = eng::InterstitialAd::Create(interstitialAdUnitId);
+    if (!ads_) return;
+    interstitialAd = ads_->CreateInterstitial(interstitialAdUnitId);
     eng::InterstitialAd& a = *interstitialAd;
     auto logInfo = [this](const char* event) {
         return [this, event](const eng::AdInfo& info) { Log(event + (" " + info.ToString())); };
@@ -160,8 +169,7 @@ void AdGlue::ReplaceInterstitial() {
 }
 
 void AdGlue::ShowRewarded() {
-    eng::AdService& ads = eng::AdService::Get();
-    if (ads.IsRewardedVideoAvailable()) ads.ShowRewardedVideo();
+    if (ads_ && ads_->IsRewardedVideoAvailable()) ads_->ShowRewardedVideo();
 }
 
 void AdGlue::ShowInterstitial() {
@@ -184,7 +192,7 @@ void AdGlue::HideBanner() {
 
 void AdGlue::ApplicationPause(bool paused) {
     Log(std::string("application paused: ") + (paused ? "true" : "false"));
-    eng::AdService::Get().SetPaused(paused);
+    if (ads_) ads_->SetPaused(paused);
 }
 
 void AdGlue::Disable() {

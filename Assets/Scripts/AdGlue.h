@@ -56,6 +56,7 @@ class AdGlue {
     Interstitial mode_;
     const char* name_;
     eng::Component* owner_ = nullptr;
+    eng::AdService* ads_ = nullptr; // the app's, found at Start; it outlives every scene
     bool bannerWanted_ = false;
     // Tokens of the process-wide registrations, removed when this glue goes.
     struct Registrations {

@@ -1,6 +1,6 @@
 #include "MenuAnimatorController.h"
 
-#include "Runtime.h"
+#include "Services.h"
 
 void MenuAnimatorController::Change(int index) {
     CurrentState = index;
@@ -14,7 +14,7 @@ void MenuAnimatorController::NotActiveAll() {
 }
 
 void MenuAnimatorController::StartGame() {
-    eng::Runtime::Get().RequestSceneLoad(kGameScene);
+    Services().RequestSceneLoad(kGameScene);
 }
 
 ZS_REGISTER_COMPONENT(MenuAnimatorController);

@@ -1,18 +1,18 @@
 #include "SceneChanger.h"
 
 #include "AdService.h"
-#include "Runtime.h"
+#include "Services.h"
 
 void SceneChanger::OnCreate() {
-    eng::Runtime::Get().SetTargetFrameRate(kTargetFrameRate);
+    Services().SetTargetFrameRate(kTargetFrameRate);
 }
 
 void SceneChanger::NewScene(int index) {
-    eng::Runtime::Get().RequestSceneLoad(index);
+    Services().RequestSceneLoad(index);
 }
 
 void SceneChanger::OnApplicationPause(bool paused) {
-    eng::AdService::Get().SetPaused(paused);
+    if (auto* ads = Services().Find<eng::AdService>()) ads->SetPaused(paused);
 }
 
 ZS_REGISTER_COMPONENT(SceneChanger);

@@ -1,6 +1,6 @@
 #include "URL.h"
 
-#include "Platform.h"
+#include "Services.h"
 
 namespace {
 constexpr size_t kPages = 3;
@@ -21,7 +21,7 @@ bool URL::Validate(std::string& error) {
 
 void URL::Open(int index) {
     if (index < 0 || index >= static_cast<int>(Links.size())) return;
-    eng::OpenUrl(Links[index]);
+    Services().OpenUrl(Links[index]);
 }
 
 ZS_REGISTER_COMPONENT(URL);

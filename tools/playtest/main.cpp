@@ -12,7 +12,8 @@
 #include "Physics.h"
 #include "Profile.h"
 #include "Random.h"
-#include "Runtime.h"
+#include "EngineComponents.h"
+#include "Services.h"
 #include "Scene.h"
 #include "SceneLoader.h"
 #include "StatisticManager.h"
@@ -57,8 +58,8 @@ struct Result {
 };
 
 Result Play(const Options& o, uint64_t seed) {
-    auto& rt = eng::Runtime::Get();
-    rt.SetProfile(std::make_unique<eng::Profile>());
+    eng::Services rt; // outlives the scene below
+    rt.SetDataDir(o.data);
     rt.Rand().Seed(seed);
     rt.Prefs().SetInt("Mode", o.mode);
     rt.Prefs().SetInt("Map", o.map);
@@ -66,7 +67,7 @@ Result Play(const Options& o, uint64_t seed) {
     rt.Prefs().SetInt("AR0", 1);
     rt.Prefs().SetInt("Knife0", 1);
     std::string error;
-    std::unique_ptr<eng::Scene> scene = eng::LoadSceneFile(eng::ScenePath(o.data, 1), error);
+    std::unique_ptr<eng::Scene> scene = eng::LoadSceneFile(eng::ScenePath(o.data, 1), rt, error);
     if (!scene) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
         if (a == "--stand") o.stand = true;
         if (a == "--record" && i + 1 < argc) o.record = argv[++i];
     }
-    eng::Runtime::Get().SetDataDir(o.data);
+    eng::RegisterEngineComponents();
     int wins = 0, games = 0;
     double kills = 0;
     for (int seed = o.first; seed <= o.last; ++seed) {

@@ -1,0 +1,266 @@
+#include "App.h"
+
+#include "Automation.h"
+#include "EngineComponents.h"
+#include "FieldJson.h"
+#include "Log.h"
+#include "Platform.h"
+#include "Registry.h"
+#include "Scene.h"
+#include "SceneLoader.h"
+#include "Services.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace eng {
+
+namespace {
+
+const char* kUsage =
+    "usage: zombie-shooter [--headless] [--fps N] [--seed N] [--scene N] [--profile PATH] [--data DIR]\n"
+    "                      [--script FILE] [--seconds S] [--fullscreen] [--window WxH]\n";
+
+bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s, &end, 10);
+    if (errno || !end || *end || end == s || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        long long n = 0;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--fps") {
+            const char* v = value("a frame rate");
+            if (!v || !ParseInt(v, 1, 1000, n))
+                return error = error.empty() ? "--fps needs 1 to 1000" : error, false;
+            o.fps = static_cast<int>(n);
+        } else if (a == "--seed") {
+            const char* v = value("a number");
+            if (!v || !ParseInt(v, 0, INT64_MAX, n))
+                return error = error.empty() ? "--seed needs a number" : error, false;
+            o.seed = static_cast<uint64_t>(n);
+            o.seedGiven = true;
+        } else if (a == "--scene") {
+            const char* v = value("a scene index");
+            if (!v || !ParseInt(v, 0, 99, n))
+                return error = error.empty() ? "--scene needs 0 to 99" : error, false;
+            o.firstScene = static_cast<int>(n);
+        } else if (a == "--profile") {
+            const char* v = value("a path");
+            if (!v) return false;
+            o.profilePath = v;
+        } else if (a == "--data") {
+            const char* v = value("a folder");
+            if (!v) return false;
+            o.dataDir = v;
+        } else if (a == "--script") {
+            const char* v = value("a file");
+            if (!v) return false;
+            o.scriptPath = v;
+        } else if (a == "--seconds") {
+            const char* v = value("seconds");
+            if (!v) return false;
+            o.seconds = std::atof(v);
+        } else if (a == "--window") {
+            const char* v = value("WxH");
+            int w = 0, h = 0;
+            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 320 || h < 240 || w > 16384 || h > 16384)
+                return error = "--window needs WxH, e.g. 1600x900", false;
+            o.windowWidth = w;
+            o.windowHeight = h;
+            o.windowGiven = true;
+        } else if (a == "--list-components") {
+            // Every registered component with its declared fields and operations, for the docs.
+            for (const std::string& name : Registry::Get().Names()) {
+                const ComponentClass* info = Registry::Get().Find(name);
+                auto instance = info->make();
+                std::cout << name << ":";
+                for (const std::string& f : FieldNames(*instance)) std::cout << " " << f;
+                if (!info->operations.empty()) {
+                    std::cout << " | ops:";
+                    for (const auto& op : info->operations)
+                        std::cout << " " << op.name << (op.takesInt ? "(int)" : "()");
+                }
+                std::cout << "\n";
+            }
+            std::exit(0);
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A build keeps the data folder beside the binary; an installed copy keeps it where the
+// filesystem layout puts shared data: <prefix>/bin/<name> reads <prefix>/share/<name>.
+std::string DefaultDataDir(const char* argv0) {
+    char* base = SDL_GetBasePath();
+    const std::string baseDir = base ? base : "";
+    SDL_free(base);
+    const std::string beside = baseDir + "data";
+    std::error_code ec;
+    if (std::filesystem::is_directory(beside, ec) || baseDir.empty() || !argv0) return beside;
+    const std::string installed = baseDir + "../share/" + std::filesystem::path(argv0).filename().string();
+    if (!std::filesystem::is_directory(installed, ec)) return beside;
+    const std::filesystem::path tidy = std::filesystem::weakly_canonical(installed, ec);
+    return ec ? installed : tidy.string();
+}
+
+std::string DefaultProfilePath(const AppDescription& app) {
+    char* pref = SDL_GetPrefPath(app.organisation.c_str(), app.application.c_str());
+    std::string path = pref ? std::string(pref) + "profile.txt" : "profile.txt";
+    SDL_free(pref);
+    return path;
+}
+
+std::unique_ptr<Scene> LoadIndexed(int index, Services& services, std::string& error) {
+    auto scene = LoadSceneFile(ScenePath(services.DataDir(), index), services, error);
+    if (scene) services.SetCurrentSceneIndex(index);
+    return scene;
+}
+
+} // namespace
+
+int RunApp(const AppDescription& app, int argc, char** argv) {
+    RegisterEngineComponents();
+    AppOptions options;
+    std::string error;
+    if (!ParseArgs(argc, argv, options, error)) {
+        std::cerr << error << '\n' << kUsage;
+        return 2;
+    }
+    Services rt;
+    rt.SetHeadless(options.headless);
+    if (options.headless) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    rt.SetDataDir(options.dataDir.empty() ? DefaultDataDir(argc > 0 ? argv[0] : nullptr) : options.dataDir);
+    rt.Rand().Seed(options.seedGiven ? options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
+
+    Automation automation(std::cout, rt);
+    if (!options.scriptPath.empty() && !automation.LoadFile(options.scriptPath, error)) {
+        std::cerr << error << '\n';
+        return 2;
+    }
+
+    rt.SetProfile(std::make_unique<Profile>(options.profilePath.empty() ? DefaultProfilePath(app)
+                                                                        : options.profilePath));
+    automation.RunStartupPrefs();
+
+    auto platform = CreatePlatform(options, app, rt);
+    if (!platform) return 1;
+
+    auto scene = LoadIndexed(options.firstScene, rt, error);
+    if (!scene) {
+        LogError(error);
+        std::cout << Automation::ErrorLine(0, error) << std::endl;
+        return 1;
+    }
+    platform->SceneLoaded(*scene);
+    scene->RunCreation();
+
+    const bool scripted = !options.scriptPath.empty();
+    const float fixedDt = 1.0f / static_cast<float>(options.fps);
+    double clock = 0; // simulated seconds since start, across scene loads
+    double lastFrame = platform->NowSeconds();
+    int exitCode = 0;
+    bool paused = false;
+
+    for (;;) {
+        double frameStart = platform->NowSeconds();
+        float dt = options.headless ? fixedDt : static_cast<float>(std::min(0.1, frameStart - lastFrame));
+        lastFrame = frameStart;
+
+        int pauseChange = 0;
+        if (!platform->PollEvents(pauseChange)) break;
+        if (pauseChange != 0 && (pauseChange > 0) != paused) {
+            paused = pauseChange > 0;
+            platform->ApplicationPaused(paused);
+            scene->ApplicationPause(paused);
+            rt.Prefs().SaveIfDirty();
+        }
+
+        // (1) script commands, then input and button presses.
+        if (scripted) {
+            auto r = automation.RunDue(clock, *scene, *platform, options.headless);
+            if (r == Automation::Result::Quit) break;
+            if (r == Automation::Result::Error) {
+                exitCode = 3;
+                break;
+            }
+            if (automation.Exhausted() && options.headless) {
+                LogInfo("script finished without quit; ending the run");
+                break;
+            }
+        } else if (options.headless && options.seconds > 0 && clock >= options.seconds) {
+            break;
+        }
+        platform->BeginFrame(*scene, dt);
+        platform->UpdateServices(*scene, dt);
+        // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
+        scene->Frame(dt);
+        // (6) drawing: always in a window, only for screenshots when headless.
+        if (!options.headless) platform->Draw(*scene);
+        // (7) the profile reaches the disk, and a requested scene replaces this one.
+        rt.Prefs().SaveIfDirty();
+        if (auto next = rt.TakePendingScene()) {
+            // The new scene is built before the old one goes, so a scene that
+            // fails to load leaves the player where they were.
+            std::string loadError;
+            auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), *next), rt, loadError);
+            if (!incoming) {
+                LogError(loadError);
+                if (scripted) {
+                    // A script run reports the broken scene and fails; a player stays where they are.
+                    std::cout << Automation::ErrorLine(clock, loadError) << std::endl;
+                    exitCode = 1;
+                    break;
+                }
+            } else {
+                platform->SceneUnloading(*scene);
+                scene->Unload();
+                scene = std::move(incoming);
+                rt.SetCurrentSceneIndex(*next);
+                platform->SceneLoaded(*scene);
+                scene->RunCreation();
+            }
+        }
+        clock += dt;
+        if (!options.headless) platform->LimitFrame(frameStart, rt.TargetFrameRate());
+        if (options.headless && !scripted && options.seconds <= 0 && clock > 600) break;
+    }
+
+    if (scene) {
+        platform->SceneUnloading(*scene);
+        scene->Unload();
+    }
+    rt.Prefs().SaveIfDirty();
+    return exitCode;
+}
+
+} // namespace eng

@@ -1,0 +1,49 @@
+#pragma once
+// The game binary is its own test driver: `--script FILE` runs timed
+// commands (JSON lines) against the running game and prints JSON lines.
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Scene;
+class Platform;
+class Services;
+
+class Automation {
+  public:
+    Automation(std::ostream& out, Services& services) : out_(out), services_(services) {}
+
+    bool LoadFile(const std::string& path, std::string& error);
+    bool LoadText(const std::string& text, std::string& error);
+
+    // `pref` lines at t = 0, before the first scene loads.
+    void RunStartupPrefs();
+
+    enum class Result { Continue, Quit, Error };
+    // At the start of a frame: every command whose time has come, in file order.
+    Result RunDue(double clock, Scene& scene, Platform& platform, bool headless);
+    bool Exhausted() const { return next_ >= commands_.size(); }
+
+    // {"t":..,"error":".."}: the line every failure prints.
+    static std::string ErrorLine(double t, const std::string& message);
+
+  private:
+    struct Command {
+        nlohmann::json data;
+        double t;
+        std::string verb;
+    };
+    Result Run(const Command& c, Scene& scene, Platform& platform, bool headless);
+    Result Error(const Command& c, const std::string& message);
+    void Print(const nlohmann::ordered_json& line);
+
+    std::ostream& out_;
+    Services& services_;
+    std::vector<Command> commands_;
+    size_t next_ = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,412 @@
+#include "Platform.h"
+
+#include "AdScreen.h"
+#include "AdService.h"
+#include "App.h"
+#include "Audio.h"
+#include "AudioSystem.h"
+#include "Input.h"
+#include "Log.h"
+#include "Renderer.h"
+#include "Scene.h"
+#include "Services.h"
+#include "SpriteAtlas.h"
+#include "TextCache.h"
+#include "UiSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace eng {
+
+namespace {
+
+// The headless drawing surface, and the canvas that taps use.
+constexpr int kHeadlessWidth = 1920, kHeadlessHeight = 1080;
+constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
+// While minimised or in the background nothing is drawn; the loop idles at this rate.
+constexpr int kBackgroundFps = 20;
+
+std::vector<std::string> FontFolders(const std::string& dataDir) {
+    std::vector<std::string> folders{dataDir + "/Fonts"};
+    if (char* base = SDL_GetBasePath()) {
+        folders.push_back(std::string(base) + "data/Fonts");
+        SDL_free(base);
+    }
+    folders.push_back("/usr/share/fonts/truetype/dejavu");
+    return folders;
+}
+
+// The window (or the offscreen surface), drawing, input devices, sound and
+// the advert stand-in.
+class SdlPlatform final : public Platform {
+  public:
+    SdlPlatform(const AppOptions& options, const AppDescription& app, Services& services)
+        : options_(options), app_(app), services_(services), headless_(options.headless),
+          ads_(services.DataDir()), adScreen_(ads_) {}
+    ~SdlPlatform() override;
+
+    bool Start(std::string& error);
+
+    bool PollEvents(int& pauseChange) override;
+    void BeginFrame(Scene& scene, float dt) override;
+    void UpdateServices(Scene&, float dt) override { ads_.Update(dt); }
+    void Draw(Scene& scene) override {
+        if (minimized_ || background_) return;
+        RenderFrame(scene);
+        SDL_RenderPresent(sdl_);
+    }
+    void SceneLoaded(Scene& scene) override { scene_ = &scene; }
+    void SceneUnloading(Scene&) override {
+        ui_.SceneUnloading();
+        texts_->Clear();
+        scene_ = nullptr;
+    }
+    void ApplicationPaused(bool paused) override {
+        if (!paused) return;
+        input_.ReleaseAll();
+        input_.TakeFingerEvents(); // the interface lets go of them below, without taps
+        ui_.ReleaseAll(scene_);
+    }
+    bool Screenshot(Scene& scene, const std::string& path, std::string& error) override;
+    bool Tap(Scene& scene, Vec2 canvasPoint, std::string& error) override;
+    bool AdCommand(const std::string& command, std::string& error) override {
+        return ads_.HandleCommand(command, error);
+    }
+    void HoldStick(const std::string& role, Vec2 deflection) override { ui_.HoldStick(role, deflection); }
+    void OpenUrl(const std::string& url) {
+        if (headless_) {
+            LogInfo("open url (not opened when headless): " + url);
+            return;
+        }
+        LogInfo("open url: " + url);
+        if (SDL_OpenURL(url.c_str()) != 0) LogWarning("cannot open " + url + ": " + SDL_GetError());
+    }
+    void LimitFrame(double frameStart, int targetFps) override;
+    double NowSeconds() override {
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+  private:
+    Vec2 Surface() const { return renderer_->OutputSize(); }
+    void RenderFrame(Scene& scene);
+    void ToggleFullscreen();
+    void OpenPad(int deviceIndex);
+    void ClosePad(SDL_JoystickID id);
+
+    AppOptions options_;
+    const AppDescription& app_;
+    Services& services_;
+    bool headless_;
+    bool sdlStarted_ = false, audioStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* target_ = nullptr; // the headless drawing surface
+    SDL_Renderer* sdl_ = nullptr;
+    SpriteAtlas atlas_;
+    std::unique_ptr<PlatformAssetResolver> resolver_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<TextCache> texts_;
+    InputState input_;
+    UiSystem ui_;
+    AudioSystem audio_;
+    AdService ads_;
+    AdScreen adScreen_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    Scene* scene_ = nullptr;
+    bool focused_ = true, minimized_ = false, background_ = false, reportedPause_ = false;
+    bool provided_ = false;
+};
+
+bool SdlPlatform::Start(std::string& error) {
+    // A touch is a touch: SDL must not also turn it into a click, nor clicks into touches.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (headless_ ? 0 : SDL_INIT_GAMECONTROLLER);
+    if (SDL_Init(systems) != 0) {
+        if (!headless_) {
+            error = std::string("cannot start SDL: ") + SDL_GetError();
+            return false;
+        }
+        // Headless drawing needs no video driver: the surface below is enough.
+        LogWarning(std::string("no offscreen video: ") + SDL_GetError());
+        SDL_Init(SDL_INIT_EVENTS);
+    }
+    sdlStarted_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) LogWarning(std::string("no text rendering: ") + TTF_GetError());
+
+    if (headless_) {
+        // A given window size lets a script see the game on another screen shape (2400x1080 phones).
+        const int w = options_.windowGiven ? options_.windowWidth : kHeadlessWidth;
+        const int h = options_.windowGiven ? options_.windowHeight : kHeadlessHeight;
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
+    } else {
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(app_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options_.windowWidth, options_.windowHeight, flags);
+        if (!window_) {
+            error = std::string("cannot open the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, 480, 270);
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl_) {
+            LogWarning(std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
+            sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        SDL_RendererInfo info;
+        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) LogInfo(std::string("renderer: ") + info.name);
+    }
+    if (!sdl_) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return false;
+    }
+
+    const std::string& dataDir = services_.DataDir();
+    if (!atlas_.Load(dataDir + "/Atlases", error)) return false;
+    if (!atlas_.Present()) LogInfo("no atlas in " + dataDir + "/Atlases: sprites are drawn as white squares");
+    resolver_ = std::make_unique<PlatformAssetResolver>(
+        atlas_, [this](const std::string& name) { return audio_.ResolveClip(name); });
+
+    renderer_ = std::make_unique<Renderer>(sdl_, atlas_);
+    fonts_ = std::make_unique<FontLibrary>(FontFolders(dataDir));
+    texts_ = std::make_unique<TextCache>(sdl_, *fonts_);
+    ui_.SetOverlay(&adScreen_);
+    ui_.SetBindings(app_.bindings);
+    std::string bindingError;
+    if (!input_.SetBindings(app_.bindings, bindingError)) LogWarning(bindingError);
+    audio_.Start(headless_, dataDir);
+    audioStarted_ = true;
+
+    services_.SetAssets(resolver_.get());
+    services_.Provide<SpriteAtlas>(&atlas_);
+    services_.Provide<AudioSystem>(&audio_);
+    services_.Provide<AudioBackend>(&audio_.Backend());
+    services_.Provide<AdService>(&ads_);
+    services_.SetUrlOpener([this](const std::string& url) { OpenUrl(url); });
+    provided_ = true;
+    return true;
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (provided_) {
+        services_.SetAssets(nullptr);
+        services_.Provide<SpriteAtlas>(nullptr);
+        services_.Provide<AudioSystem>(nullptr);
+        services_.Provide<AudioBackend>(nullptr);
+        services_.Provide<AdService>(nullptr);
+        services_.SetUrlOpener({});
+    }
+    ui_.SetOverlay(nullptr);
+    if (audioStarted_) audio_.Stop();
+    adScreen_.Release();
+    texts_.reset();
+    renderer_.reset();
+    fonts_.reset();
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    pads_.clear();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (target_) SDL_FreeSurface(target_);
+    if (sdlStarted_) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+}
+
+bool SdlPlatform::PollEvents(int& pauseChange) {
+    pauseChange = 0;
+    if (headless_) return true;
+    Vec2 out = Surface();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    input_.SetSurface(out, {out.x / std::max(1, ww), out.y / std::max(1, wh)});
+
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            background_ = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused_ = true;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimized_ = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                minimized_ = false;
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            ClosePad(e.cdevice.which);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is remade on its next use, the advert's labels included.
+            renderer_->ReleaseTextures();
+            texts_->Clear();
+            adScreen_.Release();
+            break;
+        default:
+            input_.HandleEvent(e);
+            break;
+        }
+    }
+    bool paused = background_ || minimized_ || !focused_;
+    if (paused != reportedPause_) {
+        reportedPause_ = paused;
+        pauseChange = paused ? 1 : -1;
+    }
+    return !quit;
+}
+
+void SdlPlatform::BeginFrame(Scene& scene, float dt) {
+    std::vector<InputAction> actions;
+    for (InputAction a : input_.TakeActions()) {
+        if (a.kind == InputAction::Kind::ToggleFullscreen)
+            ToggleFullscreen();
+        else
+            actions.push_back(a);
+    }
+    StickInputs sticks{input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
+    adScreen_.SetSurface(Surface());
+    ui_.BeginFrame(scene, Surface(), input_.TakeFingerEvents(), actions, sticks, dt);
+}
+
+void SdlPlatform::RenderFrame(Scene& scene) {
+    renderer_->Batch().ResetCounters();
+    renderer_->DrawWorld(scene);
+    ui_.Draw(scene, *renderer_, *texts_);
+    adScreen_.Draw(*renderer_, *fonts_);
+    renderer_->Batch().Flush();
+    texts_->EndFrame();
+}
+
+bool SdlPlatform::Screenshot(Scene& scene, const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "screenshot needs a file name";
+        return false;
+    }
+    RenderFrame(scene);
+    Vec2 size = Surface();
+    int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot || SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+        error = std::string("screenshot: cannot read the frame: ") + SDL_GetError();
+        if (shot) SDL_FreeSurface(shot);
+        return false;
+    }
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) error = "screenshot: cannot write " + path + ": " + IMG_GetError();
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+bool SdlPlatform::Tap(Scene& scene, Vec2 point, std::string& error) {
+    if (!(point.x >= 0 && point.x <= kReferenceWidth && point.y >= 0 && point.y <= kReferenceHeight)) {
+        error = "tap at [" + std::to_string(point.x) + ", " + std::to_string(point.y) +
+                "] is off the 1920x1080 canvas";
+        return false;
+    }
+    Vec2 surface = Surface();
+    adScreen_.SetSurface(surface);
+    ui_.Tap(scene, surface, {point.x * surface.x / kReferenceWidth, point.y * surface.y / kReferenceHeight});
+    return true;
+}
+
+void SdlPlatform::LimitFrame(double frameStart, int targetFps) {
+    if (targetFps <= 0) return;
+    if (minimized_ || background_) targetFps = std::min(targetFps, kBackgroundFps);
+    const double target = frameStart + 1.0 / targetFps;
+    // Sleep for most of the wait; only the last moment is spent polling the clock.
+    for (;;) {
+        double left = target - NowSeconds();
+        if (left <= 0) return;
+        if (left < 0.0015) break;
+        SDL_Delay(static_cast<Uint32>((left - 0.0005) * 1000));
+    }
+    while (NowSeconds() < target) {
+    }
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    if (!window_) return;
+    bool full =
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlPlatform::OpenPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (pads_.count(id)) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    pads_[id] = pad;
+    LogInfo(std::string("game controller: ") +
+            (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+}
+
+void SdlPlatform::ClosePad(SDL_JoystickID id) {
+    auto it = pads_.find(id);
+    if (it == pads_.end()) return;
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+    input_.PadRemoved(id);
+}
+
+} // namespace
+
+std::unique_ptr<Platform> CreatePlatform(const AppOptions& options, const AppDescription& app,
+                                         Services& services) {
+    auto p = std::make_unique<SdlPlatform>(options, app, services);
+    std::string error;
+    if (!p->Start(error)) {
+        LogError(error);
+        return nullptr;
+    }
+    return p;
+}
+
+} // namespace eng

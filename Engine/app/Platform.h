@@ -1,0 +1,65 @@
+#pragma once
+// What a frame needs besides the scene: the window or the offscreen surface,
+// drawing, input devices, sound and the ad stand-in. The application loop
+// talks to one Platform; the automation interface drives it too.
+#include "Math.h"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Scene;
+class Services;
+struct AppDescription;
+
+struct AppOptions {
+    bool headless = false;
+    bool fullscreen = false;
+    int windowWidth = 1600, windowHeight = 900;
+    bool windowGiven = false; // headless: the offscreen surface takes the window size instead of 1920x1080
+    int fps = 120; // headless frame rate (the fixed frame time is 1 / fps)
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    int firstScene = 0;
+    std::string profilePath; // empty: the per-user data folder
+    std::string dataDir;     // empty: the data folder built beside the binary
+    std::string scriptPath;
+    double seconds = 0; // headless without a script: how long to run
+};
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Reads the window's events; false when the player closed the game.
+    // `pauseChange` is set to +1 (went to the background) or -1 (came back).
+    virtual bool PollEvents(int& pauseChange) = 0;
+    // Phase 1 of a frame: touches, mouse, keys and pads reach sticks and buttons.
+    virtual void BeginFrame(Scene& scene, float dt) = 0;
+    // Notifications of services that run on the main loop (the ad stand-in).
+    virtual void UpdateServices(Scene& scene, float dt) = 0;
+    virtual void Draw(Scene& scene) = 0;
+    virtual void SceneLoaded(Scene& scene) = 0;
+    virtual void SceneUnloading(Scene& scene) = 0;
+    // The application went to the background or came back: held input is released.
+    virtual void ApplicationPaused(bool paused) = 0;
+
+    // Automation verbs that need the platform. Each returns false with a message when unavailable.
+    virtual bool Screenshot(Scene& scene, const std::string& path, std::string& error) = 0;
+    virtual bool Tap(Scene& scene, Vec2 canvasPoint, std::string& error) = 0;
+    virtual bool AdCommand(const std::string& command, std::string& error) = 0;
+    // A script holds a stick at a deflection; (0, 0) releases it.
+    virtual void HoldStick(const std::string& role, Vec2 deflection) = 0;
+
+    // Time to wait before the next frame in a window (frame limiter), in seconds.
+    virtual void LimitFrame(double frameStartSeconds, int targetFps) = 0;
+    virtual double NowSeconds() = 0;
+};
+
+// Starts SDL, the window (or the headless surface), drawing, sound and the
+// advert stand-in, and provides them in `services` for as long as it lives.
+std::unique_ptr<Platform> CreatePlatform(const AppOptions& options, const AppDescription& app,
+                                         Services& services);
+
+} // namespace eng

@@ -1,0 +1,104 @@
+#pragma once
+#include "Fields.h"
+#include "Sequence.h"
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace eng {
+
+class Collider;
+class GameObject;
+class Scene;
+struct ComponentClass;
+class Profile;
+class Random;
+class Services;
+
+// The registered name of a component class ("component" when unknown).
+const char* ClassNameOf(const ComponentClass* info);
+
+// A piece of behaviour or data on a game object. Hooks that a class does not
+// override cost nothing: the scene only calls the hooks a class has.
+class Component : public std::enable_shared_from_this<Component> {
+  public:
+    Component() = default;
+    // Copies carry the declared data only; a clone gets its own object and runtime state.
+    Component(const Component&) : std::enable_shared_from_this<Component>() {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual const ComponentClass& Class() const = 0;
+    const std::string& ClassName() const;
+    virtual std::shared_ptr<Component> Clone() const = 0;
+
+    // Data fields, named as the scene data names them.
+    virtual void DeclareFields(FieldVisitor&) {}
+    // After every reference of the scene is resolved and before any creation
+    // step: a last check of the data. Return false with a message to refuse the scene.
+    virtual bool Validate(std::string& /*error*/) { return true; }
+    // After the loader or a script wrote declared fields (push them into native state).
+    virtual void AfterFieldWrite() {}
+    // Engine-internal step before any creation step (physics, drawing lists).
+    virtual void OnAttach() {}
+    virtual void OnDetach() {}
+    // Engine-internal: the object became active or inactive in the hierarchy
+    // (after OnDisable), and its world position or rotation changed (its own or an ancestor's).
+    virtual void OnActiveInHierarchyChanged(bool /*nowActive*/) {}
+    virtual void OnTransformChanged() {}
+
+    // Hooks.
+    virtual void OnCreate() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnDisable() {}
+
+    // Fields whose names are not fixed at compile time (an animator's bool
+    // parameters). Used by probes and `set`.
+    virtual bool ReadDynamicField(const std::string& /*name*/, nlohmann::json& /*out*/) const {
+        return false;
+    }
+    virtual bool WriteDynamicField(const std::string& /*name*/, const nlohmann::json& /*value*/) {
+        return false;
+    }
+
+    GameObject& gameObject() const { return *object_; }
+    bool HasObject() const { return object_ != nullptr; }
+    Scene& scene() const;
+    bool Removed() const { return removed_; }
+
+    // Conveniences for game code.
+    template <class T> T* GetComponent() const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    GameObject* Instantiate(const TemplateRef& templ, Vec3 position, float rotationDeg = 0) const;
+    void Destroy(GameObject* object) const;
+    float DeltaTime() const;
+    double Time() const;
+    Profile& Prefs() const;
+    Random& Rand() const;
+    // The app's services: scene switches, frame-rate target, web addresses,
+    // and the sound and advert services (`Services().Find<AdService>()`).
+    eng::Services& Services() const;
+
+    // Timed sequences owned by this component.
+    SequenceId StartSequence(const char* name, Sequence sequence);
+    void StopSequence(SequenceId id);
+    void StopSequences(const char* name); // every sequence started under that name
+    void StopAllSequences();
+    // A delayed call of one of this component's own operations.
+    void InvokeNamed(const char* name, std::function<void()> call, float delay);
+
+  private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* object_ = nullptr;
+    bool removed_ = false;
+    bool created_ = false;
+};
+
+} // namespace eng

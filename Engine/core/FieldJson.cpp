@@ -1,0 +1,408 @@
+#include "FieldJson.h"
+
+#include "GameObject.h"
+#include "Scene.h"
+#include "Services.h"
+
+#include <charconv>
+
+namespace eng {
+
+using nlohmann::json;
+
+json FloatJson(float v) {
+    if (!std::isfinite(v)) return nullptr;
+    // Whole numbers print as integers ("_hp":85), as the scene data writes them.
+    if (std::trunc(v) == v && std::fabs(v) < 1e9f) return static_cast<int64_t>(v);
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::stod(std::string(buf, r.ptr));
+}
+
+static json VecJson(Vec2 v) {
+    return json::array({FloatJson(v.x), FloatJson(v.y)});
+}
+static json VecJson(Vec3 v) {
+    return json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)});
+}
+static json ColorJson(Color c) {
+    return json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
+}
+
+static bool Numbers(const json& j, size_t lo, size_t hi) {
+    if (!j.is_array() || j.size() < lo || j.size() > hi) return false;
+    for (auto& e : j)
+        if (!e.is_number()) return false;
+    return true;
+}
+
+static bool ParseHex(const std::string& s, Color& c) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    unsigned v[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        auto r = std::from_chars(s.data() + 1 + i * 2, s.data() + 3 + i * 2, v[i], 16);
+        if (r.ec != std::errc() || r.ptr != s.data() + 3 + i * 2) return false;
+    }
+    c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    return true;
+}
+
+bool JsonToVec2(const json& j, Vec2& out) {
+    if (!Numbers(j, 2, 2)) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool JsonToVec3(const json& j, Vec3& out) {
+    if (!Numbers(j, 2, 3)) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0};
+    return true;
+}
+
+bool JsonToColor(const json& j, Color& out) {
+    if (j.is_string()) return ParseHex(j.get<std::string>(), out);
+    if (!Numbers(j, 3, 4)) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1};
+    return true;
+}
+
+AssetResolver* AssetsOf(const Component& component) {
+    return component.scene().Services().Assets();
+}
+
+bool ResolveAsset(AssetResolver* resolver, AssetKind kind, const std::string& name, AssetRef& out) {
+    out.name = name;
+    out.handle = nullptr;
+    if (name.empty() || !resolver) return true;
+    out.handle = resolver->Resolve(kind, name);
+    return out.handle != nullptr;
+}
+
+static const char* KindName(AssetKind k) {
+    return k == AssetKind::Sprite ? "sprite" : "audio clip";
+}
+
+namespace {
+
+// Applies the JSON members that name declared fields.
+class ApplyVisitor final : public FieldVisitor {
+  public:
+    ApplyVisitor(const json& data, const RefFinder& finder, bool requireRefs, AssetResolver* assets)
+        : data_(data), finder_(finder), requireRefs_(requireRefs), assets_(assets) {}
+
+    std::string error;
+    std::vector<std::string> seen;
+
+    void Field(const char* n, int& v) override {
+        if (auto* j = Get(n)) {
+            if (j->is_number_integer() && j->get<int64_t>() >= INT32_MIN && j->get<int64_t>() <= INT32_MAX)
+                v = j->get<int>();
+            else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>() &&
+                     std::abs(j->get<double>()) < 2147483647.0)
+                v = static_cast<int>(j->get<double>());
+            else
+                Fail(n, "expects an integer");
+        }
+    }
+    void Field(const char* n, float& v) override {
+        if (auto* j = Get(n)) {
+            if (j->is_number())
+                v = j->get<float>();
+            else
+                Fail(n, "expects a number");
+        }
+    }
+    void Field(const char* n, bool& v) override {
+        if (auto* j = Get(n)) {
+            if (j->is_boolean())
+                v = j->get<bool>();
+            else
+                Fail(n, "expects true or false");
+        }
+    }
+    void Field(const char* n, std::string& v) override {
+        if (auto* j = Get(n)) {
+            if (j->is_string())
+                v = j->get<std::string>();
+            else
+                Fail(n, "expects a string");
+        }
+    }
+    void Field(const char* n, Vec2& v) override {
+        if (auto* j = Get(n); j && !JsonToVec2(*j, v)) Fail(n, "expects [x, y]");
+    }
+    void Field(const char* n, Vec3& v) override {
+        if (auto* j = Get(n); j && !JsonToVec3(*j, v)) Fail(n, "expects [x, y] or [x, y, z]");
+    }
+    void Field(const char* n, Color& v) override {
+        if (auto* j = Get(n); j && !JsonToColor(*j, v)) Fail(n, "expects [r, g, b, a] or \"#rrggbb\"");
+    }
+    void Field(const char* n, std::vector<int>& v) override {
+        if (auto* j = Get(n)) {
+            if (!j->is_array()) return Fail(n, "expects a list of integers");
+            v.clear();
+            for (auto& e : *j) {
+                if (!e.is_number_integer()) return Fail(n, "expects a list of integers");
+                v.push_back(e.get<int>());
+            }
+        }
+    }
+    void Field(const char* n, std::vector<float>& v) override {
+        if (auto* j = Get(n)) {
+            if (!Numbers(*j, 0, SIZE_MAX)) return Fail(n, "expects a list of numbers");
+            v.clear();
+            for (auto& e : *j) v.push_back(e.get<float>());
+        }
+    }
+    void Field(const char* n, std::vector<std::string>& v) override {
+        if (auto* j = Get(n)) {
+            if (!j->is_array()) return Fail(n, "expects a list of strings");
+            v.clear();
+            for (auto& e : *j) {
+                if (!e.is_string()) return Fail(n, "expects a list of strings");
+                v.push_back(e.get<std::string>());
+            }
+        }
+    }
+    void Field(const char* n, RefBase& ref, bool optional) override {
+        const json* j = Get(n);
+        if (!j || j->is_null()) {
+            if (requireRefs_ && !optional && ref.Empty())
+                Fail(n, std::string("is a reference to ") + ref.Expected() + " and must be set");
+            return;
+        }
+        if (!j->is_string()) return Fail(n, "expects the name of an object");
+        BindRef(n, ref, j->get<std::string>());
+    }
+    void Field(const char* n, RefListBase& list) override {
+        if (auto* j = Get(n)) {
+            if (!j->is_array()) return Fail(n, "expects a list of object names");
+            list.Resize(j->size());
+            for (size_t i = 0; i < j->size(); ++i) {
+                const json& e = (*j)[i];
+                if (!e.is_string()) return Fail(n, "expects a list of object names");
+                if (!BindRef(n, list.At(i), e.get<std::string>())) return;
+            }
+        }
+    }
+    void Field(const char* n, AssetKind kind, AssetRef& a) override {
+        if (auto* j = Get(n)) {
+            if (j->is_null()) {
+                a = {};
+                return;
+            }
+            if (!j->is_string()) return Fail(n, std::string("expects the name of a ") + KindName(kind));
+            SetAsset(n, kind, a, j->get<std::string>());
+        }
+    }
+    void Field(const char* n, AssetListBase& list) override {
+        if (auto* j = Get(n)) {
+            if (!j->is_array())
+                return Fail(n, std::string("expects a list of ") + KindName(list.Kind()) + " names");
+            list.Resize(j->size());
+            for (size_t i = 0; i < j->size(); ++i) {
+                const json& e = (*j)[i];
+                if (!e.is_string())
+                    return Fail(n, std::string("expects a list of ") + KindName(list.Kind()) + " names");
+                if (!SetAsset(n, list.Kind(), list.At(i), e.get<std::string>())) return;
+            }
+        }
+    }
+
+  private:
+    const json* Get(const char* n) {
+        seen.emplace_back(n);
+        if (!error.empty()) return nullptr;
+        auto it = data_.find(n);
+        return it == data_.end() ? nullptr : &*it;
+    }
+    void Fail(const char* n, const std::string& what) {
+        if (error.empty()) error = std::string("field '") + n + "' " + what;
+    }
+    bool BindRef(const char* n, RefBase& ref, const std::string& name) {
+        std::string why;
+        bool wantTemplate = ref.RefKind() == RefBase::Kind::Template;
+        GameObject* target = finder_ ? finder_(name, wantTemplate, why) : nullptr;
+        if (!target) {
+            Fail(n, why.empty() ? "refers to '" + name + "', which does not exist" : why);
+            return false;
+        }
+        if (!ref.Bind(target)) {
+            Fail(n, "refers to '" + name + "', which has no " + ref.Expected());
+            return false;
+        }
+        return true;
+    }
+    bool SetAsset(const char* n, AssetKind kind, AssetRef& a, const std::string& name) {
+        if (ResolveAsset(assets_, kind, name, a)) return true;
+        Fail(n, std::string("names the ") + KindName(kind) + " '" + name + "', which does not exist");
+        return false;
+    }
+
+    const json& data_;
+    const RefFinder& finder_;
+    bool requireRefs_;
+    AssetResolver* assets_;
+};
+
+// Reads one field by name.
+class ReadVisitor final : public FieldVisitor {
+  public:
+    explicit ReadVisitor(const std::string& name) : name_(name) {}
+    bool found = false;
+    json out;
+    RefBase* ref = nullptr;
+
+    void Field(const char* n, int& v) override { Put(n, v); }
+    void Field(const char* n, float& v) override { Put(n, FloatJson(v)); }
+    void Field(const char* n, bool& v) override { Put(n, v); }
+    void Field(const char* n, std::string& v) override { Put(n, v); }
+    void Field(const char* n, Vec2& v) override { Put(n, VecJson(v)); }
+    void Field(const char* n, Vec3& v) override { Put(n, VecJson(v)); }
+    void Field(const char* n, Color& v) override { Put(n, ColorJson(v)); }
+    void Field(const char* n, std::vector<int>& v) override { Put(n, v); }
+    void Field(const char* n, std::vector<float>& v) override {
+        if (!Match(n)) return;
+        json a = json::array();
+        for (float f : v) a.push_back(FloatJson(f));
+        Put(n, a);
+    }
+    void Field(const char* n, std::vector<std::string>& v) override { Put(n, v); }
+    void Field(const char* n, RefBase& r, bool) override {
+        if (!Match(n)) return;
+        ref = &r;
+        Put(n, RefName(r));
+    }
+    void Field(const char* n, RefListBase& list) override {
+        if (!Match(n)) return;
+        json a = json::array();
+        for (size_t i = 0; i < list.Size(); ++i) a.push_back(RefName(list.At(i)));
+        Put(n, a);
+    }
+    void Field(const char* n, AssetKind, AssetRef& a) override {
+        Put(n, a.name.empty() ? json(nullptr) : json(a.name));
+    }
+    void Field(const char* n, AssetListBase& list) override {
+        if (!Match(n)) return;
+        json a = json::array();
+        for (size_t i = 0; i < list.Size(); ++i) a.push_back(list.At(i).name);
+        Put(n, a);
+    }
+
+  private:
+    bool Match(const char* n) const { return !found && name_ == n; }
+    void Put(const char* n, json v) {
+        if (!Match(n)) return;
+        out = std::move(v);
+        found = true;
+    }
+    static json RefName(const RefBase& r) {
+        GameObject* o = r.Object();
+        return o ? json(o->Name()) : json(nullptr);
+    }
+    const std::string& name_;
+};
+
+class NameVisitor final : public FieldVisitor {
+  public:
+    std::vector<std::string> names;
+    void Field(const char* n, int&) override { names.emplace_back(n); }
+    void Field(const char* n, float&) override { names.emplace_back(n); }
+    void Field(const char* n, bool&) override { names.emplace_back(n); }
+    void Field(const char* n, std::string&) override { names.emplace_back(n); }
+    void Field(const char* n, Vec2&) override { names.emplace_back(n); }
+    void Field(const char* n, Vec3&) override { names.emplace_back(n); }
+    void Field(const char* n, Color&) override { names.emplace_back(n); }
+    void Field(const char* n, std::vector<int>&) override { names.emplace_back(n); }
+    void Field(const char* n, std::vector<float>&) override { names.emplace_back(n); }
+    void Field(const char* n, std::vector<std::string>&) override { names.emplace_back(n); }
+    void Field(const char* n, RefBase&, bool) override { names.emplace_back(n); }
+    void Field(const char* n, RefListBase&) override { names.emplace_back(n); }
+    void Field(const char* n, AssetKind, AssetRef&) override { names.emplace_back(n); }
+    void Field(const char* n, AssetListBase&) override { names.emplace_back(n); }
+};
+
+} // namespace
+
+bool ApplyFields(Component& component, const json& data, const RefFinder& finder, std::string& error,
+                 bool requireRefs, const std::string& skipKey) {
+    if (!data.is_object()) {
+        error = "component data must be an object";
+        return false;
+    }
+    ApplyVisitor v(data, finder, requireRefs, AssetsOf(component));
+    component.DeclareFields(v);
+    if (!v.error.empty()) {
+        error = v.error;
+        return false;
+    }
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (it.key() == skipKey) continue;
+        if (std::find(v.seen.begin(), v.seen.end(), it.key()) != v.seen.end()) continue;
+        if (component.WriteDynamicField(it.key(), it.value())) continue;
+        error = "field '" + it.key() + "' is not a field of " + component.ClassName();
+        return false;
+    }
+    component.AfterFieldWrite();
+    return true;
+}
+
+bool ReadField(Component& component, const std::string& name, json& out, RefBase** ref) {
+    ReadVisitor v(name);
+    component.DeclareFields(v);
+    if (!v.found) return component.ReadDynamicField(name, out);
+    out = std::move(v.out);
+    if (ref) *ref = v.ref;
+    return true;
+}
+
+std::vector<std::string> FieldNames(Component& component) {
+    NameVisitor v;
+    component.DeclareFields(v);
+    return v.names;
+}
+
+bool ReadObjectField(const GameObject& o, const std::string& name, json& out) {
+    if (name == "name")
+        out = o.Name();
+    else if (name == "tag")
+        out = o.Tag();
+    else if (name == "active")
+        out = o.ActiveSelf();
+    else if (name == "activeInHierarchy")
+        out = o.ActiveInHierarchy();
+    else if (name == "position")
+        out = VecJson(o.Position());
+    else if (name == "localPosition")
+        out = VecJson(o.LocalPosition());
+    else if (name == "rotation")
+        out = FloatJson(o.Rotation());
+    else if (name == "localRotation")
+        out = FloatJson(o.LocalRotation());
+    else
+        return false;
+    return true;
+}
+
+bool WriteObjectField(GameObject& o, const std::string& name, const json& value, std::string& error) {
+    Vec3 p;
+    if (name == "active" && value.is_boolean())
+        o.SetActive(value.get<bool>());
+    else if (name == "tag" && value.is_string())
+        o.SetTag(value.get<std::string>());
+    else if (name == "position" && JsonToVec3(value, p))
+        o.SetPosition(p);
+    else if (name == "localPosition" && JsonToVec3(value, p))
+        o.SetLocalPosition(p);
+    else if (name == "rotation" && value.is_number())
+        o.SetRotation(value.get<float>());
+    else if (name == "localRotation" && value.is_number())
+        o.SetLocalRotation(value.get<float>());
+    else {
+        error = "field '" + name + "' of GameObject cannot be set to " + value.dump();
+        return false;
+    }
+    return true;
+}
+
+} // namespace eng

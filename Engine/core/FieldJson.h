@@ -1,0 +1,57 @@
+#pragma once
+// Declared fields to and from JSON: used by the scene loader, the probes and
+// the `set` command of the automation interface.
+#include "Fields.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace eng {
+
+class Component;
+class GameObject;
+
+// Looks up sprites and clips by name for the loader. Returns null for an
+// unknown name. Without a resolver, asset names are accepted as they are.
+// The app installs one in its services (Services::SetAssets).
+class AssetResolver {
+  public:
+    virtual ~AssetResolver() = default;
+    virtual const void* Resolve(AssetKind kind, const std::string& name) = 0;
+};
+// The resolver of the services a component's scene reaches (null: none).
+AssetResolver* AssetsOf(const Component& component);
+
+// Finds the object a reference string names; `templ` is set for template refs.
+using RefFinder = std::function<GameObject*(const std::string& name, bool wantTemplate, std::string& error)>;
+
+// Writes the fields present in `data` (a JSON object) into the component.
+// Unknown keys and wrong types are errors, reported through `error` with the field name.
+bool ApplyFields(Component& component, const nlohmann::json& data, const RefFinder& finder,
+                 std::string& error, bool requireRefs, const std::string& skipKey = "type");
+
+// Reads one declared field as JSON (references as the referred object's name or null).
+// `ref` receives the reference behind the field, if it is one, for path walking.
+bool ReadField(Component& component, const std::string& name, nlohmann::json& out, RefBase** ref = nullptr);
+
+// The names of a component's declared fields, in declaration order.
+std::vector<std::string> FieldNames(Component& component);
+
+// Scene-data forms of vectors and colours: [x, y]; [x, y] or [x, y, z];
+// [r, g, b], [r, g, b, a] or "#rrggbb(aa)". False when the value has another form.
+bool JsonToVec2(const nlohmann::json& j, Vec2& out);
+bool JsonToVec3(const nlohmann::json& j, Vec3& out);
+bool JsonToColor(const nlohmann::json& j, Color& out);
+// Names an asset and resolves it; false for a name the resolver does not know.
+bool ResolveAsset(AssetResolver* resolver, AssetKind kind, const std::string& name, AssetRef& out);
+
+// A float as the shortest decimal that reads back as the same float (0.04, not 0.0399999991).
+nlohmann::json FloatJson(float v);
+
+// The pseudo-component `GameObject` that every object has in probes.
+bool ReadObjectField(const GameObject& object, const std::string& name, nlohmann::json& out);
+bool WriteObjectField(GameObject& object, const std::string& name, const nlohmann::json& value,
+                      std::string& error);
+
+} // namespace eng

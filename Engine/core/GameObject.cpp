@@ -1,0 +1,126 @@
+#include "GameObject.h"
+
+#include "Registry.h"
+#include "Scene.h"
+
+namespace eng {
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::exchange(tag_, std::move(tag));
+    if (!isTemplate_) scene_->RetagObject(this, old);
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == active_) return;
+    bool wasActive = ActiveInHierarchy();
+    active_ = active;
+    bool nowActive = ActiveInHierarchy();
+    if (wasActive != nowActive && !isTemplate_) SetActiveInHierarchyChanged(nowActive);
+}
+
+void GameObject::SetActiveInHierarchyChanged(bool nowActive) {
+    scene_->NotifyActiveChanged(this, nowActive);
+    for (GameObject* child : children_)
+        if (child->active_) child->SetActiveInHierarchyChanged(nowActive);
+}
+
+void GameObject::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    NotifyTransformChanged();
+}
+
+Vec3 GameObject::Position() const {
+    if (!parent_) return localPosition_;
+    Vec3 pp = parent_->Position();
+    Vec2 r = Rotate(localPosition_.xy(), parent_->Rotation());
+    return {pp.x + r.x, pp.y + r.y, pp.z + localPosition_.z};
+}
+
+void GameObject::SetPosition(Vec3 p) {
+    if (!parent_) {
+        SetLocalPosition(p);
+        return;
+    }
+    Vec3 pp = parent_->Position();
+    Vec2 local = Rotate(Vec2{p.x - pp.x, p.y - pp.y}, -parent_->Rotation());
+    SetLocalPosition({local.x, local.y, p.z - pp.z});
+}
+
+void GameObject::SetLocalRotation(float deg) {
+    localRotation_ = deg;
+    NotifyTransformChanged();
+}
+
+float GameObject::Rotation() const {
+    return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
+}
+
+void GameObject::SetRotation(float deg) {
+    SetLocalRotation(parent_ ? deg - parent_->Rotation() : deg);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent_ == parent) return;
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    NotifyTransformChanged();
+}
+
+void GameObject::NotifyTransformChanged() {
+    if (transformListeners_ > 0)
+        for (const auto& c : components_)
+            if (!c->Removed() && c->Class().hasTransformHook) c->OnTransformChanged();
+    // Every descendant moves with this object, however deep.
+    for (GameObject* child : children_) child->NotifyTransformChanged();
+}
+
+bool GameObject::MatchesPath(const std::vector<std::string>& parts) const {
+    const GameObject* cur = this;
+    for (size_t i = parts.size(); i-- > 0;) {
+        if (!cur || cur->name_ != parts[i]) return false;
+        cur = cur->parent_;
+    }
+    return !parts.empty();
+}
+
+std::vector<std::string> GameObject::SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+        parts.push_back(path.substr(start, slash - start));
+    parts.push_back(path.substr(start));
+    return parts;
+}
+
+GameObject* GameObject::FindChild(const std::string& path) const {
+    const GameObject* at = this;
+    for (const std::string& part : SplitPath(path)) {
+        const GameObject* next = nullptr;
+        for (const GameObject* child : at->children_)
+            if (!child->destroyed_ && child->name_ == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return const_cast<GameObject*>(at);
+}
+
+Component* GameObject::GetComponentByClass(const std::string& className) const {
+    for (const auto& c : components_)
+        if (!c->Removed() && c->ClassName() == className) return c.get();
+    return nullptr;
+}
+
+} // namespace eng

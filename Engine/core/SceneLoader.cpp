@@ -1,0 +1,255 @@
+#include "SceneLoader.h"
+
+#include "FieldJson.h"
+#include "Registry.h"
+#include "Scene.h"
+
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxIncludeDepth = 8;
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return out.size() <= kMaxFileBytes;
+}
+
+std::string DirOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+struct PendingComponent {
+    Component* component;
+    const json* data;
+    GameObject* object;
+    std::string file;
+    GameObject* templateRoot; // null for scene objects
+};
+
+class Loader {
+  public:
+    Loader(Scene& scene, std::string& error) : scene_(scene), error_(error) {}
+
+    bool LoadRoot(const json& root, const std::string& file, const std::string& baseDir) {
+        if (!root.is_object()) return Fail(file, "the scene must be a JSON object");
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            const std::string& k = it.key();
+            if (k != "objects" && k != "templates" && k != "physicsStep" && k != "name")
+                return Fail(file, "unknown key '" + k + "'");
+        }
+        if (auto it = root.find("physicsStep"); it != root.end()) {
+            if (!it->is_number() || it->get<double>() <= 0 || it->get<double>() > 1)
+                return Fail(file, "'physicsStep' must be a number of seconds in (0, 1]");
+            scene_.SetFixedDeltaTime(it->get<float>());
+        }
+        if (!LoadList(root, "objects", file, baseDir, false, 0)) return false;
+        if (!LoadList(root, "templates", file, baseDir, true, 0)) return false;
+        return ResolveAll();
+    }
+
+  private:
+    bool LoadList(const json& holder, const char* key, const std::string& file, const std::string& baseDir,
+                  bool templates, int depth) {
+        auto it = holder.find(key);
+        if (it == holder.end()) return true;
+        if (!it->is_array()) return Fail(file, std::string("'") + key + "' must be a list");
+        for (const json& entry : *it) {
+            if (entry.is_object() && entry.contains("include")) {
+                if (!Include(entry, key, file, baseDir, templates, depth)) return false;
+                continue;
+            }
+            if (!LoadObject(entry, nullptr, file, templates, nullptr)) return false;
+        }
+        return true;
+    }
+
+    bool Include(const json& entry, const char* key, const std::string& file, const std::string& baseDir,
+                 bool templates, int depth) {
+        if (depth >= kMaxIncludeDepth) return Fail(file, "includes nest too deeply");
+        if (entry.size() != 1 || !entry["include"].is_string())
+            return Fail(file, "an include entry holds only \"include\": \"file.json\"");
+        std::string rel = entry["include"].get<std::string>();
+        // Scene data may only include files from the data folder, never absolute or upward paths.
+        if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos)
+            return Fail(file, "include '" + rel + "' must be a relative path inside the data folder");
+        std::string path = baseDir + "/" + rel;
+        std::string text;
+        if (!ReadFile(path, text)) return Fail(file, "cannot read included file '" + rel + "'");
+        json doc = json::parse(text, nullptr, false, true);
+        if (doc.is_discarded()) return Fail(path, "is not valid JSON");
+        if (!doc.is_object()) return Fail(path, "an included file must be a JSON object");
+        included_.push_back(std::make_unique<json>(std::move(doc)));
+        return LoadList(*included_.back(), key, path, DirOf(path), templates, depth + 1);
+    }
+
+    bool LoadObject(const json& data, GameObject* parent, const std::string& file, bool templ,
+                    GameObject* templateRoot) {
+        if (!data.is_object()) return Fail(file, "an object must be a JSON object");
+        if (++objectCount_ > 200000) return Fail(file, "too many objects");
+        std::string name;
+        if (auto it = data.find("name"); it != data.end()) {
+            if (!it->is_string()) return Fail(file, "an object's 'name' must be a string");
+            name = it->get<std::string>();
+        }
+        if (name.empty()) return Fail(file, "every object needs a name");
+        std::string where = file + ": object '" + name + "'";
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            const std::string& k = it.key();
+            if (k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" &&
+                k != "components" && k != "children")
+                return Fail(where, "unknown key '" + k + "'");
+        }
+        GameObject* o = scene_.CreateObject(name, parent, templ);
+        if (!templateRoot && templ) templateRoot = o;
+        if (auto it = data.find("tag"); it != data.end()) {
+            if (!it->is_string()) return Fail(where, "'tag' must be a string");
+            o->SetTag(it->get<std::string>());
+        }
+        if (auto it = data.find("active"); it != data.end()) {
+            if (!it->is_boolean()) return Fail(where, "'active' must be true or false");
+            o->SetActive(it->get<bool>());
+        }
+        if (auto it = data.find("position"); it != data.end()) {
+            std::string why;
+            if (!WriteObjectField(*o, "localPosition", *it, why))
+                return Fail(where, "'position' must be [x, y] or [x, y, z]");
+        }
+        if (auto it = data.find("rotation"); it != data.end()) {
+            if (!it->is_number()) return Fail(where, "'rotation' must be a number of degrees");
+            o->SetLocalRotation(it->get<float>());
+        }
+        if (auto it = data.find("components"); it != data.end()) {
+            if (!it->is_array()) return Fail(where, "'components' must be a list");
+            for (const json& c : *it) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    return Fail(where, "every component needs a \"type\"");
+                std::string type = c["type"].get<std::string>();
+                const ComponentClass* info = Registry::Get().Find(type);
+                if (!info) return Fail(where, "unknown component '" + type + "'");
+                auto comp = info->make();
+                Component* raw = comp.get();
+                scene_.AddComponent(o, std::move(comp));
+                pending_.push_back({raw, &c, o, file, templateRoot});
+            }
+        }
+        if (auto it = data.find("children"); it != data.end()) {
+            if (!it->is_array()) return Fail(where, "'children' must be a list");
+            for (const json& child : *it)
+                if (!LoadObject(child, o, file, templ, templateRoot)) return false;
+        }
+        return true;
+    }
+
+    // Finds by name or by path; `within` limits the search to one template tree.
+    GameObject* Find(const std::string& ref, const std::vector<GameObject*>& pool, std::string& why) {
+        std::vector<std::string> parts = GameObject::SplitPath(ref);
+        std::vector<GameObject*> matches;
+        for (GameObject* o : pool)
+            if (o->MatchesPath(parts)) matches.push_back(o);
+        if (matches.size() > 1) {
+            why = "refers to '" + ref + "', but " + std::to_string(matches.size()) +
+                  " objects have that name; use a path such as 'Parent/" + parts.back() + "'";
+            return nullptr;
+        }
+        return matches.empty() ? nullptr : matches[0];
+    }
+
+    static void CollectTree(GameObject* o, std::vector<GameObject*>& out) {
+        out.push_back(o);
+        for (GameObject* c : o->Children()) CollectTree(c, out);
+    }
+
+    bool ResolveAll() {
+        std::vector<GameObject*> sceneObjects = scene_.Objects();
+        std::unordered_map<GameObject*, std::vector<GameObject*>> templateTrees;
+        for (auto& p : pending_) {
+            RefFinder finder = [&](const std::string& name, bool wantTemplate,
+                                   std::string& why) -> GameObject* {
+                if (wantTemplate) {
+                    GameObject* t = scene_.FindTemplate(name);
+                    if (!t) why = "refers to the template '" + name + "', which does not exist";
+                    return t;
+                }
+                if (p.templateRoot) {
+                    auto& tree = templateTrees[p.templateRoot];
+                    if (tree.empty()) CollectTree(p.templateRoot, tree);
+                    if (GameObject* o = Find(name, tree, why)) return o;
+                    if (!why.empty()) return nullptr;
+                }
+                return Find(name, sceneObjects, why);
+            };
+            std::string why;
+            // Templates are checked here too, so a broken template fails the scene at load.
+            if (!ApplyFields(*p.component, *p.data, finder, why, true))
+                return Fail(p.file + ": object '" + p.object->Name() + "', component '" +
+                                p.component->ClassName() + "'",
+                            why);
+        }
+        for (auto& p : pending_) {
+            std::string why;
+            if (!p.component->Validate(why))
+                return Fail(p.file + ": object '" + p.object->Name() + "', component '" +
+                                p.component->ClassName() + "'",
+                            why);
+        }
+        return true;
+    }
+
+    bool Fail(const std::string& where, const std::string& what) {
+        if (error_.empty()) error_ = where + ": " + what;
+        return false;
+    }
+
+    Scene& scene_;
+    std::string& error_;
+    std::vector<PendingComponent> pending_;
+    std::vector<std::unique_ptr<json>> included_;
+    size_t objectCount_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Scene> LoadSceneText(const std::string& text, const std::string& fileLabel,
+                                     const std::string& baseDir, Services& services, std::string& error) {
+    error.clear();
+    json doc = json::parse(text, nullptr, false, true);
+    if (doc.is_discarded()) {
+        error = fileLabel + ": is not valid JSON";
+        return nullptr;
+    }
+    auto scene = std::make_unique<Scene>(services);
+    Loader loader(*scene, error);
+    if (!loader.LoadRoot(doc, fileLabel, baseDir)) {
+        if (error.empty()) error = fileLabel + ": could not be loaded";
+        return nullptr;
+    }
+    return scene;
+}
+
+std::unique_ptr<Scene> LoadSceneFile(const std::string& path, Services& services, std::string& error) {
+    std::string text;
+    if (!ReadFile(path, text)) {
+        error = path + ": cannot be read";
+        return nullptr;
+    }
+    return LoadSceneText(text, path, DirOf(path), services, error);
+}
+
+std::string ScenePath(const std::string& dataDir, int index) {
+    return dataDir + "/Scenes/scene" + std::to_string(index) + ".json";
+}
+
+} // namespace eng

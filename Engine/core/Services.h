@@ -1,0 +1,83 @@
+#pragma once
+// What the game and the engine's layers share while the app runs: the
+// player's profile, the seeded random source, the asset look-ups, the scene
+// switch and frame-rate target, opening web addresses, and the services of
+// the other layers (sound, adverts, atlases) by type. The app owns one and
+// every scene reaches it; a test builds its own.
+#include "Profile.h"
+#include "Random.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+
+namespace eng {
+
+class AssetResolver;
+
+class Services {
+  public:
+    // An in-memory profile and a source seeded with 1.
+    Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    Profile& Prefs() const { return *profile_; }
+    void SetProfile(std::unique_ptr<Profile> profile) { profile_ = std::move(profile); }
+    Random& Rand() { return random_; }
+
+    // Sprites and clips by name for the scene loader; null accepts every name.
+    AssetResolver* Assets() const { return assets_; }
+    void SetAssets(AssetResolver* assets) { assets_ = assets; }
+
+    // A scene load replaces the open scene at the end of the frame.
+    void RequestSceneLoad(int index) { pendingScene_ = index; }
+    std::optional<int> TakePendingScene() { return std::exchange(pendingScene_, std::nullopt); }
+    int CurrentSceneIndex() const { return currentScene_; }
+    void SetCurrentSceneIndex(int index) { currentScene_ = index; }
+
+    // The frame rate a window aims for (headless runs step at their own fixed rate).
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int TargetFrameRate() const { return targetFrameRate_; }
+
+    bool Headless() const { return headless_; }
+    void SetHeadless(bool headless) { headless_ = headless; }
+    // The game data folder (scenes, atlases, sounds, configuration).
+    const std::string& DataDir() const { return dataDir_; }
+    void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
+
+    // Opens a web address outside the game (the app installs how; otherwise it is only logged).
+    void OpenUrl(const std::string& url);
+    void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+
+    // A service of another layer, by type: `Find<AdService>()`; null when the app has none.
+    template <class T> T* Find() const {
+        auto it = provided_.find(std::type_index(typeid(T)));
+        return it == provided_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // Installs (or, with null, removes) the service of type T. The caller keeps it alive.
+    template <class T> void Provide(T* service) {
+        if (service)
+            provided_[std::type_index(typeid(T))] = service;
+        else
+            provided_.erase(std::type_index(typeid(T)));
+    }
+
+  private:
+    std::unique_ptr<Profile> profile_;
+    Random random_;
+    AssetResolver* assets_ = nullptr;
+    std::optional<int> pendingScene_;
+    int currentScene_ = -1;
+    int targetFrameRate_ = 60;
+    bool headless_ = false;
+    std::string dataDir_;
+    std::function<void(const std::string&)> urlOpener_;
+    std::unordered_map<std::type_index, void*> provided_;
+};
+
+} // namespace eng

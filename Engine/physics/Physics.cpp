@@ -1,0 +1,295 @@
+#include "Physics.h"
+
+#include "Log.h"
+#include "Scene.h"
+
+#include <box2d/box2d.h>
+
+namespace eng {
+
+static Collider* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+
+// Box2D reports contacts from inside Step and inside body and fixture
+// removal: only queue them here.
+class PhysicsWorld::Listener final : public b2ContactListener {
+  public:
+    explicit Listener(PhysicsWorld& world) : world_(world) {}
+    void BeginContact(b2Contact* contact) override { Report(true, contact); }
+    void EndContact(b2Contact* contact) override { Report(false, contact); }
+
+  private:
+    void Report(bool enter, b2Contact* contact) {
+        b2Fixture* a = contact->GetFixtureA();
+        b2Fixture* b = contact->GetFixtureB();
+        if (!a->IsSensor() && !b->IsSensor()) return;
+        Collider* ca = ColliderOf(a);
+        Collider* cb = ColliderOf(b);
+        if (ca && cb) world_.Queue(enter, ca, cb);
+    }
+    PhysicsWorld& world_;
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      listener_(std::make_unique<Listener>(*this)) {
+    world_->SetContactListener(listener_.get());
+    // A resting player must still notice a zone that appears under it.
+    world_->SetAllowSleeping(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    silent_ = true;
+    world_->SetContactListener(nullptr);
+}
+
+void PhysicsWorld::Queue(bool enter, Collider* a, Collider* b) {
+    if (silent_) return;
+    TriggerEvent e;
+    e.enter = enter;
+    e.a = a->shared_from_this();
+    e.b = b->shared_from_this();
+    e.colliderA = a;
+    e.colliderB = b;
+    e.objectA = a->gameObject().shared_from_this();
+    e.objectB = b->gameObject().shared_from_this();
+    scene_.QueueTrigger(std::move(e));
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    Step(dt);
+    SyncTransforms();
+}
+
+void PhysicsWorld::Step(float dt) {
+    for (Collider* c : staticColliders_) c->FollowTransform();
+    world_->Step(dt, 8, 3);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    for (Body* body : bodies_)
+        if (body->body_ && body->body_->GetType() != b2_staticBody && body->body_->IsAwake())
+            body->SyncToTransform();
+}
+
+void PhysicsWorld::Track(Body* body) {
+    bodies_.push_back(body);
+}
+void PhysicsWorld::Untrack(Body* body) {
+    std::erase(bodies_, body);
+}
+void PhysicsWorld::TrackStatic(Collider* c) {
+    staticColliders_.push_back(c);
+}
+void PhysicsWorld::UntrackStatic(Collider* c) {
+    std::erase(staticColliders_, c);
+}
+
+// ---- Body ----
+
+void Body::DeclareFields(FieldVisitor& f) {
+    f("bodyType", bodyType);
+    f("position", position);
+    f("velocity", velocity);
+    f("linearDamping", linearDamping);
+}
+
+Body::~Body() = default;
+
+static b2BodyType ParseBodyType(const std::string& type) {
+    if (type == "static") return b2_staticBody;
+    if (type == "kinematic") return b2_kinematicBody;
+    return b2_dynamicBody;
+}
+
+void Body::Attach() {
+    if (body_) return;
+    PhysicsWorld& world = scene().System<PhysicsWorld>();
+    Vec3 p = gameObject().Position();
+    position = p.xy();
+    b2BodyDef def;
+    def.type = ParseBodyType(bodyType);
+    def.position.Set(p.x, p.y);
+    def.fixedRotation = true;
+    def.linearDamping = linearDamping;
+    def.linearVelocity.Set(velocity.x, velocity.y);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    def.enabled = gameObject().ActiveInHierarchy();
+    body_ = world.World().CreateBody(&def);
+    world.Track(this);
+}
+
+void Body::Detach() {
+    if (!body_) return;
+    PhysicsWorld& world = scene().System<PhysicsWorld>();
+    world.Untrack(this);
+    // Colliders on this body lose their fixtures with it.
+    std::vector<Collider*> owners;
+    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
+        if (Collider* c = ColliderOf(f)) owners.push_back(c);
+    world.World().DestroyBody(body_);
+    for (Collider* c : owners) c->fixture_ = nullptr;
+    body_ = nullptr;
+}
+
+void Body::AfterFieldWrite() {
+    if (!body_) return;
+    body_->SetType(ParseBodyType(bodyType));
+    body_->SetLinearDamping(linearDamping);
+    SetPosition(position);
+    SetVelocity(velocity);
+}
+
+void Body::SetVelocity(Vec2 v) {
+    velocity = v;
+    if (body_) {
+        body_->SetLinearVelocity(b2Vec2(v.x, v.y));
+        if (v.x != 0 || v.y != 0) body_->SetAwake(true);
+    }
+}
+
+void Body::SetPosition(Vec2 p) {
+    Vec3 current = gameObject().Position();
+    gameObject().SetPosition({p.x, p.y, current.z});
+}
+
+void Body::SetEnabled(bool enabled) {
+    if (body_) body_->SetEnabled(enabled);
+}
+
+void Body::SyncFromTransform() {
+    if (syncing_) return;
+    Vec3 p = gameObject().Position();
+    position = p.xy();
+    if (body_) {
+        body_->SetTransform(b2Vec2(p.x, p.y), 0);
+        body_->SetAwake(true);
+    }
+}
+
+void Body::SyncToTransform() {
+    const b2Vec2& p = body_->GetPosition();
+    const b2Vec2& v = body_->GetLinearVelocity();
+    position = {p.x, p.y};
+    velocity = {v.x, v.y};
+    syncing_ = true;
+    Vec3 current = gameObject().Position();
+    gameObject().SetPosition({p.x, p.y, current.z});
+    syncing_ = false;
+}
+
+// ---- Colliders ----
+
+Collider::~Collider() = default;
+
+const std::string& Collider::Tag() const {
+    return gameObject().Tag();
+}
+
+void Collider::DeclareCommon(FieldVisitor& f) {
+    f("offset", offset);
+    f("isTrigger", isTrigger);
+}
+
+void Collider::Attach() {
+    if (fixture_) return;
+    PhysicsWorld& world = scene().System<PhysicsWorld>();
+    // The body of this object or of the nearest ancestor carries the fixture.
+    Vec2 bodyOffset{0, 0};
+    b2Body* body = nullptr;
+    for (GameObject* o = &gameObject(); o; o = o->Parent()) {
+        if (Body* b = o->GetComponent<Body>(); b && b->Native()) {
+            body = b->Native();
+            if (o != &gameObject()) {
+                Vec3 here = gameObject().Position(), there = o->Position();
+                bodyOffset = {here.x - there.x, here.y - there.y};
+            }
+            break;
+        }
+    }
+    if (!body) {
+        Vec3 p = gameObject().Position();
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position.Set(p.x, p.y);
+        def.angle = gameObject().Rotation() * kDegToRad;
+        def.enabled = gameObject().ActiveInHierarchy();
+        ownBody_ = world.World().CreateBody(&def);
+        body = ownBody_;
+        world.TrackStatic(this);
+    }
+    MakeFixture(body, bodyOffset);
+}
+
+void Collider::FollowTransform() {
+    if (!ownBody_) return;
+    Vec3 p = gameObject().Position();
+    float angle = gameObject().Rotation() * kDegToRad;
+    const b2Vec2& bp = ownBody_->GetPosition();
+    if (bp.x != p.x || bp.y != p.y || ownBody_->GetAngle() != angle)
+        ownBody_->SetTransform(b2Vec2(p.x, p.y), angle);
+}
+
+void Collider::Detach() {
+    PhysicsWorld& world = scene().System<PhysicsWorld>();
+    if (ownBody_) {
+        world.UntrackStatic(this);
+        world.World().DestroyBody(ownBody_); // reports the end of its contacts
+        ownBody_ = nullptr;
+        fixture_ = nullptr;
+        return;
+    }
+    if (fixture_) {
+        b2Fixture* f = std::exchange(fixture_, nullptr);
+        f->GetBody()->DestroyFixture(f);
+    }
+}
+
+void Collider::Rebuild() {
+    if (!fixture_ && !ownBody_) return;
+    Detach();
+    Attach();
+}
+
+void Collider::SetEnabled(bool enabled) {
+    if (ownBody_) ownBody_->SetEnabled(enabled);
+}
+
+static b2FixtureDef FixtureDef(Collider* c, const b2Shape* shape) {
+    b2FixtureDef def;
+    def.shape = shape;
+    def.isSensor = c->isTrigger;
+    def.density = 1;
+    def.friction = 0;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(c);
+    return def;
+}
+
+void CircleCollider::DeclareFields(FieldVisitor& f) {
+    DeclareCommon(f);
+    f("radius", radius);
+}
+
+void CircleCollider::MakeFixture(b2Body* body, Vec2 bodyOffset) {
+    b2CircleShape shape;
+    shape.m_radius = radius > 0 ? radius : 0.001f;
+    shape.m_p.Set(bodyOffset.x + offset.x, bodyOffset.y + offset.y);
+    b2FixtureDef def = FixtureDef(this, &shape);
+    SetFixture(body->CreateFixture(&def));
+}
+
+void BoxCollider::DeclareFields(FieldVisitor& f) {
+    DeclareCommon(f);
+    f("size", size);
+}
+
+void BoxCollider::MakeFixture(b2Body* body, Vec2 bodyOffset) {
+    b2PolygonShape shape;
+    float hx = size.x > 0 ? size.x * 0.5f : 0.001f, hy = size.y > 0 ? size.y * 0.5f : 0.001f;
+    shape.SetAsBox(hx, hy, b2Vec2(bodyOffset.x + offset.x, bodyOffset.y + offset.y), 0);
+    b2FixtureDef def = FixtureDef(this, &shape);
+    SetFixture(body->CreateFixture(&def));
+}
+
+} // namespace eng

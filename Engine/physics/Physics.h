@@ -1,0 +1,151 @@
+#pragma once
+#include "Registry.h"
+#include "Scene.h"
+
+#include <memory>
+#include <vector>
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace eng {
+
+class Collider;
+class Scene;
+
+// A physics body: dynamic, kinematic or static. Its position and the
+// object's transform stay in sync; the body never rotates by itself (the
+// game turns objects through their transforms).
+class Body : public Behaviour<Body> {
+  public:
+    // A body attaches before the colliders that put their shapes on it.
+    static constexpr int kAttachOrder = -1;
+
+    std::string bodyType = "dynamic"; // "dynamic", "kinematic" or "static"
+    Vec2 position;
+    Vec2 velocity;
+    float linearDamping = 0;
+
+    void DeclareFields(FieldVisitor& f) override;
+    void AfterFieldWrite() override;
+    void OnAttach() override { Attach(); }
+    void OnDetach() override { Detach(); }
+    void OnActiveInHierarchyChanged(bool nowActive) override { SetEnabled(nowActive); }
+    void OnTransformChanged() override { SyncFromTransform(); }
+
+    Vec2 Position() const { return position; }
+    Vec2 Velocity() const { return velocity; }
+    void SetVelocity(Vec2 v);
+    void SetPosition(Vec2 p);
+
+    b2Body* Native() const { return body_; }
+    void SetEnabled(bool enabled);
+    ~Body() override;
+
+  private:
+    friend class PhysicsWorld;
+    friend class Collider;
+    void Attach();
+    void Detach();
+    void SyncFromTransform();
+    void SyncToTransform();
+    b2Body* body_ = nullptr;
+    bool syncing_ = false;
+};
+
+// Shared part of circle and box colliders. A trigger reports enter and exit
+// to the components of both objects; a solid collider blocks movement.
+class Collider : public Component {
+  public:
+    Vec2 offset;
+    bool isTrigger = false;
+
+    const std::string& Tag() const;
+    void OnAttach() override { Attach(); }
+    void OnDetach() override { Detach(); }
+    void OnActiveInHierarchyChanged(bool nowActive) override { SetEnabled(nowActive); }
+    void AfterFieldWrite() override { Rebuild(); }
+    b2Fixture* Native() const { return fixture_; }
+    void SetEnabled(bool enabled);
+    ~Collider() override;
+
+  protected:
+    Collider() = default;
+    Collider(const Collider& o) : Component(o), offset(o.offset), isTrigger(o.isTrigger) {}
+    void DeclareCommon(FieldVisitor& f);
+    virtual void MakeFixture(b2Body* body, Vec2 bodyOffset) = 0;
+    void Rebuild();
+
+  private:
+    friend class PhysicsWorld;
+    friend class Scene;
+    friend class Body;
+    void Attach();
+    void Detach();
+    void FollowTransform();
+    b2Fixture* fixture_ = nullptr;
+    b2Body* ownBody_ = nullptr; // a static body made for a collider on an object without one
+  protected:
+    void SetFixture(b2Fixture* f) { fixture_ = f; }
+};
+
+class CircleCollider : public Collider {
+  public:
+    float radius = 0.5f;
+    const ComponentClass& Class() const override { return *classInfo; }
+    std::shared_ptr<Component> Clone() const override { return std::make_shared<CircleCollider>(*this); }
+    void DeclareFields(FieldVisitor& f) override;
+    static inline const ComponentClass* classInfo = nullptr;
+
+  protected:
+    void MakeFixture(b2Body* body, Vec2 bodyOffset) override;
+};
+
+class BoxCollider : public Collider {
+  public:
+    Vec2 size{1, 1};
+    const ComponentClass& Class() const override { return *classInfo; }
+    std::shared_ptr<Component> Clone() const override { return std::make_shared<BoxCollider>(*this); }
+    void DeclareFields(FieldVisitor& f) override;
+    static inline const ComponentClass* classInfo = nullptr;
+
+  protected:
+    void MakeFixture(b2Body* body, Vec2 bodyOffset) override;
+};
+
+// The scene's Box2D world, without gravity. Trigger contacts found during a
+// step (or when a collider goes away) are queued and delivered afterwards;
+// nothing of the game runs inside Box2D.
+class PhysicsWorld final : public SceneSystem {
+  public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    // One fixed step: colliders without a body follow their objects, Box2D
+    // steps, moved bodies move their objects.
+    void FixedStep(float dt) override;
+    void Step(float dt);
+    b2World& World() { return *world_; }
+
+    // A trigger contact began or ended: the scene delivers it after the step.
+    void Queue(bool enter, Collider* a, Collider* b);
+
+    // Bodies whose positions changed in the last step.
+    void SyncTransforms();
+    void Track(Body* body);
+    void Untrack(Body* body);
+    void TrackStatic(Collider* c);
+    void UntrackStatic(Collider* c);
+
+  private:
+    class Listener;
+    Scene& scene_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::vector<Body*> bodies_;
+    std::vector<Collider*> staticColliders_;
+    bool silent_ = false;
+};
+
+} // namespace eng

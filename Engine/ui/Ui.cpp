@@ -1,0 +1,83 @@
+#include "Ui.h"
+
+#include "GameObject.h"
+#include "Graphics.h"
+#include "Services.h"
+
+namespace eng {
+
+void Image::SetNativeSize() {
+    if (auto* rect = gameObject().GetComponent<RectTransform>()) {
+        Vec2 native = NativeSpriteSize(sprite);
+        if (native.x > 0 && native.y > 0) rect->sizeDelta = native;
+    }
+}
+
+bool Image::Validate(std::string& error) {
+    if (!slice.empty() && !Sliced()) {
+        error = "field 'slice' takes one inset for every side or four: left, bottom, right, top";
+        return false;
+    }
+    for (float inset : slice)
+        if (!(inset >= 0)) {
+            error = "field 'slice': insets cannot be negative";
+            return false;
+        }
+    return true;
+}
+
+SliceInsets Image::Insets() const {
+    if (slice.size() == 1) return {slice[0], slice[0], slice[0], slice[0]};
+    if (slice.size() == 4) return {slice[0], slice[1], slice[2], slice[3]};
+    return {};
+}
+
+bool Button::Validate(std::string& error) {
+    if (operation.empty()) return true; // a decorative button
+    if (!target) {
+        error = "field 'target' must name the object whose operation '" + operation + "' the button calls";
+        return false;
+    }
+    Component* c = BoundComponent();
+    if (!c) {
+        error = "field 'component': '" + target->Name() + "' has no component '" + component + "'";
+        return false;
+    }
+    if (!BoundOperation()) {
+        error = "field 'operation': " + component + " has no operation '" + operation + "'";
+        return false;
+    }
+    return true;
+}
+
+Component* Button::BoundComponent() const {
+    GameObject* o = target.get();
+    return o ? o->GetComponentByClass(component) : nullptr;
+}
+
+const Operation* Button::BoundOperation() const {
+    Component* c = BoundComponent();
+    return c ? c->Class().FindOperation(operation) : nullptr;
+}
+
+void Button::Press() {
+    if (!interactable) return;
+    pressedVisual = 0.12f;
+    if (!clickSound.Empty()) {
+        clickPlayer_.clip = clickSound;
+        clickPlayer_.PlayOn(Services().Find<AudioBackend>());
+    }
+    Component* c = BoundComponent();
+    const Operation* op = BoundOperation();
+    if (c && op) op->call(*c, argument);
+}
+
+void Joystick::SetDeflection(Vec2 raw) {
+    float len = raw.Length();
+    if (len > 1) raw = raw * (1 / len), len = 1;
+    if (len < deadZone) raw = {0, 0};
+    horizontal = raw.x;
+    vertical = raw.y;
+}
+
+} // namespace eng
