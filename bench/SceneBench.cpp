@@ -37,7 +37,7 @@ std::unique_ptr<eng::Scene> CrowdedScene(int zombies) {
     auto scene = std::make_unique<eng::Scene>(bench::Services());
     eng::GameObject* player = scene->CreateObject("Player");
     player->SetTag("Player");
-    scene->AddComponent<eng::Body>(player)->bodyType = "kinematic";
+    scene->AddComponent<eng::Body>(player)->bodyType = eng::BodyType::Kinematic;
     scene->AddComponent<eng::CircleCollider>(player)->radius = 0.5f;
     for (int i = 0; i < zombies; ++i) {
         eng::GameObject* z = scene->CreateObject("Zombie");

@@ -1,4 +1,6 @@
 // The game binary as its own test driver: a script in, JSON lines out.
+#include "GameRun.h"
+
 #include <cstdio>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -9,32 +11,17 @@
 
 namespace {
 
-struct ScriptRun {
-    int status = -1;
-    std::vector<nlohmann::json> lines;
-    std::vector<std::string> raw;
-};
+using ScriptRun = test::GameRun;
 
 std::string TempDir() {
-    char tmpl[] = "/tmp/zs-auto-XXXXXX";
-    return mkdtemp(tmpl);
+    return test::MakeRunDir("zs-auto");
 }
 
 ScriptRun RunScript(const std::string& script, const std::string& data, const std::string& extra = "") {
-    std::string dir = TempDir();
-    std::ofstream(dir + "/script.jsonl") << script;
-    std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --seed 3 --data " + data + " --profile " +
-                      dir + "/profile.txt --script " + dir + "/script.jsonl " + extra + " 2>/dev/null";
-    ScriptRun run;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[65536];
-    while (fgets(buf, sizeof buf, p)) {
-        run.raw.emplace_back(buf);
-        run.lines.push_back(nlohmann::json::parse(buf));
-    }
-    int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return run;
+    test::GameOptions options;
+    options.data = data;
+    options.extra = extra;
+    return test::RunGame(script, options);
 }
 
 const std::string kCore = std::string(ZS_TEST_FIXTURES) + "/core";
@@ -87,6 +74,10 @@ struct BadCommand {
 
 const std::string kLongKeyPrefLine = R"({"t":0,"pref":")" + std::string(300, 'k') + R"(","int":1})";
 const char* const kLongKeyPref = kLongKeyPrefLine.c_str();
+
+void PrintTo(const BadCommand& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AutomationErrors : public testing::TestWithParam<BadCommand> {};
 

@@ -106,3 +106,93 @@ TEST(Physics, BodyAndTransformStayInSync) {
     EXPECT_FLOAT_EQ(p->Position().z, 5) << "physics never touches z";
     EXPECT_NEAR(body->Position().y, p->Position().y, 1e-6);
 }
+
+namespace {
+
+// A sensor tree: Root (a kinematic body) > Mid > Leaf, with one trigger on one
+// of them; its fixture sits on the root's body wherever it is.
+std::string SensorTree(const std::string& triggerOn, const std::string& offInData) {
+    auto node = [&](const std::string& name, const std::string& extra, const std::string& children) {
+        std::string s = R"({"name": ")" + name + R"(")";
+        if (name == offInData) s += R"(, "active": false)";
+        s += R"(, "components": [)" + extra;
+        if (name == triggerOn) {
+            if (!extra.empty()) s += ", ";
+            s +=
+                R"({"type": "CircleCollider", "radius": 1, "isTrigger": true}, {"type": "Probe", "label": "sensor"})";
+        }
+        s += "]";
+        if (!children.empty()) s += R"(, "children": [)" + children + "]";
+        return s + "}";
+    };
+    std::string leaf = node("Leaf", "", "");
+    std::string mid = node("Mid", "", leaf);
+    std::string root = node("Root", R"({"type": "Body", "bodyType": "kinematic"})", mid);
+    return R"({"objects": [
+      {"name": "Player", "tag": "Player", "position": [-3, 0],
+       "components": [{"type": "Body"}, {"type": "CircleCollider", "radius": 0.5}, {"type": "Probe", "label": "player"}]},
+      )" + root +
+           "]}";
+}
+
+} // namespace
+
+TEST(Triggers, ASwitchedOffColliderSendsNoEventsWhereverItsFixtureSits) {
+    struct Case {
+        const char* triggerOn;
+        const char* switchedOff; // "" switches nothing off: the player walks through the trigger
+        bool inData;             // off from the start, or switched off once the scene runs
+    } cases[] = {
+        {"Root", "", false},     {"Mid", "", false},     {"Leaf", "", false},     {"Root", "Root", true},
+        {"Root", "Root", false}, {"Mid", "Mid", true},   {"Mid", "Mid", false},   {"Mid", "Root", true},
+        {"Mid", "Root", false},  {"Leaf", "Leaf", true}, {"Leaf", "Leaf", false}, {"Leaf", "Mid", true},
+        {"Leaf", "Mid", false},  {"Leaf", "Root", true}, {"Leaf", "Root", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("trigger on ") + c.triggerOn +
+                     ", switched off: " + (*c.switchedOff ? c.switchedOff : "nothing") +
+                     (c.inData ? " in the data" : " at run time"));
+        Log().clear();
+        TestWorld w;
+        ASSERT_TRUE(w.Load(SensorTree(c.triggerOn, c.inData ? c.switchedOff : ""))) << w.lastError;
+        if (!c.inData && *c.switchedOff) w.Find(c.switchedOff)->SetActive(false);
+        Log().clear();
+        w.Find("Player")->GetComponent<eng::Body>()->SetVelocity({5, 0});
+        w.RunUntil(1.2); // from x = -3 to x = 3, through the trigger at the origin
+        std::vector<std::string> entered;
+        for (const std::string& line : Log())
+            if (line.find(" enter ") != std::string::npos) entered.push_back(line);
+        if (*c.switchedOff)
+            EXPECT_THAT(entered, IsEmpty());
+        else
+            EXPECT_THAT(entered, ElementsAre("player enter " + std::string(c.triggerOn) + "#",
+                                             "sensor enter Player#Player"));
+    }
+}
+
+TEST(Physics, ABodyFollowsItsObjectWhenAnyAncestorMoves) {
+    for (const char* type : {"dynamic", "kinematic", "static"}) {
+        for (int depth = 0; depth <= 2; ++depth) {
+            SCOPED_TRACE(std::string(type) + " body at depth " + std::to_string(depth));
+            const std::string body = std::string(R"({"type": "Body", "bodyType": ")") + type + R"("})";
+            auto at = [&](int d) { return d == depth ? body : std::string(); };
+            TestWorld w;
+            ASSERT_TRUE(
+                w.Load(R"({"objects": [{"name": "Root", "position": [1, 1], "components": [)" + at(0) +
+                       R"(], "children": [{"name": "Child", "position": [2, 0], "components": [)" + at(1) +
+                       R"(], "children": [{"name": "Grandchild", "position": [0, 3], "components": [)" +
+                       at(2) + "]}]}]}]}"))
+                << w.lastError;
+            eng::GameObject* carrier = w.Find(depth == 0 ? "Root" : depth == 1 ? "Child" : "Grandchild");
+            auto* b = carrier->GetComponent<eng::Body>();
+            ASSERT_NE(b, nullptr);
+            w.Find("Root")->SetPosition({10, 5, 0});
+            const eng::Vec3 expected = carrier->Position();
+            EXPECT_NEAR(b->Position().x, expected.x, 1e-5f);
+            EXPECT_NEAR(b->Position().y, expected.y, 1e-5f);
+            w.Frames(3); // the physics steps leave it where its parents put it
+            EXPECT_NEAR(carrier->Position().x, expected.x, 1e-5f);
+            EXPECT_NEAR(carrier->Position().y, expected.y, 1e-5f);
+        }
+    }
+}

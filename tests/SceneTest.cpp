@@ -115,6 +115,10 @@ struct LoadErrorCase {
     const char* expected; // part of the message
 };
 
+void PrintTo(const LoadErrorCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class SceneLoadErrors : public testing::TestWithParam<LoadErrorCase> {};
 
 TEST_P(SceneLoadErrors, NameFileObjectComponentAndField) {
@@ -127,7 +131,34 @@ TEST_P(SceneLoadErrors, NameFileObjectComponentAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneLoadErrors,
     testing::Values(
-        LoadErrorCase{"not json", "{", "test.json: is not valid JSON"},
+        LoadErrorCase{"not json", "{", "test.json: line 1, column 2: is not valid JSON"},
+        LoadErrorCase{"syntax error on a later line",
+                      "{\"objects\": [\n  {\"name\": \"P\"},\n  {\"name\" \"Q\"}\n]}",
+                      "test.json: line 3, column 13: is not valid JSON (syntax error"},
+        LoadErrorCase{
+            "misspelt body type",
+            R"({"objects":[{"name":"P","components":[{"type":"Body","bodyType":"dynamik"}]}]})",
+            "test.json: object 'P', component 'Body': field 'bodyType' is \"dynamik\", which is not "
+            "one of \"dynamic\", \"kinematic\" or \"static\""},
+        LoadErrorCase{
+            "misspelt fill method",
+            R"({"objects":[{"name":"P","components":[{"type":"Image","fillMethod":"radiall"}]}]})",
+            "object 'P', component 'Image': field 'fillMethod' is \"radiall\", which is not one of"},
+        LoadErrorCase{"misspelt stick role",
+                      R"({"objects":[{"name":"P","components":[{"type":"Joystick","role":"shoot"}]}]})",
+                      "object 'P', component 'Joystick': field 'role' is \"shoot\", which is not one of "
+                      "\"move\" or \"aim\""},
+        LoadErrorCase{"misspelt alignment",
+                      R"({"objects":[{"name":"P","components":[{"type":"Text","alignment":"centre"}]}]})",
+                      "object 'P', component 'Text': field 'alignment' is \"centre\", which is not one of"},
+        LoadErrorCase{
+            "misspelt effect",
+            R"({"objects":[{"name":"P","components":[{"type":"PostProcessVolume","effect":"blur"}]}]})",
+            "component 'PostProcessVolume': field 'effect' is \"blur\", which is not one of "
+            "\"vignette\" or \"chromaticAberration\""},
+        LoadErrorCase{"choice that is not a word",
+                      R"({"objects":[{"name":"P","components":[{"type":"Body","bodyType":2}]}]})",
+                      "field 'bodyType' expects one of \"dynamic\", \"kinematic\" or \"static\""},
         LoadErrorCase{"unknown component", R"({"objects":[{"name":"P","components":[{"type":"Nope"}]}]})",
                       "test.json: object 'P': unknown component 'Nope'"},
         LoadErrorCase{"unknown field",

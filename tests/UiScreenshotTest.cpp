@@ -1,5 +1,7 @@
 // The game binary, headless, on the interface fixture: a tap on a button, the
 // sticks held by the script, and screenshots of what is drawn.
+#include "GameRun.h"
+
 #include <SDL_image.h>
 #include <cstdio>
 #include <fstream>
@@ -14,26 +16,13 @@ namespace {
 
 using nlohmann::json;
 
-struct FixtureRun {
-    int status = -1;
-    std::vector<json> lines;
-    std::string dir;
-};
+using FixtureRun = test::GameRun;
 
 FixtureRun RunFixture(const std::string& script) {
-    char tmpl[] = "/tmp/zs-shot-XXXXXX";
-    FixtureRun run;
-    run.dir = mkdtemp(tmpl);
-    std::ofstream(run.dir + "/script.jsonl") << script;
-    std::string cmd = "cd " + run.dir + " && " + ZS_GAME_BINARY + " --headless --seed 5 --data " +
-                      ZS_TEST_FIXTURES + "/ui --profile " + run.dir + "/profile.txt --script " + run.dir +
-                      "/script.jsonl 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[65536];
-    while (fgets(buf, sizeof buf, p)) run.lines.push_back(json::parse(buf));
-    int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return run;
+    test::GameOptions options;
+    options.data = std::string(ZS_TEST_FIXTURES) + "/ui";
+    options.seed = 5;
+    return test::RunGame(script, options);
 }
 
 const json* Probe(const FixtureRun& run, double t, const std::string& object) {

@@ -11,6 +11,7 @@
 #include "Services.h"
 
 #include <SDL.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,9 @@ namespace eng {
 
 namespace {
 
+// A headless run with neither a script nor --seconds stops by itself after this much game time.
+constexpr double kDefaultHeadlessSeconds = 600;
+
 const char* kUsage =
     "usage: zombie-shooter [--headless] [--fps N] [--seed N] [--scene N] [--profile PATH] [--data DIR]\n"
     "                      [--script FILE] [--seconds S] [--fullscreen] [--window WxH]\n";
@@ -30,6 +34,23 @@ bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
     errno = 0;
     long long v = std::strtoll(s, &end, 10);
     if (errno || !end || *end || end == s || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// Seconds as a log line writes them: whole seconds without a fraction.
+std::string FormatSeconds(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", std::round(seconds * 1000) / 1000);
+    return buf;
+}
+
+// Seconds of game time: a finite number above zero, nothing after it.
+bool ParseSeconds(const char* s, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (errno || !end || *end || end == s || !std::isfinite(v) || v <= 0) return false;
     out = v;
     return true;
 }
@@ -79,8 +100,8 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             o.scriptPath = v;
         } else if (a == "--seconds") {
             const char* v = value("seconds");
-            if (!v) return false;
-            o.seconds = std::atof(v);
+            if (!v || !ParseSeconds(v, o.seconds))
+                return error = error.empty() ? "--seconds needs a number of seconds above 0" : error, false;
         } else if (a == "--window") {
             const char* v = value("WxH");
             int w = 0, h = 0;
@@ -185,6 +206,13 @@ int RunApp(const AppDescription& app, int argc, char** argv) {
     scene->RunCreation();
 
     const bool scripted = !options.scriptPath.empty();
+    // A headless run ends at --seconds of game time when given, else when its script ends.
+    double endAt = options.seconds;
+    if (options.headless && !scripted && endAt <= 0) {
+        endAt = kDefaultHeadlessSeconds;
+        LogInfo("headless run without --script or --seconds: stopping after " +
+                std::to_string(int(kDefaultHeadlessSeconds)) + " s of game time");
+    }
     const float fixedDt = 1.0f / static_cast<float>(options.fps);
     double clock = 0; // simulated seconds since start, across scene loads
     double lastFrame = platform->NowSeconds();
@@ -205,6 +233,9 @@ int RunApp(const AppDescription& app, int argc, char** argv) {
             rt.Prefs().SaveIfDirty();
         }
 
+        if (options.headless && endAt > 0 && clock >= endAt - 1e-9) break;
+        // The frame's clock moves on first: what commands and input start belongs to this frame.
+        scene->BeginFrame(dt);
         // (1) script commands, then input and button presses.
         if (scripted) {
             auto r = automation.RunDue(clock, *scene, *platform, options.headless);
@@ -213,17 +244,15 @@ int RunApp(const AppDescription& app, int argc, char** argv) {
                 exitCode = 3;
                 break;
             }
-            if (automation.Exhausted() && options.headless) {
+            if (automation.Exhausted() && options.headless && endAt <= 0) {
                 LogInfo("script finished without quit; ending the run");
                 break;
             }
-        } else if (options.headless && options.seconds > 0 && clock >= options.seconds) {
-            break;
         }
         platform->BeginFrame(*scene, dt);
         platform->UpdateServices(*scene, dt);
         // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
-        scene->Frame(dt);
+        scene->EndFrame();
         // (6) drawing: always in a window, only for screenshots when headless.
         if (!options.headless) platform->Draw(*scene);
         // (7) the profile reaches the disk, and a requested scene replaces this one.
@@ -252,9 +281,9 @@ int RunApp(const AppDescription& app, int argc, char** argv) {
         }
         clock += dt;
         if (!options.headless) platform->LimitFrame(frameStart, rt.TargetFrameRate());
-        if (options.headless && !scripted && options.seconds <= 0 && clock > 600) break;
     }
 
+    if (options.headless) LogInfo("headless run ends after " + FormatSeconds(clock) + " s of game time");
     if (scene) {
         platform->SceneUnloading(*scene);
         scene->Unload();

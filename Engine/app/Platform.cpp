@@ -18,6 +18,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -30,6 +31,15 @@ constexpr int kHeadlessWidth = 1920, kHeadlessHeight = 1080;
 constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
 // While minimised or in the background nothing is drawn; the loop idles at this rate.
 constexpr int kBackgroundFps = 20;
+
+// SDL falls back to drivers that show nothing when there is no display; a
+// window on them would run unseen. Asking for one by SDL_VIDEODRIVER is the player's choice.
+bool HasDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
 
 std::vector<std::string> FontFolders(const std::string& dataDir) {
     std::vector<std::string> folders{dataDir + "/Fonts"};
@@ -139,9 +149,17 @@ bool SdlPlatform::Start(std::string& error) {
         }
         // Headless drawing needs no video driver: the surface below is enough.
         LogWarning(std::string("no offscreen video: ") + SDL_GetError());
-        SDL_Init(SDL_INIT_EVENTS);
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start SDL even without video: ") + SDL_GetError();
+            return false;
+        }
     }
     sdlStarted_ = true;
+    if (!headless_ && !HasDisplay()) {
+        error = std::string("no display found (SDL chose its '") + SDL_GetCurrentVideoDriver() +
+                "' video driver): run with --headless to play without a window";
+        return false;
+    }
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) LogWarning(std::string("no text rendering: ") + TTF_GetError());
 

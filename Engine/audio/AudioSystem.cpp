@@ -164,8 +164,14 @@ bool InitSdlAudio(bool dummy) {
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-bool OpenMixer() {
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+// The dummy driver's thread sleeps one buffer at a time and closing waits for
+// it: headless runs use a short buffer so that they end without a pause.
+constexpr int kDeviceBufferFrames = 1024, kDummyBufferFrames = 128;
+
+bool OpenMixer(bool dummy) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2,
+                      dummy ? kDummyBufferFrames : kDeviceBufferFrames) != 0)
+        return false;
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kMusicChannel + 1);
     Mix_GroupChannels(kMusicChannel + 1, kChannels - 1, kEffectsGroup);
@@ -186,13 +192,13 @@ bool AudioSystem::Start(bool headless, const std::string& dataDir) {
     if (dataDir != m.dataDir) m.clips.clear(); // another data folder: other sounds under the same names
     m.dataDir = dataDir;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) m.ownsSdlAudio = InitSdlAudio(headless);
-    bool ready = SDL_WasInit(SDL_INIT_AUDIO) && OpenMixer();
+    bool ready = SDL_WasInit(SDL_INIT_AUDIO) && OpenMixer(headless);
     if (!ready && !headless) {
         // No sound device (a machine without one): play silently on the dummy driver.
         LogWarning(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
         if (m.ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m.ownsSdlAudio = !SDL_WasInit(SDL_INIT_AUDIO) && InitSdlAudio(true);
-        ready = SDL_WasInit(SDL_INIT_AUDIO) && OpenMixer();
+        ready = SDL_WasInit(SDL_INIT_AUDIO) && OpenMixer(true);
     }
     m.open = ready;
     if (!ready) LogWarning(std::string("audio: no mixer (") + SDL_GetError() + "), sounds are only counted");

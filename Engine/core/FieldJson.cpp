@@ -128,6 +128,19 @@ class ApplyVisitor final : public FieldVisitor {
                 Fail(n, "expects a string");
         }
     }
+    void Field(const char* n, int& index, const ChoiceNames& names) override {
+        if (auto* j = Get(n)) {
+            if (!j->is_string()) {
+                Fail(n, "expects one of " + names.List());
+                return;
+            }
+            int found = names.Find(j->get<std::string>());
+            if (found < 0)
+                Fail(n, "is \"" + j->get<std::string>() + "\", which is not one of " + names.List());
+            else
+                index = found;
+        }
+    }
     void Field(const char* n, Vec2& v) override {
         if (auto* j = Get(n); j && !JsonToVec2(*j, v)) Fail(n, "expects [x, y]");
     }
@@ -268,6 +281,9 @@ class ReadVisitor final : public FieldVisitor {
         Put(n, a);
     }
     void Field(const char* n, std::vector<std::string>& v) override { Put(n, v); }
+    void Field(const char* n, int& index, const ChoiceNames& names) override {
+        Put(n, index >= 0 && index < names.count ? json(names.names[index]) : json(nullptr));
+    }
     void Field(const char* n, RefBase& r, bool) override {
         if (!Match(n)) return;
         ref = &r;
@@ -316,6 +332,7 @@ class NameVisitor final : public FieldVisitor {
     void Field(const char* n, std::vector<int>&) override { names.emplace_back(n); }
     void Field(const char* n, std::vector<float>&) override { names.emplace_back(n); }
     void Field(const char* n, std::vector<std::string>&) override { names.emplace_back(n); }
+    void Field(const char* n, int&, const ChoiceNames&) override { names.emplace_back(n); }
     void Field(const char* n, RefBase&, bool) override { names.emplace_back(n); }
     void Field(const char* n, RefListBase&) override { names.emplace_back(n); }
     void Field(const char* n, AssetKind, AssetRef&) override { names.emplace_back(n); }

@@ -4,6 +4,21 @@
 
 namespace eng {
 
+int ChoiceNames::Find(const std::string& word) const {
+    for (int i = 0; i < count; ++i)
+        if (word == names[i]) return i;
+    return -1;
+}
+
+std::string ChoiceNames::List() const {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) out += i + 1 == count ? " or " : ", ";
+        out += std::string("\"") + names[i] + "\"";
+    }
+    return out;
+}
+
 GameObject* RefBase::Object() const {
     if (kind_ == Kind::Component) {
         auto c = component_.lock();

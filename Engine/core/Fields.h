@@ -158,26 +158,46 @@ template <class A> class AssetList : public AssetListBase {
 using Sprites = AssetList<Sprite>;
 using AudioClips = AssetList<AudioClip>;
 
+// The words a choice field may take, in the order of its enum's values.
+struct ChoiceNames {
+    const char* const* names;
+    int count;
+    // The index of `word`, or -1 when it is not one of the words.
+    int Find(const std::string& word) const;
+    // "\"dynamic\", \"kinematic\" or \"static\"", for messages.
+    std::string List() const;
+};
+
 // Visits each declared field by name. Scene loading, cloning and probes are
-// all visitors.
+// all visitors; a visitor overrides the kinds of field it has business with.
 class FieldVisitor {
   public:
     virtual ~FieldVisitor() = default;
-    virtual void Field(const char* name, int& v) = 0;
-    virtual void Field(const char* name, float& v) = 0;
-    virtual void Field(const char* name, bool& v) = 0;
-    virtual void Field(const char* name, std::string& v) = 0;
-    virtual void Field(const char* name, Vec2& v) = 0;
-    virtual void Field(const char* name, Vec3& v) = 0;
-    virtual void Field(const char* name, Color& v) = 0;
-    virtual void Field(const char* name, std::vector<int>& v) = 0;
-    virtual void Field(const char* name, std::vector<float>& v) = 0;
-    virtual void Field(const char* name, std::vector<std::string>& v) = 0;
+    virtual void Field(const char* /*name*/, int& /*v*/) {}
+    virtual void Field(const char* /*name*/, float& /*v*/) {}
+    virtual void Field(const char* /*name*/, bool& /*v*/) {}
+    virtual void Field(const char* /*name*/, std::string& /*v*/) {}
+    virtual void Field(const char* /*name*/, Vec2& /*v*/) {}
+    virtual void Field(const char* /*name*/, Vec3& /*v*/) {}
+    virtual void Field(const char* /*name*/, Color& /*v*/) {}
+    virtual void Field(const char* /*name*/, std::vector<int>& /*v*/) {}
+    virtual void Field(const char* /*name*/, std::vector<float>& /*v*/) {}
+    virtual void Field(const char* /*name*/, std::vector<std::string>& /*v*/) {}
+    // One of a fixed list of words, kept as its index.
+    virtual void Field(const char* /*name*/, int& /*index*/, const ChoiceNames& /*names*/) {}
     // `optional`: the scene data may leave the reference unset.
-    virtual void Field(const char* name, RefBase& v, bool optional) = 0;
-    virtual void Field(const char* name, RefListBase& v) = 0;
-    virtual void Field(const char* name, AssetKind kind, AssetRef& v) = 0;
-    virtual void Field(const char* name, AssetListBase& v) = 0;
+    virtual void Field(const char* /*name*/, RefBase& /*v*/, bool /*optional*/) {}
+    virtual void Field(const char* /*name*/, RefListBase& /*v*/) {}
+    virtual void Field(const char* /*name*/, AssetKind /*kind*/, AssetRef& /*v*/) {}
+    virtual void Field(const char* /*name*/, AssetListBase& /*v*/) {}
+
+    // An enum named in data by words: `f.Choice("bodyType", bodyType, kBodyTypeNames)`,
+    // the words in the order of the enum's values.
+    template <class E, size_t N> void Choice(const char* name, E& value, const char* const (&names)[N]) {
+        int index = static_cast<int>(value);
+        Field(name, index, ChoiceNames{names, static_cast<int>(N)});
+        if (index >= 0 && index < static_cast<int>(N)) value = static_cast<E>(index);
+    }
 
     // Convenience front end used by the components' declarations.
     template <class T> void operator()(const char* name, T& v) {

@@ -149,18 +149,7 @@ class RemapVisitor final : public FieldVisitor {
     RemapVisitor(const std::unordered_map<const GameObject*, GameObject*>& objects,
                  const std::unordered_map<const Component*, Component*>& comps)
         : objects_(objects), comps_(comps) {}
-    void Field(const char*, int&) override {}
-    void Field(const char*, float&) override {}
-    void Field(const char*, bool&) override {}
-    void Field(const char*, std::string&) override {}
-    void Field(const char*, Vec2&) override {}
-    void Field(const char*, Vec3&) override {}
-    void Field(const char*, Color&) override {}
-    void Field(const char*, std::vector<int>&) override {}
-    void Field(const char*, std::vector<float>&) override {}
-    void Field(const char*, std::vector<std::string>&) override {}
-    void Field(const char*, AssetKind, AssetRef&) override {}
-    void Field(const char*, AssetListBase&) override {}
+    using FieldVisitor::Field;
     void Field(const char*, RefBase& ref, bool) override { Remap(ref); }
     void Field(const char*, RefListBase& list) override {
         for (size_t i = 0; i < list.Size(); ++i) Remap(list.At(i));
@@ -323,7 +312,10 @@ void Scene::QueueTrigger(TriggerEvent event) {
 }
 
 void Scene::DeliverTriggers() {
-    for (int round = 0; round < 64 && !triggers_.empty(); ++round) {
+    // Handlers may end more contacts (a removed collider); those are delivered
+    // in further rounds, up to a limit that stops a chain that never ends.
+    constexpr int kRounds = 64;
+    for (int round = 0; round < kRounds && !triggers_.empty(); ++round) {
         for (auto& e : std::exchange(triggers_, {})) {
             Collider& ca = *e.colliderA;
             Collider& cb = *e.colliderB;
@@ -334,6 +326,9 @@ void Scene::DeliverTriggers() {
                 DeliverTo(e.objectB, ca, e.enter);
         }
     }
+    if (!triggers_.empty())
+        LogWarning("trigger handlers kept ending contacts for " + std::to_string(kRounds) + " rounds; " +
+                   std::to_string(triggers_.size()) + " trigger events wait for the next delivery");
 }
 
 static void CollectTree(GameObject* o, std::vector<GameObject*>& out) {
@@ -393,6 +388,10 @@ void Scene::CompactLists() {
 
 void Scene::Frame(float dt) {
     BeginFrame(dt);
+    EndFrame();
+}
+
+void Scene::EndFrame() {
     StepPhysics();
     RunUpdates();
     RunTimers();

@@ -99,9 +99,12 @@ class Scene {
         return static_cast<T&>(*slot);
     }
 
-    // One frame: phases (2) to (5). Phase (1) belongs to the caller.
+    // One frame: the clock moves on, then phases (2) to (5). A caller with
+    // input (phase 1) calls BeginFrame, handles input and commands, then
+    // EndFrame, so that what input starts belongs to the frame it starts in.
     void Frame(float dt);
     void BeginFrame(float dt);
+    void EndFrame();
     void StepPhysics();
     void RunUpdates();
     void RunTimers();

@@ -4,6 +4,7 @@
 #include "Registry.h"
 #include "Scene.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -24,6 +25,26 @@ bool ReadFile(const std::string& path, std::string& out) {
     ss << in.rdbuf();
     out = ss.str();
     return out.size() <= kMaxFileBytes;
+}
+
+// Parses scene data (comments allowed). On a syntax error `why` says where:
+// "line 3, column 14: is not valid JSON (syntax error while parsing ...)".
+bool ParseJson(const std::string& text, json& out, std::string& why) {
+    try {
+        out = json::parse(text, nullptr, true, true);
+        return true;
+    } catch (const json::parse_error& e) {
+        const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        size_t line = 1, lineStart = 0;
+        for (size_t i = 0; i < at; ++i)
+            if (text[i] == '\n') ++line, lineStart = i + 1;
+        // The library's own reason, without its numbering and position.
+        std::string reason = e.what();
+        if (auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+        why = "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
+              ": is not valid JSON (" + reason + ")";
+        return false;
+    }
 }
 
 std::string DirOf(const std::string& path) {
@@ -88,8 +109,9 @@ class Loader {
         std::string path = baseDir + "/" + rel;
         std::string text;
         if (!ReadFile(path, text)) return Fail(file, "cannot read included file '" + rel + "'");
-        json doc = json::parse(text, nullptr, false, true);
-        if (doc.is_discarded()) return Fail(path, "is not valid JSON");
+        json doc;
+        std::string why;
+        if (!ParseJson(text, doc, why)) return Fail(path, why);
         if (!doc.is_object()) return Fail(path, "an included file must be a JSON object");
         included_.push_back(std::make_unique<json>(std::move(doc)));
         return LoadList(*included_.back(), key, path, DirOf(path), templates, depth + 1);
@@ -225,9 +247,10 @@ class Loader {
 std::unique_ptr<Scene> LoadSceneText(const std::string& text, const std::string& fileLabel,
                                      const std::string& baseDir, Services& services, std::string& error) {
     error.clear();
-    json doc = json::parse(text, nullptr, false, true);
-    if (doc.is_discarded()) {
-        error = fileLabel + ": is not valid JSON";
+    json doc;
+    std::string why;
+    if (!ParseJson(text, doc, why)) {
+        error = fileLabel + ": " + why;
         return nullptr;
     }
     auto scene = std::make_unique<Scene>(services);

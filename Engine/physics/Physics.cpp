@@ -89,7 +89,7 @@ void PhysicsWorld::UntrackStatic(Collider* c) {
 // ---- Body ----
 
 void Body::DeclareFields(FieldVisitor& f) {
-    f("bodyType", bodyType);
+    f.Choice("bodyType", bodyType, kBodyTypeNames);
     f("position", position);
     f("velocity", velocity);
     f("linearDamping", linearDamping);
@@ -97,9 +97,15 @@ void Body::DeclareFields(FieldVisitor& f) {
 
 Body::~Body() = default;
 
-static b2BodyType ParseBodyType(const std::string& type) {
-    if (type == "static") return b2_staticBody;
-    if (type == "kinematic") return b2_kinematicBody;
+static b2BodyType NativeType(BodyType type) {
+    switch (type) {
+    case BodyType::Static:
+        return b2_staticBody;
+    case BodyType::Kinematic:
+        return b2_kinematicBody;
+    case BodyType::Dynamic:
+        break;
+    }
     return b2_dynamicBody;
 }
 
@@ -109,7 +115,7 @@ void Body::Attach() {
     Vec3 p = gameObject().Position();
     position = p.xy();
     b2BodyDef def;
-    def.type = ParseBodyType(bodyType);
+    def.type = NativeType(bodyType);
     def.position.Set(p.x, p.y);
     def.fixedRotation = true;
     def.linearDamping = linearDamping;
@@ -135,7 +141,7 @@ void Body::Detach() {
 
 void Body::AfterFieldWrite() {
     if (!body_) return;
-    body_->SetType(ParseBodyType(bodyType));
+    body_->SetType(NativeType(bodyType));
     body_->SetLinearDamping(linearDamping);
     SetPosition(position);
     SetVelocity(velocity);
@@ -193,7 +199,8 @@ void Collider::DeclareCommon(FieldVisitor& f) {
 }
 
 void Collider::Attach() {
-    if (fixture_) return;
+    attached_ = true;
+    if (fixture_ || ownBody_) return;
     PhysicsWorld& world = scene().System<PhysicsWorld>();
     // The body of this object or of the nearest ancestor carries the fixture.
     Vec2 bodyOffset{0, 0};
@@ -208,6 +215,9 @@ void Collider::Attach() {
             break;
         }
     }
+    // A shape on a body that is not its object's own takes part only while its
+    // object is active: the body stays on for the rest of its tree.
+    if (body && !gameObject().ActiveInHierarchy()) return;
     if (!body) {
         Vec3 p = gameObject().Position();
         b2BodyDef def;
@@ -232,6 +242,7 @@ void Collider::FollowTransform() {
 }
 
 void Collider::Detach() {
+    attached_ = false;
     PhysicsWorld& world = scene().System<PhysicsWorld>();
     if (ownBody_) {
         world.UntrackStatic(this);
@@ -247,13 +258,24 @@ void Collider::Detach() {
 }
 
 void Collider::Rebuild() {
-    if (!fixture_ && !ownBody_) return;
+    if (!attached_) return;
     Detach();
     Attach();
 }
 
 void Collider::SetEnabled(bool enabled) {
-    if (ownBody_) ownBody_->SetEnabled(enabled);
+    if (ownBody_) {
+        ownBody_->SetEnabled(enabled);
+        return;
+    }
+    if (!attached_) return;
+    if (!enabled && fixture_) {
+        // Takes the shape off the body it shares; Box2D reports the end of its contacts.
+        b2Fixture* f = std::exchange(fixture_, nullptr);
+        f->GetBody()->DestroyFixture(f);
+    } else if (enabled && !fixture_) {
+        Attach();
+    }
 }
 
 static b2FixtureDef FixtureDef(Collider* c, const b2Shape* shape) {

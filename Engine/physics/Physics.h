@@ -14,6 +14,9 @@ namespace eng {
 class Collider;
 class Scene;
 
+enum class BodyType { Dynamic, Kinematic, Static };
+inline constexpr const char* kBodyTypeNames[] = {"dynamic", "kinematic", "static"};
+
 // A physics body: dynamic, kinematic or static. Its position and the
 // object's transform stay in sync; the body never rotates by itself (the
 // game turns objects through their transforms).
@@ -22,7 +25,7 @@ class Body : public Behaviour<Body> {
     // A body attaches before the colliders that put their shapes on it.
     static constexpr int kAttachOrder = -1;
 
-    std::string bodyType = "dynamic"; // "dynamic", "kinematic" or "static"
+    BodyType bodyType = BodyType::Dynamic; // "dynamic", "kinematic" or "static" in data
     Vec2 position;
     Vec2 velocity;
     float linearDamping = 0;
@@ -86,6 +89,7 @@ class Collider : public Component {
     void FollowTransform();
     b2Fixture* fixture_ = nullptr;
     b2Body* ownBody_ = nullptr; // a static body made for a collider on an object without one
+    bool attached_ = false;     // between OnAttach and OnDetach
   protected:
     void SetFixture(b2Fixture* f) { fixture_ = f; }
 };

@@ -55,24 +55,26 @@ class Camera : public Behaviour<Camera> {
     }
 };
 
+// How a text label sits in its rectangle.
+enum class TextAlign { Left, Center, Right };
+inline constexpr const char* kTextAlignNames[] = {"left", "center", "right"};
+
+enum class PostEffect { Vignette, ChromaticAberration };
+inline constexpr const char* kPostEffectNames[] = {"vignette", "chromaticAberration"};
+
 // A full-screen effect with a weight in [0, 1]: "vignette" or "chromaticAberration".
 class PostProcessVolume : public Behaviour<PostProcessVolume> {
   public:
-    std::string effect = "vignette";
+    PostEffect effect = PostEffect::Vignette;
     float weight = 1;
     float intensity = 1;
     Color color{0, 0, 0, 1};
 
     void DeclareFields(FieldVisitor& f) override {
-        f("effect", effect);
+        f.Choice("effect", effect, kPostEffectNames);
         f("weight", weight);
         f("intensity", intensity);
         f("color", color);
-    }
-    bool Validate(std::string& error) override {
-        if (effect == "vignette" || effect == "chromaticAberration") return true;
-        error = "field 'effect' must be \"vignette\" or \"chromaticAberration\"";
-        return false;
     }
 };
 

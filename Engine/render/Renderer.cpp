@@ -59,11 +59,11 @@ PostEffects GatherPostEffects(Scene& scene) {
         if (!Live(c)) continue;
         auto* v = static_cast<PostProcessVolume*>(c);
         float w = Clamp01(v->weight);
-        if (v->effect == "vignette" && w > fx.vignette) {
+        if (v->effect == PostEffect::Vignette && w > fx.vignette) {
             fx.vignette = w;
             fx.vignetteIntensity = std::max(0.0f, v->intensity);
             fx.vignetteColor = v->color;
-        } else if (v->effect == "chromaticAberration" && w > fx.aberration) {
+        } else if (v->effect == PostEffect::ChromaticAberration && w > fx.aberration) {
             fx.aberration = w;
             fx.aberrationIntensity = std::max(0.0f, v->intensity);
         }

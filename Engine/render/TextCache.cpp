@@ -56,12 +56,6 @@ TTF_Font* FontLibrary::Get(bool bold, int pixelSize) {
     return font;
 }
 
-TextAlign ParseTextAlign(const std::string& alignment) {
-    if (alignment == "left") return TextAlign::Left;
-    if (alignment == "right") return TextAlign::Right;
-    return TextAlign::Center;
-}
-
 TextLabel& TextLabel::operator=(TextLabel&& o) noexcept {
     if (this == &o) return *this;
     Release();

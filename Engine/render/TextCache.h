@@ -1,6 +1,8 @@
 #pragma once
 // Text labels rendered with SDL_ttf (UTF-8, Cyrillic) into textures that are
 // made again only when what they show changes.
+#include "Graphics.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cstdint>
@@ -34,9 +36,6 @@ class FontLibrary {
     std::map<std::pair<bool, int>, TTF_Font*> open_;
     bool warned_ = false;
 };
-
-enum class TextAlign { Left, Center, Right };
-TextAlign ParseTextAlign(const std::string& alignment);
 
 struct TextStyle {
     int pixelSize = 36;

@@ -3,6 +3,7 @@
 // These components hold the widgets' data and behaviour; the UI system lays
 // them out, draws them and feeds them touches, mouse, keys and pads.
 #include "Audio.h"
+#include "Graphics.h"
 #include "Registry.h"
 
 namespace eng {
@@ -52,12 +53,15 @@ struct SliceInsets {
     float left = 0, bottom = 0, right = 0, top = 0;
 };
 
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+inline constexpr const char* kFillMethodNames[] = {"none", "horizontal", "vertical", "radial"};
+
 class Image : public Behaviour<Image> {
   public:
     Sprite sprite;
     Color color;
     float fillAmount = 1;
-    std::string fillMethod = "none"; // "none", "horizontal", "vertical", "radial"
+    FillMethod fillMethod = FillMethod::None; // "none", "horizontal", "vertical", "radial" in data
     bool preserveAspect = false;
     bool raycastTarget = false;
     // 9-slice insets in the sprite's pixels: [all sides] or [left, bottom,
@@ -71,7 +75,7 @@ class Image : public Behaviour<Image> {
         f("sprite", sprite);
         f("color", color);
         f("fillAmount", fillAmount);
-        f("fillMethod", fillMethod);
+        f.Choice("fillMethod", fillMethod, kFillMethodNames);
         f("preserveAspect", preserveAspect);
         f("raycastTarget", raycastTarget);
         f("slice", slice);
@@ -91,7 +95,7 @@ class Text : public Behaviour<Text> {
     Color color;
     float fontSize = 36;
     bool bold = false;
-    std::string alignment = "center"; // "left", "center", "right"
+    TextAlign alignment = TextAlign::Center; // "left", "center", "right" in data
     bool outline = false;
 
     void DeclareFields(FieldVisitor& f) override {
@@ -99,7 +103,7 @@ class Text : public Behaviour<Text> {
         f("color", color);
         f("fontSize", fontSize);
         f("bold", bold);
-        f("alignment", alignment);
+        f.Choice("alignment", alignment, kTextAlignNames);
         f("outline", outline);
     }
     // The label's texture is remade when the text cache sees the text or style change.
@@ -138,19 +142,22 @@ class Button : public Behaviour<Button> {
     AudioSource clickPlayer_; // plays clickSound; belongs to no object
 };
 
+enum class StickRole { Move, Aim };
+inline constexpr const char* kStickRoleNames[] = {"move", "aim"};
+
 // An on-screen stick. Each stick follows its own finger; the mouse is one
 // finger; keys and pads deflect the stick by `role` ("move" or "aim").
 class Joystick : public Behaviour<Joystick> {
   public:
-    std::string role = "move";
-    bool floating = false; // the base jumps to where the finger lands
-    float radius = 120;    // knob travel in canvas units
+    StickRole role = StickRole::Move; // "move" or "aim" in data
+    bool floating = false;            // the base jumps to where the finger lands
+    float radius = 120;               // knob travel in canvas units
     float deadZone = 0.1f;
     Ref<GameObject> knob; // optional widget moved with the deflection
     Ref<GameObject> area; // optional widget where a finger may land to take the stick (default: the base)
 
     void DeclareFields(FieldVisitor& f) override {
-        f("role", role);
+        f.Choice("role", role, kStickRoleNames);
         f("floating", floating);
         f("radius", radius);
         f("deadZone", deadZone);

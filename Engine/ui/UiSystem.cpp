@@ -306,7 +306,7 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
         const WidgetBox* box = layout.Find(&stick->gameObject());
         float radiusPx = std::max(1.0f, stick->radius * (box ? box->pixelScale : 1));
         Vec2 raw;
-        bool move = stick->role == "move", aim = stick->role == "aim";
+        const bool move = stick->role == StickRole::Move;
         auto scripted = scripted_.find(stick->role);
         const FingerHold* hold = nullptr;
         if (stick->finger >= 0)
@@ -317,7 +317,7 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
         } else if (hold) {
             Vec2 d = hold->pixel - stick->touchOrigin;
             raw = {d.x / radiusPx, -d.y / radiusPx};
-        } else if (move || aim) {
+        } else {
             Vec2 pad = move ? inputs.padMove : inputs.padAim;
             raw = pad.Length() > 0 ? pad : (move ? inputs.keyMove : inputs.keyAim);
         }
@@ -335,7 +335,10 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
     }
 }
 
-void UiSystem::HoldStick(const std::string& role, Vec2 deflection) {
+void UiSystem::HoldStick(const std::string& roleName, Vec2 deflection) {
+    int index = ChoiceNames{kStickRoleNames, int(std::size(kStickRoleNames))}.Find(roleName);
+    if (index < 0) return;
+    const auto role = static_cast<StickRole>(index);
     if (deflection.x == 0 && deflection.y == 0)
         scripted_.erase(role);
     else
@@ -483,7 +486,7 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
         if (!frame) frame = renderer.Atlas().Find(image.sprite.name);
         if (!frame) return;
     }
-    bool sliced = image.Sliced() && image.fillMethod != "radial";
+    bool sliced = image.Sliced() && image.fillMethod != FillMethod::Radial;
     if (image.preserveAspect && !sliced && frame->w > 0 && frame->h > 0) {
         float aspect = float(frame->w) / frame->h;
         if (r.w / r.h > aspect) {
@@ -500,17 +503,17 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
     renderer.FrameUv(*frame, uv);
     float u0 = uv[0].x, v0 = uv[0].y, u1 = uv[2].x, v1 = uv[2].y;
     float fill = Clamp01(image.fillAmount);
-    const std::string& method = image.fillMethod;
-    bool filled = method == "horizontal" || method == "vertical" || method == "radial";
+    const FillMethod method = image.fillMethod;
+    bool filled = method != FillMethod::None;
     if (filled && fill <= 0) return;
     SDL_Color c = ToSdlColor(color);
     GeometryBatch& batch = renderer.Batch();
     batch.Use(texture);
 
     if (sliced) {
-        SliceFill axis = method == "horizontal" ? SliceFill::Horizontal
-                         : method == "vertical" ? SliceFill::Vertical
-                                                : SliceFill::None;
+        SliceFill axis = method == FillMethod::Horizontal ? SliceFill::Horizontal
+                         : method == FillMethod::Vertical ? SliceFill::Vertical
+                                                          : SliceFill::None;
         Vec2 spriteSize{frame->w / frame->artScale, frame->h / frame->artScale};
         SlicedImage parts = SliceImage(r, image.Insets(), spriteSize, box.pixelScale, axis, fill);
         // Insets that meet (a bar's caps as tall as the bar) leave an edge
@@ -535,14 +538,14 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
         }
         return;
     }
-    if (filled && method == "horizontal") {
+    if (method == FillMethod::Horizontal) {
         r.w *= fill;
         u1 = u0 + (u1 - u0) * fill;
-    } else if (filled && method == "vertical") {
+    } else if (method == FillMethod::Vertical) {
         r.y += r.h * (1 - fill);
         r.h *= fill;
         v0 = v1 - (v1 - v0) * fill;
-    } else if (filled && method == "radial" && fill < 1) {
+    } else if (method == FillMethod::Radial && fill < 1) {
         // Clockwise from twelve o'clock, as a fan around the centre.
         Vec2 center = r.Center();
         float hw = r.w * 0.5f, hh = r.h * 0.5f;
@@ -609,7 +612,7 @@ void DrawText(const WidgetBox& box, Renderer& renderer, TextCache& texts) {
     if (style.pixelSize < 2) return;
     style.bold = text.bold;
     style.outline = text.outline;
-    style.align = ParseTextAlign(text.alignment);
+    style.align = text.alignment;
     style.wrapWidth = box.screen.w >= 1 ? static_cast<int>(box.screen.w) : 0;
     TextLabel& label = texts.For(text, text.text, style);
     if (!label.Glyphs()) return;

@@ -175,7 +175,7 @@ class UiSystem {
     UiOverlay* overlay_ = nullptr;
     std::vector<ButtonBinding> bindings_;
     std::map<FingerId, FingerHold> fingers_;
-    std::map<std::string, Vec2> scripted_;
+    std::map<StickRole, Vec2> scripted_;
     std::map<const Joystick*, StickRest> rests_;
     int nextStickFinger_ = 0;
 };

@@ -42,7 +42,7 @@ bool Alive(eng::GameObject* z) {
     return false;
 }
 
-eng::Joystick* Stick(eng::Scene& scene, const char* role) {
+eng::Joystick* Stick(eng::Scene& scene, eng::StickRole role) {
     for (eng::Component* c : scene.ComponentsOf<eng::Joystick>())
         if (static_cast<eng::Joystick*>(c)->role == role) return static_cast<eng::Joystick*>(c);
     return nullptr;
@@ -76,8 +76,8 @@ Result Play(const Options& o, uint64_t seed) {
     eng::GameObject* player = scene->FindWithTag("Player");
     auto* sm = scene->FindWithTag("MainCamera")->GetComponent<StatisticManager>();
     auto* gmc = scene->FindWithTag("MainCamera")->GetComponent<GameModesContoller>();
-    eng::Joystick* move = Stick(*scene, "move");
-    eng::Joystick* aim = Stick(*scene, "aim");
+    eng::Joystick* move = Stick(*scene, eng::StickRole::Move);
+    eng::Joystick* aim = Stick(*scene, eng::StickRole::Aim);
     if (o.rifle) player->GetComponent<GunManager>()->ChangeGun();
     const float dt = 1.0f / 60;
     // The solid scenery, as boxes and circles, so that the bot does not run into it.
@@ -169,7 +169,7 @@ Result Play(const Options& o, uint64_t seed) {
                 eng::Vec2& was = j == move ? sentMove : sentAim;
                 if ((now - was).Length() > 0.05f || (now.Length() == 0 && was.Length() != 0)) {
                     std::fprintf(record, "{\"t\":%.4f,\"stick\":\"%s\",\"x\":%.3f,\"y\":%.3f}\n",
-                                 scene->Time(), j->role.c_str(), now.x, now.y);
+                                 scene->Time(), eng::kStickRoleNames[static_cast<int>(j->role)], now.x, now.y);
                     was = now;
                 }
             }
