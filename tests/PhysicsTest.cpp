@@ -196,3 +196,39 @@ TEST(Physics, ABodyFollowsItsObjectWhenAnyAncestorMoves) {
         }
     }
 }
+
+namespace {
+
+// Takes its own collider away when a contact of it ends: a chain of these
+// passes one removal down the line, one delivery round per link.
+class ChainLink : public eng::Behaviour<ChainLink> {
+  public:
+    void OnTriggerExit(eng::Collider&) override {
+        if (auto* c = GetComponent<eng::CircleCollider>()) scene().RemoveComponent(c);
+    }
+};
+const eng::ComponentClass* const kChainLink = eng::Registry::Get().Add<ChainLink>("ChainLink");
+
+} // namespace
+
+TEST(Triggers, AChainOfHandlersLongerThanTheRoundLimitIsLoggedAndFinishesLater) {
+    constexpr int kLinks = 70; // more than the 64 rounds of one delivery
+    std::string objects;
+    for (int i = 0; i < kLinks; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) + R"(", "position": [)" +
+                   std::to_string(i) + R"(, 0], "components": [{"type": "Body"},
+                     {"type": "CircleCollider", "radius": 0.6, "isTrigger": true}, {"type": "ChainLink"}]})";
+    TestWorld w;
+    ASSERT_TRUE(w.Load(R"({"objects": [)" + objects + "]}")) << w.lastError;
+    w.RunUntil(0.1); // every link touches its neighbours
+    testing::internal::CaptureStderr();
+    w.scene->RemoveComponent(w.Find("L0")->GetComponent<eng::CircleCollider>());
+    w.Frame();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, testing::HasSubstr("trigger handlers kept ending contacts for 64 rounds"));
+    w.RunUntil(0.3);
+    int left = 0;
+    for (int i = 0; i < kLinks; ++i)
+        left += w.Find("L" + std::to_string(i))->GetComponent<eng::CircleCollider>() != nullptr;
+    EXPECT_EQ(left, 0) << "what the limit held back is delivered later";
+}

@@ -43,3 +43,21 @@ TEST(Random, TheSameSeedGivesTheSameDraws) {
     EXPECT_EQ(da, db);
     EXPECT_NE(da, dc);
 }
+
+// The seeded mapping is the game's own: these draws are what every machine
+// and every compiler must give, so a match replays the same anywhere.
+TEST(Random, TheSeededMappingGivesTheSameValuesOnEveryMachine) {
+    eng::Random bits(7);
+    const uint32_t raw[] = {2583120287u, 2412258981u, 106934245u, 623792412u};
+    for (uint32_t expected : raw) EXPECT_EQ(bits.NextU32(), expected);
+
+    eng::Random ints(7);
+    for (int expected : {87, 81, 45, 12, 61, 30}) EXPECT_EQ(ints.Range(0, 100), expected);
+
+    eng::Random floats(7);
+    for (float expected : {0.202859163f, 0.123295665f, -0.950204968f, -0.709524035f})
+        EXPECT_EQ(floats.Range(-1.0f, 1.0f), expected);
+
+    eng::Random zero(0);
+    for (uint32_t expected : {4284376650u, 1555263592u, 1995837922u}) EXPECT_EQ(zero.NextU32(), expected);
+}

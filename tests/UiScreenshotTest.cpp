@@ -90,14 +90,18 @@ TEST(UiScreenshot, TapsAButtonHoldsTheSticksAndDrawsTheFrame) {
     EXPECT_EQ(shot.surface->w, 1920);
     EXPECT_EQ(shot.surface->h, 1080);
 
-    // Plenty of colours: sprites, tints, smooth text, the vignette.
-    std::set<Uint32> colours;
-    for (int y = 0; y < 1080; y += 3)
-        for (int x = 0; x < 1920; x += 3) {
-            SDL_Color c = shot.At(x, y);
-            colours.insert(Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b);
-        }
-    EXPECT_GT(colours.size(), 500u);
+    // The Play button shows its own green, untouched by the vignette, beside its label.
+    SDL_Color play = shot.At(660, 935);
+    EXPECT_NEAR(play.r, 41, 6);
+    EXPECT_NEAR(play.g, 140, 6);
+    EXPECT_NEAR(play.b, 71, 6);
+    // The settings button is not interactable: its blue is dimmed and lets the world through.
+    SDL_Color settings = shot.At(1000, 935);
+    EXPECT_GT(settings.b, settings.r + 30);
+    EXPECT_LT(settings.b, 153 * 0.85);
+    // A red crate flipped on its side, drawn at (5, -1.5) in the world.
+    SDL_Color crate = shot.At(1500, 702);
+    EXPECT_GT(crate.r, crate.g + 60);
 
     // The vignette darkens the world's corners against its middle.
     EXPECT_LT(shot.Brightness(1915, 1075), shot.Brightness(960, 400) / 2);
@@ -106,8 +110,11 @@ TEST(UiScreenshot, TapsAButtonHoldsTheSticksAndDrawsTheFrame) {
     EXPECT_GT(filled.r, 150);
     EXPECT_LT(filled.g, 80);
     EXPECT_LT(empty.r, 90);
-    // The move knob sits at full deflection to the right of its base's centre (260, 820).
+    // The move knob sits at full deflection to the right of its base's centre (260, 820): at (370, 820).
     EXPECT_GT(shot.Brightness(420, 820), shot.Brightness(220, 820) + 150);
+    EXPECT_GT(shot.Brightness(370, 820), shot.Brightness(260, 820) + 150);
+    // The aim knob is up and to the left of its base's centre (1660, 820), at 0.6 of 110 each way.
+    EXPECT_GT(shot.At(1594, 754).r, shot.At(1726, 886).r + 60);
     // The stamina bar is filled from the bottom: yellow low, dark high.
     EXPECT_GT(shot.At(64, 450).g, 150);
     EXPECT_LT(shot.At(64, 250).g, 90);

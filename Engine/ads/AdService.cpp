@@ -282,9 +282,17 @@ void AdService::Update(float dt) {
         showing_.secondsLeft = std::max(0.0f, showing_.secondsLeft - dt);
     // What a handler queues now waits for the next frame.
     const uint64_t limit = nextSeq_;
-    std::vector<Pending> due, later;
-    for (auto& p : queue_) (p.seq < limit && p.due <= now_ + 1e-9 ? due : later).push_back(std::move(p));
-    queue_ = std::move(later);
+    auto isDue = [&](const Pending& p) { return p.seq < limit && p.due <= now_ + 1e-9; };
+    if (std::none_of(queue_.begin(), queue_.end(), isDue)) return; // most frames: nothing to deliver
+    std::vector<Pending> due;
+    size_t kept = 0;
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        if (isDue(queue_[i]))
+            due.push_back(std::move(queue_[i]));
+        else if (kept++ != i)
+            queue_[kept - 1] = std::move(queue_[i]);
+    }
+    queue_.resize(kept);
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });

@@ -239,6 +239,7 @@ int RunApp(const AppDescription& app, int argc, char** argv) {
         // (1) script commands, then input and button presses.
         if (scripted) {
             auto r = automation.RunDue(clock, *scene, *platform, options.headless);
+            platform->ScriptRan();
             if (r == Automation::Result::Quit) break;
             if (r == Automation::Result::Error) {
                 exitCode = 3;

@@ -21,9 +21,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const std::set<std::string> kVerbs = {"pref",  "stick", "press", "tap",        "probe", "call", "set",
-                                      "count", "texts", "prefs", "screenshot", "ad",    "app",  "quit"};
-
 constexpr double kClockSlack = 1e-6;
 
 ordered_json Time(double t) {
@@ -165,14 +162,8 @@ bool Automation::LoadText(const std::string& text, std::string& error) {
             error = "script line " + std::to_string(lineNo) + " needs a time \"t\" of zero or more seconds";
             return false;
         }
-        std::string verb;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (kVerbs.count(it.key())) {
-                verb = it.key();
-                break;
-            }
         // An unknown verb is reported when its time comes, as a command error.
-        commands_.push_back({j, j["t"].get<double>(), verb});
+        commands_.push_back({j, j["t"].get<double>(), FindVerb(j)});
     }
     return true;
 }
@@ -189,7 +180,8 @@ Automation::Result Automation::Error(const Command& c, const std::string& messag
 
 void Automation::RunStartupPrefs() {
     std::string error; // a malformed pref stays in the queue; RunDue reports it
-    while (next_ < commands_.size() && commands_[next_].verb == "pref" && commands_[next_].t <= 0 &&
+    while (next_ < commands_.size() && commands_[next_].verb &&
+           commands_[next_].verb->run == &Automation::Pref && commands_[next_].t <= 0 &&
            ApplyPref(commands_[next_].data, services_.Prefs(), error))
         ++next_;
 }
@@ -203,193 +195,254 @@ Automation::Result Automation::RunDue(double clock, Scene& scene, Platform& plat
     return Result::Continue;
 }
 
+// What one command works with while it runs.
+struct Automation::Context {
+    const Command& c;
+    Scene& scene;
+    Platform& platform;
+    bool headless;
+    ordered_json line;                // the output line, "t" first
+    GameObject* object = nullptr;     // the named object, for verbs with a target
+    Component* component = nullptr;   // its named component; null for the pseudo-component GameObject
+    std::string objectSpec, compName; // as the command named them
+
+    const json& Data() const { return c.data; }
+    std::string Str(const char* key) const {
+        const json& d = c.data;
+        return d.contains(key) && d[key].is_string() ? d[key].get<std::string>() : "";
+    }
+};
+
+// The verbs: one entry each, with what the verb needs before its handler runs.
+const std::vector<Automation::Verb>& Automation::Verbs() {
+    static const std::vector<Verb> verbs = {
+        {"pref", &Automation::Pref},
+        {"quit", &Automation::Quit},
+        {"stick", &Automation::Stick},
+        {"press", &Automation::Press},
+        {"tap", &Automation::Tap},
+        {"screenshot", &Automation::Screenshot},
+        {"ad", &Automation::Ad},
+        {"app", &Automation::App},
+        {"prefs", &Automation::Prefs},
+        {"texts", &Automation::Texts},
+        {"count", &Automation::Count},
+        {"probe", &Automation::Probe, true},
+        {"call", &Automation::Call, true, true},
+        {"set", &Automation::Set, true, true},
+    };
+    return verbs;
+}
+
+const Automation::Verb* Automation::FindVerb(const json& command) {
+    for (auto it = command.begin(); it != command.end(); ++it)
+        for (const Verb& v : Verbs())
+            if (it.key() == v.name) return &v;
+    return nullptr;
+}
+
 Automation::Result Automation::Run(const Command& c, Scene& scene, Platform& platform, bool headless) {
-    const json& d = c.data;
-    const std::string& verb = c.verb;
-    if (verb.empty()) {
+    if (!c.verb) {
         std::string keys;
-        for (auto it = d.begin(); it != d.end(); ++it)
+        for (auto it = c.data.begin(); it != c.data.end(); ++it)
             if (it.key() != "t") keys += (keys.empty() ? "" : ", ") + it.key();
         return Error(c, "unknown command '" + keys + "'");
     }
-    auto str = [&](const char* key) {
-        return d.contains(key) && d[key].is_string() ? d[key].get<std::string>() : "";
-    };
-    ordered_json line;
-    line["t"] = Time(c.t);
-
-    if (verb == "pref") {
-        std::string why;
-        return ApplyPref(d, services_.Prefs(), why) ? Result::Continue : Error(c, why);
+    Context x{c, scene, platform, headless, ordered_json(), nullptr, nullptr, "", ""};
+    x.line["t"] = Time(c.t);
+    if (c.verb->needsTarget) {
+        // probe, call and set name an object and a component.
+        x.objectSpec = x.Str(c.verb->name);
+        x.compName = x.Str("component");
+        x.object = FindObject(scene, x.objectSpec, x.compName);
+        if (!x.object) return Error(c, "unknown object '" + x.objectSpec + "'");
+        if (x.compName != "GameObject") {
+            if (x.compName.empty()) return Error(c, std::string(c.verb->name) + " needs a \"component\"");
+            if (!Registry::Get().Find(x.compName)) return Error(c, "unknown component '" + x.compName + "'");
+            x.component = x.object->GetComponentByClass(x.compName);
+            if (!x.component)
+                return Error(c, "object '" + x.object->Name() + "' has no component '" + x.compName + "'");
+        }
     }
-    if (verb == "quit") return Result::Quit;
-    if (verb == "stick") {
-        std::string role = str("stick");
-        if (role != "move" && role != "aim") return Error(c, "unknown stick '" + role + "' (move or aim)");
-        if (!d.contains("x") || !d.contains("y") || !d["x"].is_number() || !d["y"].is_number())
-            return Error(c, "stick needs numbers x and y");
-        platform.HoldStick(role, {d["x"].get<float>(), d["y"].get<float>()});
+    if (c.verb->headlessOnly && !headless)
+        return Error(c, std::string(c.verb->name) + " works only in headless mode");
+    return (this->*c.verb->run)(x);
+}
+
+Automation::Result Automation::Pref(Context& x) {
+    std::string why;
+    return ApplyPref(x.Data(), services_.Prefs(), why) ? Result::Continue : Error(x.c, why);
+}
+
+Automation::Result Automation::Quit(Context&) {
+    return Result::Quit;
+}
+
+Automation::Result Automation::Stick(Context& x) {
+    const json& d = x.Data();
+    std::string role = x.Str("stick");
+    if (role != "move" && role != "aim") return Error(x.c, "unknown stick '" + role + "' (move or aim)");
+    if (!d.contains("x") || !d.contains("y") || !d["x"].is_number() || !d["y"].is_number())
+        return Error(x.c, "stick needs numbers x and y");
+    x.platform.HoldStick(role, {d["x"].get<float>(), d["y"].get<float>()});
+    return Result::Continue;
+}
+
+Automation::Result Automation::Press(Context& x) {
+    const json& target = x.Data()["press"];
+    if (target.is_string()) {
+        GameObject* o = FindObject(x.scene, target.get<std::string>(), "Button");
+        if (!o) return Error(x.c, "unknown object '" + target.get<std::string>() + "'");
+        Button* b = o->GetComponent<Button>();
+        if (!b) return Error(x.c, "object '" + o->Name() + "' has no Button");
+        b->Press();
         return Result::Continue;
     }
-    if (verb == "press") {
-        const json& target = d["press"];
-        if (target.is_string()) {
-            GameObject* o = FindObject(scene, target.get<std::string>(), "Button");
-            if (!o) return Error(c, "unknown object '" + target.get<std::string>() + "'");
-            Button* b = o->GetComponent<Button>();
-            if (!b) return Error(c, "object '" + o->Name() + "' has no Button");
+    if (!target.is_object() || !target.contains("op") || !target["op"].is_string())
+        return Error(x.c, "press needs an object name or {\"op\": ..., \"arg\": ...}");
+    std::string op = target["op"].get<std::string>();
+    int arg = target.contains("arg") && target["arg"].is_number_integer() ? target["arg"].get<int>() : 0;
+    std::string comp = target.contains("component") && target["component"].is_string()
+                           ? target["component"].get<std::string>()
+                           : "";
+    for (GameObject* o : x.scene.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        for (Button* b : o->GetComponents<Button>()) {
+            if (b->operation != op || b->argument != arg) continue;
+            if (!comp.empty() && b->component != comp) continue;
             b->Press();
             return Result::Continue;
         }
-        if (!target.is_object() || !target.contains("op") || !target["op"].is_string())
-            return Error(c, "press needs an object name or {\"op\": ..., \"arg\": ...}");
-        std::string op = target["op"].get<std::string>();
-        int arg = target.contains("arg") && target["arg"].is_number_integer() ? target["arg"].get<int>() : 0;
-        std::string comp = target.contains("component") && target["component"].is_string()
-                               ? target["component"].get<std::string>()
-                               : "";
-        for (GameObject* o : scene.Objects()) {
-            if (!o->ActiveInHierarchy()) continue;
-            for (Button* b : o->GetComponents<Button>()) {
-                if (b->operation != op || b->argument != arg) continue;
-                if (!comp.empty() && b->component != comp) continue;
-                b->Press();
-                return Result::Continue;
-            }
-        }
-        return Error(c, "no active button is bound to " + (comp.empty() ? "" : comp + ".") + op + "(" +
-                            std::to_string(arg) + ")");
     }
-    if (verb == "tap") {
-        const json& p = d["tap"];
-        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-            return Error(c, "tap needs [x, y] on the 1920x1080 canvas");
-        std::string why;
-        if (!platform.Tap(scene, {p[0].get<float>(), p[1].get<float>()}, why)) return Error(c, why);
-        return Result::Continue;
-    }
-    if (verb == "screenshot") {
-        std::string why;
-        if (!platform.Screenshot(scene, str("screenshot"), why)) return Error(c, why);
-        line["screenshot"] = str("screenshot");
-        Print(line);
-        return Result::Continue;
-    }
-    if (verb == "ad") {
-        std::string why;
-        if (!platform.AdCommand(str("ad"), why)) return Error(c, why);
-        return Result::Continue;
-    }
-    if (verb == "app") {
-        std::string what = str("app");
-        if (what != "pause" && what != "resume") return Error(c, "app needs \"pause\" or \"resume\"");
-        bool paused = what == "pause";
-        platform.ApplicationPaused(paused);
-        scene.ApplicationPause(paused);
-        services_.Prefs().SaveIfDirty();
-        return Result::Continue;
-    }
-    if (verb == "prefs") {
-        ordered_json all = ordered_json::object();
-        for (const auto& [key, value] : services_.Prefs().Entries()) {
-            if (std::holds_alternative<int32_t>(value))
-                all[key] = std::get<int32_t>(value);
-            else
-                all[key] = FloatJson(std::get<float>(value));
-        }
-        line["prefs"] = all;
-        Print(line);
-        return Result::Continue;
-    }
-    if (verb == "texts") {
-        ordered_json list = ordered_json::array();
-        for (GameObject* o : scene.Objects()) {
-            if (!o->ActiveInHierarchy()) continue;
-            for (Text* t : o->GetComponents<Text>())
-                list.push_back({{"object", o->Name()}, {"text", t->text}});
-        }
-        line["texts"] = list;
-        Print(line);
-        return Result::Continue;
-    }
-    if (verb == "count") {
-        std::string tag = str("count");
-        auto objects = scene.FindAllWithTag(tag);
-        ordered_json positions = ordered_json::array();
-        for (GameObject* o : objects) {
-            Vec3 p = o->Position();
-            positions.push_back({FloatJson(p.x), FloatJson(p.y)});
-        }
-        line["count"] = tag;
-        line["n"] = objects.size();
-        line["positions"] = positions;
-        Print(line);
-        return Result::Continue;
-    }
+    return Error(x.c, "no active button is bound to " + (comp.empty() ? "" : comp + ".") + op + "(" +
+                          std::to_string(arg) + ")");
+}
 
-    // probe, call and set name an object and a component.
-    std::string objectSpec = str(verb.c_str());
-    std::string compName = str("component");
-    GameObject* object = FindObject(scene, objectSpec, compName);
-    if (!object) return Error(c, "unknown object '" + objectSpec + "'");
-    Component* component = nullptr;
-    if (compName != "GameObject") {
-        if (compName.empty()) return Error(c, verb + " needs a \"component\"");
-        if (!Registry::Get().Find(compName)) return Error(c, "unknown component '" + compName + "'");
-        component = object->GetComponentByClass(compName);
-        if (!component)
-            return Error(c, "object '" + object->Name() + "' has no component '" + compName + "'");
-    }
+Automation::Result Automation::Tap(Context& x) {
+    const json& p = x.Data()["tap"];
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        return Error(x.c, "tap needs [x, y] on the 1920x1080 canvas");
+    std::string why;
+    if (!x.platform.Tap(x.scene, {p[0].get<float>(), p[1].get<float>()}, why)) return Error(x.c, why);
+    return Result::Continue;
+}
 
-    if (verb == "probe") {
-        if (!d.contains("fields") || !d["fields"].is_array())
-            return Error(c, "probe needs a list of \"fields\"");
-        ordered_json values = ordered_json::object();
-        for (const json& f : d["fields"]) {
-            if (!f.is_string()) return Error(c, "probe fields must be strings");
-            json v;
-            std::string why;
-            if (!ReadPath(object, component, f.get<std::string>(), v, why)) return Error(c, why);
-            values[f.get<std::string>()] = v;
-        }
-        line["probe"] = objectSpec;
-        line["component"] = compName;
-        line["values"] = values;
-        Print(line);
-        return Result::Continue;
+Automation::Result Automation::Screenshot(Context& x) {
+    std::string why;
+    if (!x.platform.Screenshot(x.scene, x.Str("screenshot"), why)) return Error(x.c, why);
+    x.line["screenshot"] = x.Str("screenshot");
+    Print(x.line);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Ad(Context& x) {
+    std::string why;
+    if (!x.platform.AdCommand(x.Str("ad"), why)) return Error(x.c, why);
+    return Result::Continue;
+}
+
+Automation::Result Automation::App(Context& x) {
+    std::string what = x.Str("app");
+    if (what != "pause" && what != "resume") return Error(x.c, "app needs \"pause\" or \"resume\"");
+    bool paused = what == "pause";
+    x.platform.ApplicationPaused(paused);
+    x.scene.ApplicationPause(paused);
+    services_.Prefs().SaveIfDirty();
+    return Result::Continue;
+}
+
+Automation::Result Automation::Prefs(Context& x) {
+    ordered_json all = ordered_json::object();
+    for (const auto& [key, value] : services_.Prefs().Entries()) {
+        if (std::holds_alternative<int32_t>(value))
+            all[key] = std::get<int32_t>(value);
+        else
+            all[key] = FloatJson(std::get<float>(value));
     }
-    if (!headless) return Error(c, verb + " works only in headless mode");
-    if (verb == "call") {
-        if (!component) return Error(c, "GameObject has no operations");
-        std::string op = str("op");
-        const Operation* operation = component->Class().FindOperation(op);
-        if (!operation) return Error(c, "unknown operation '" + op + "' of " + compName);
-        bool hasArg = d.contains("arg");
-        if (hasArg && !d["arg"].is_number_integer()) return Error(c, "call's \"arg\" must be an integer");
-        if (operation->takesInt && !hasArg) return Error(c, op + " needs an integer \"arg\"");
-        operation->call(*component, hasArg ? d["arg"].get<int>() : 0);
-        return Result::Continue;
+    x.line["prefs"] = all;
+    Print(x.line);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Texts(Context& x) {
+    ordered_json list = ordered_json::array();
+    for (Component* c : x.scene.ComponentsOf<Text>()) {
+        GameObject& o = c->gameObject();
+        if (c->Removed() || o.Destroyed() || !o.ActiveInHierarchy()) continue;
+        list.push_back({{"object", o.Name()}, {"text", static_cast<Text*>(c)->text}});
     }
-    if (verb == "set") {
-        std::string field = str("field");
-        if (!d.contains("value")) return Error(c, "set needs a \"value\"");
+    x.line["texts"] = list;
+    Print(x.line);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Count(Context& x) {
+    std::string tag = x.Str("count");
+    auto objects = x.scene.FindAllWithTag(tag);
+    ordered_json positions = ordered_json::array();
+    for (GameObject* o : objects) {
+        Vec3 p = o->Position();
+        positions.push_back({FloatJson(p.x), FloatJson(p.y)});
+    }
+    x.line["count"] = tag;
+    x.line["n"] = objects.size();
+    x.line["positions"] = positions;
+    Print(x.line);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Probe(Context& x) {
+    const json& d = x.Data();
+    if (!d.contains("fields") || !d["fields"].is_array())
+        return Error(x.c, "probe needs a list of \"fields\"");
+    ordered_json values = ordered_json::object();
+    for (const json& f : d["fields"]) {
+        if (!f.is_string()) return Error(x.c, "probe fields must be strings");
+        json v;
         std::string why;
-        if (!component) {
-            if (!WriteObjectField(*object, field, d["value"], why)) return Error(c, why);
-            return Result::Continue;
-        }
-        json probe;
-        if (!ReadField(*component, field, probe))
-            return Error(c, "unknown field '" + field + "' of component " + compName);
-        json data = json::object();
-        data[field] = d["value"];
-        RefFinder finder = [&](const std::string& name, bool wantTemplate, std::string&) -> GameObject* {
-            return wantTemplate ? scene.FindTemplate(name) : FindObject(scene, name, "");
-        };
-        if (!ApplyFields(*component, data, finder, why, false, "")) return Error(c, why);
+        if (!ReadPath(x.object, x.component, f.get<std::string>(), v, why)) return Error(x.c, why);
+        values[f.get<std::string>()] = v;
+    }
+    x.line["probe"] = x.objectSpec;
+    x.line["component"] = x.compName;
+    x.line["values"] = values;
+    Print(x.line);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Call(Context& x) {
+    const json& d = x.Data();
+    if (!x.component) return Error(x.c, "GameObject has no operations");
+    std::string op = x.Str("op");
+    const Operation* operation = x.component->Class().FindOperation(op);
+    if (!operation) return Error(x.c, "unknown operation '" + op + "' of " + x.compName);
+    bool hasArg = d.contains("arg");
+    if (hasArg && !d["arg"].is_number_integer()) return Error(x.c, "call's \"arg\" must be an integer");
+    if (operation->takesInt && !hasArg) return Error(x.c, op + " needs an integer \"arg\"");
+    operation->call(*x.component, hasArg ? d["arg"].get<int>() : 0);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Set(Context& x) {
+    const json& d = x.Data();
+    std::string field = x.Str("field");
+    if (!d.contains("value")) return Error(x.c, "set needs a \"value\"");
+    std::string why;
+    if (!x.component) {
+        if (!WriteObjectField(*x.object, field, d["value"], why)) return Error(x.c, why);
         return Result::Continue;
     }
-    return Error(c, "unknown command '" + verb + "'");
+    json probe;
+    if (!ReadField(*x.component, field, probe))
+        return Error(x.c, "unknown field '" + field + "' of component " + x.compName);
+    json data = json::object();
+    data[field] = d["value"];
+    Scene& scene = x.scene;
+    RefFinder finder = [&scene](const std::string& name, bool wantTemplate, std::string&) -> GameObject* {
+        return wantTemplate ? scene.FindTemplate(name) : FindObject(scene, name, "");
+    };
+    if (!ApplyFields(*x.component, data, finder, why, false, "")) return Error(x.c, why);
+    return Result::Continue;
 }
 
 } // namespace eng

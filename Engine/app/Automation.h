@@ -31,12 +31,37 @@ class Automation {
     static std::string ErrorLine(double t, const std::string& message);
 
   private:
+    struct Context;
+    using Handler = Result (Automation::*)(Context&);
+    // A verb of the script language and the handler that runs it.
+    struct Verb {
+        const char* name;
+        Handler run;
+        bool needsTarget = false;  // names an object and a component ("probe", "call", "set")
+        bool headlessOnly = false; // changes the game, so only in headless runs
+    };
     struct Command {
         nlohmann::json data;
         double t;
-        std::string verb;
+        const Verb* verb; // null: no known verb in the line
     };
+    static const std::vector<Verb>& Verbs();
+    static const Verb* FindVerb(const nlohmann::json& command);
     Result Run(const Command& c, Scene& scene, Platform& platform, bool headless);
+    Result Pref(Context& x);
+    Result Quit(Context& x);
+    Result Stick(Context& x);
+    Result Press(Context& x);
+    Result Tap(Context& x);
+    Result Screenshot(Context& x);
+    Result Ad(Context& x);
+    Result App(Context& x);
+    Result Prefs(Context& x);
+    Result Texts(Context& x);
+    Result Count(Context& x);
+    Result Probe(Context& x);
+    Result Call(Context& x);
+    Result Set(Context& x);
     Result Error(const Command& c, const std::string& message);
     void Print(const nlohmann::ordered_json& line);
 

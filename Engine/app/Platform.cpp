@@ -76,7 +76,9 @@ class SdlPlatform final : public Platform {
         texts_->Clear();
         scene_ = nullptr;
     }
+    void ScriptRan() override { ui_.Invalidate(); }
     void ApplicationPaused(bool paused) override {
+        ui_.Invalidate();
         if (!paused) return;
         input_.ReleaseAll();
         input_.TakeFingerEvents(); // the interface lets go of them below, without taps

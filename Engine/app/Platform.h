@@ -18,7 +18,7 @@ struct AppOptions {
     bool fullscreen = false;
     int windowWidth = 1600, windowHeight = 900;
     bool windowGiven = false; // headless: the offscreen surface takes the window size instead of 1920x1080
-    int fps = 120; // headless frame rate (the fixed frame time is 1 / fps)
+    int fps = 120;            // headless frame rate (the fixed frame time is 1 / fps)
     uint64_t seed = 0;
     bool seedGiven = false;
     int firstScene = 0;
@@ -44,6 +44,8 @@ class Platform {
     virtual void SceneUnloading(Scene& scene) = 0;
     // The application went to the background or came back: held input is released.
     virtual void ApplicationPaused(bool paused) = 0;
+    // Script commands ran at the start of the frame and may have changed the interface.
+    virtual void ScriptRan() = 0;
 
     // Automation verbs that need the platform. Each returns false with a message when unavailable.
     virtual bool Screenshot(Scene& scene, const std::string& path, std::string& error) = 0;

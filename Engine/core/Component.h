@@ -96,9 +96,11 @@ class Component : public std::enable_shared_from_this<Component> {
   private:
     friend class GameObject;
     friend class Scene;
+    friend class Scheduler;
     GameObject* object_ = nullptr;
     bool removed_ = false;
     bool created_ = false;
+    bool unscheduled_ = false; // its sequences and delayed calls are to be dropped
 };
 
 } // namespace eng

@@ -13,17 +13,17 @@ void GameObject::SetTag(std::string tag) {
     if (!isTemplate_) scene_->RetagObject(this, old);
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    activeInHierarchy_ = active_ && (!parent_ || parent_->activeInHierarchy_);
+    for (GameObject* child : children_) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (active == active_) return;
-    bool wasActive = ActiveInHierarchy();
+    bool wasActive = activeInHierarchy_;
     active_ = active;
-    bool nowActive = ActiveInHierarchy();
+    RefreshActiveInHierarchy();
+    bool nowActive = activeInHierarchy_;
     if (wasActive != nowActive && !isTemplate_) SetActiveInHierarchyChanged(nowActive);
 }
 
@@ -38,11 +38,24 @@ void GameObject::SetLocalPosition(Vec3 p) {
     NotifyTransformChanged();
 }
 
+void GameObject::UpdateWorld() const {
+    if (!worldDirty_) return;
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+    } else {
+        Vec3 pp = parent_->Position();
+        float pr = parent_->Rotation();
+        Vec2 r = Rotate(localPosition_.xy(), pr);
+        worldPosition_ = {pp.x + r.x, pp.y + r.y, pp.z + localPosition_.z};
+        worldRotation_ = pr + localRotation_;
+    }
+    worldDirty_ = false;
+}
+
 Vec3 GameObject::Position() const {
-    if (!parent_) return localPosition_;
-    Vec3 pp = parent_->Position();
-    Vec2 r = Rotate(localPosition_.xy(), parent_->Rotation());
-    return {pp.x + r.x, pp.y + r.y, pp.z + localPosition_.z};
+    UpdateWorld();
+    return worldPosition_;
 }
 
 void GameObject::SetPosition(Vec3 p) {
@@ -61,7 +74,8 @@ void GameObject::SetLocalRotation(float deg) {
 }
 
 float GameObject::Rotation() const {
-    return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
+    UpdateWorld();
+    return worldRotation_;
 }
 
 void GameObject::SetRotation(float deg) {
@@ -73,10 +87,12 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    RefreshActiveInHierarchy();
     NotifyTransformChanged();
 }
 
 void GameObject::NotifyTransformChanged() {
+    worldDirty_ = true;
     if (transformListeners_ > 0)
         for (const auto& c : components_)
             if (!c->Removed() && c->Class().hasTransformHook) c->OnTransformChanged();
@@ -115,6 +131,11 @@ GameObject* GameObject::FindChild(const std::string& path) const {
         at = next;
     }
     return const_cast<GameObject*>(at);
+}
+
+void GameObject::CollectTree(std::vector<GameObject*>& out) {
+    out.push_back(this);
+    for (GameObject* child : children_) child->CollectTree(out);
 }
 
 Component* GameObject::GetComponentByClass(const std::string& className) const {

@@ -26,11 +26,13 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
 
     bool ActiveSelf() const { return active_; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date as flags and parents change, so asking costs nothing.
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     Vec3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p);
+    // World position and rotation are worked out when first asked after a change, then kept.
     Vec3 Position() const;
     void SetPosition(Vec3 p);
     float LocalRotation() const { return localRotation_; }
@@ -46,6 +48,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     static std::vector<std::string> SplitPath(const std::string& path);
     // The descendant at a child path ("Knob", "Panel/Title"), or null.
     GameObject* FindChild(const std::string& path) const;
+    // This object and all below it, each parent before its children.
+    void CollectTree(std::vector<GameObject*>& out);
 
     Scene& GetScene() const { return *scene_; }
     bool IsTemplate() const { return isTemplate_; }
@@ -79,17 +83,24 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     friend class Scene;
     void NotifyTransformChanged();
     void SetActiveInHierarchyChanged(bool nowActive);
+    // Works the cached active-in-hierarchy flags out again, here and below, without telling anyone.
+    void RefreshActiveInHierarchy();
+    void UpdateWorld() const;
 
     Scene* scene_;
     std::string name_;
     std::string tag_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool isTemplate_ = false;
     bool destroyed_ = false;
     bool dying_ = false;
     uint64_t order_ = 0;
     Vec3 localPosition_;
     float localRotation_ = 0;
+    mutable Vec3 worldPosition_;
+    mutable float worldRotation_ = 0;
+    mutable bool worldDirty_ = true;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::shared_ptr<Component>> components_;

@@ -22,6 +22,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent, bool isTem
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
     }
     (raw->isTemplate_ ? templates_ : objects_).push_back(std::move(object));
     return raw; // untagged: not in the tag index until it gets a tag
@@ -187,8 +188,10 @@ GameObject* Scene::CloneTree(GameObject* source, GameObject* parent,
                              std::vector<std::pair<Component*, Component*>>& comps) {
     GameObject* copy = CreateObject(source->name_, parent, false);
     copy->active_ = source->active_;
+    copy->RefreshActiveInHierarchy();
     copy->localPosition_ = source->localPosition_;
     copy->localRotation_ = source->localRotation_;
+    copy->worldDirty_ = true;
     copy->SetTag(source->tag_);
     map[source] = copy;
     for (const auto& c : source->components_) {
@@ -208,6 +211,7 @@ GameObject* Scene::Instantiate(GameObject* templ, Vec3 position, float rotationD
     GameObject* root = CloneTree(templ, nullptr, objectMap, pairs);
     root->localPosition_ = position;
     root->localRotation_ = rotationDeg;
+    root->NotifyTransformChanged(); // nothing listens yet: only the cached world transforms go
 
     std::unordered_map<const Component*, Component*> compMap;
     for (auto& [from, to] : pairs) compMap[from] = to;
@@ -331,14 +335,9 @@ void Scene::DeliverTriggers() {
                    std::to_string(triggers_.size()) + " trigger events wait for the next delivery");
 }
 
-static void CollectTree(GameObject* o, std::vector<GameObject*>& out) {
-    out.push_back(o);
-    for (GameObject* child : o->Children()) CollectTree(child, out);
-}
-
 void Scene::DestroyNow(GameObject* object) {
     std::vector<GameObject*> tree;
-    CollectTree(object, tree);
+    object->CollectTree(tree);
     for (GameObject* o : tree) o->dying_ = true;
     for (GameObject* o : tree) {
         if (!o->ActiveInHierarchy()) continue;
@@ -355,11 +354,10 @@ void Scene::DestroyNow(GameObject* object) {
     for (GameObject* o : tree) {
         for (const auto& c : o->components_) scheduler_.Forget(c.get());
         o->destroyed_ = true;
-        if (!o->tag_.empty())
-            if (auto it = tagIndex_.find(o->tag_); it != tagIndex_.end()) std::erase(it->second, o);
     }
+    // The tag lists and the parent's children lose it when the lists are compacted, all at once.
     if (GameObject* parent = object->parent_; parent && !parent->destroyed_)
-        std::erase(parent->children_, object);
+        orphanedParents_.push_back(parent);
     listsDirty_ = true;
 }
 
@@ -370,8 +368,8 @@ void Scene::RunDestroys() {
         for (GameObject* o : batch)
             if (!o->destroyed_) DestroyNow(o);
     }
+    scheduler_.Sweep(); // while what it drops still lives
     CompactLists();
-    scheduler_.Collect();
 }
 
 void Scene::CompactLists() {
@@ -382,6 +380,10 @@ void Scene::CompactLists() {
     std::erase_if(fixedUpdaters_, dead);
     std::erase_if(pausers_, dead);
     for (auto& [cls, list] : byClass_) std::erase_if(list, dead);
+    auto gone = [](const GameObject* o) { return o->destroyed_; };
+    for (auto& [tag, list] : tagIndex_) std::erase_if(list, gone);
+    for (GameObject* parent : std::exchange(orphanedParents_, {}))
+        if (!parent->destroyed_) std::erase_if(parent->children_, gone);
     std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
     removedComponents_.clear();
 }
@@ -423,12 +425,13 @@ void Scene::Unload() {
     triggers_.clear();
     for (const auto& o : objects_)
         for (const auto& c : o->components_) scheduler_.Forget(c.get());
-    scheduler_.Collect();
+    scheduler_.Sweep();
     updaters_.clear();
     fixedUpdaters_.clear();
     pausers_.clear();
     byClass_.clear();
     pendingDestroy_.clear();
+    orphanedParents_.clear();
     tagIndex_.clear();
     for (const auto& o : objects_) o->destroyed_ = true;
     objects_.clear();

@@ -138,6 +138,7 @@ class Scene {
     std::vector<Component*> updaters_, fixedUpdaters_, pausers_;
     std::unordered_map<const ComponentClass*, std::vector<Component*>> byClass_;
     std::vector<GameObject*> pendingDestroy_;
+    std::vector<GameObject*> orphanedParents_; // parents of destroyed objects, until the lists are compacted
     std::vector<std::shared_ptr<Component>> removedComponents_;
     eng::Services& services_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;

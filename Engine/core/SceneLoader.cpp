@@ -189,11 +189,6 @@ class Loader {
         return matches.empty() ? nullptr : matches[0];
     }
 
-    static void CollectTree(GameObject* o, std::vector<GameObject*>& out) {
-        out.push_back(o);
-        for (GameObject* c : o->Children()) CollectTree(c, out);
-    }
-
     bool ResolveAll() {
         std::vector<GameObject*> sceneObjects = scene_.Objects();
         std::unordered_map<GameObject*, std::vector<GameObject*>> templateTrees;
@@ -207,7 +202,7 @@ class Loader {
                 }
                 if (p.templateRoot) {
                     auto& tree = templateTrees[p.templateRoot];
-                    if (tree.empty()) CollectTree(p.templateRoot, tree);
+                    if (tree.empty()) p.templateRoot->CollectTree(tree);
                     if (GameObject* o = Find(name, tree, why)) return o;
                     if (!why.empty()) return nullptr;
                 }

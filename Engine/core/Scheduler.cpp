@@ -84,30 +84,41 @@ void Scheduler::Invoke(Component* owner, const char* name, std::function<void()>
 }
 
 void Scheduler::Forget(Component* owner) {
-    StopAll(owner);
-    std::erase_if(calls_, [owner](const Call& c) { return c.owner == owner; });
+    owner->unscheduled_ = true;
+    sweepDue_ = true;
+}
+
+bool Scheduler::Gone(const std::weak_ptr<Component>& alive) {
+    auto owner = alive.lock();
+    return !owner || owner->Removed() || owner->unscheduled_;
+}
+
+void Scheduler::Sweep() {
+    if (!sweepDue_) return;
+    sweepDue_ = false;
+    for (auto& e : entries_)
+        if (!e->stopped && Gone(e->alive)) MarkStopped(*e);
+    std::erase_if(calls_, [](const Call& c) { return Gone(c.alive); });
+    Collect();
 }
 
 void Scheduler::RunDue() {
     const double now = Clock() + kClockSlack;
     // Delayed calls first, earliest first; calls scheduled while these run wait for a later frame.
     std::vector<Call> due;
-    for (auto it = calls_.begin(); it != calls_.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = calls_.erase(it);
-        } else {
-            ++it;
-        }
+    size_t kept = 0;
+    for (size_t i = 0; i < calls_.size(); ++i) {
+        if (calls_[i].due <= now)
+            due.push_back(std::move(calls_[i]));
+        else if (kept++ != i)
+            calls_[kept - 1] = std::move(calls_[i]);
     }
+    calls_.resize(kept);
     std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
-    for (auto& call : due) {
-        auto alive = call.alive.lock();
-        if (!alive || alive->Removed()) continue;
-        call.fn();
-    }
+    for (auto& call : due)
+        if (!Gone(call.alive)) call.fn();
 
     // Then the sequences whose wait is over. Sequences started from here ran
     // their first step already and wait for a later frame.
@@ -117,8 +128,7 @@ void Scheduler::RunDue() {
         if (e->stopped || !e->handle || e->running) continue;
         auto& p = e->handle.promise();
         if (p.waitFrame >= Frame() || p.due > now) continue;
-        auto alive = e->alive.lock();
-        if (!alive || alive->Removed()) {
+        if (Gone(e->alive)) {
             MarkStopped(*e);
             continue;
         }

@@ -22,8 +22,11 @@ class Scheduler {
     void StopNamed(Component* owner, const std::string& name);
     void StopAll(Component* owner);
     void Invoke(Component* owner, const char* name, std::function<void()> call, float delay);
-    // Everything owned by a component that is going away.
+    // Everything owned by a component that is going away: it never runs again,
+    // and Sweep drops it. Constant time, so destroying a crowd stays linear.
     void Forget(Component* owner);
+    // Drops what forgotten components owned, in one pass; call while they are still alive.
+    void Sweep();
 
     void RunDue();
     void Collect(); // drops finished sequences; never while one runs
@@ -55,8 +58,11 @@ class Scheduler {
     };
     void Resume(Entry& entry);
 
+    static bool Gone(const std::weak_ptr<Component>& alive);
+
     const double* clock_;
     const uint64_t* frame_;
+    bool sweepDue_ = false;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Call> calls_;
     SequenceId nextId_ = 1;

@@ -73,17 +73,32 @@ void PhysicsWorld::SyncTransforms() {
             body->SyncToTransform();
 }
 
+// Each tracked thing knows its place in its list, so that leaving it is a
+// swap with the last entry: destroying a crowd stays linear.
+template <class T> void PhysicsWorld::TrackIn(std::vector<T*>& list, T* item) {
+    item->trackIndex_ = list.size();
+    list.push_back(item);
+}
+template <class T> void PhysicsWorld::UntrackFrom(std::vector<T*>& list, T* item) {
+    size_t i = item->trackIndex_;
+    if (i >= list.size() || list[i] != item) return;
+    list[i] = list.back();
+    list[i]->trackIndex_ = i;
+    list.pop_back();
+    item->trackIndex_ = SIZE_MAX;
+}
+
 void PhysicsWorld::Track(Body* body) {
-    bodies_.push_back(body);
+    TrackIn(bodies_, body);
 }
 void PhysicsWorld::Untrack(Body* body) {
-    std::erase(bodies_, body);
+    UntrackFrom(bodies_, body);
 }
 void PhysicsWorld::TrackStatic(Collider* c) {
-    staticColliders_.push_back(c);
+    TrackIn(staticColliders_, c);
 }
 void PhysicsWorld::UntrackStatic(Collider* c) {
-    std::erase(staticColliders_, c);
+    UntrackFrom(staticColliders_, c);
 }
 
 // ---- Body ----

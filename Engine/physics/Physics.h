@@ -55,6 +55,7 @@ class Body : public Behaviour<Body> {
     void SyncToTransform();
     b2Body* body_ = nullptr;
     bool syncing_ = false;
+    size_t trackIndex_ = SIZE_MAX; // place in the world's list of bodies
 };
 
 // Shared part of circle and box colliders. A trigger reports enter and exit
@@ -88,8 +89,9 @@ class Collider : public Component {
     void Detach();
     void FollowTransform();
     b2Fixture* fixture_ = nullptr;
-    b2Body* ownBody_ = nullptr; // a static body made for a collider on an object without one
-    bool attached_ = false;     // between OnAttach and OnDetach
+    b2Body* ownBody_ = nullptr;    // a static body made for a collider on an object without one
+    bool attached_ = false;        // between OnAttach and OnDetach
+    size_t trackIndex_ = SIZE_MAX; // place in the world's list of body-less colliders
   protected:
     void SetFixture(b2Fixture* f) { fixture_ = f; }
 };
@@ -144,6 +146,8 @@ class PhysicsWorld final : public SceneSystem {
 
   private:
     class Listener;
+    template <class T> static void TrackIn(std::vector<T*>& list, T* item);
+    template <class T> static void UntrackFrom(std::vector<T*>& list, T* item);
     Scene& scene_;
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;

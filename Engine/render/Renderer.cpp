@@ -39,20 +39,6 @@ WorldView MakeWorldView(const Camera* camera, Vec2 surface) {
     return v;
 }
 
-void SpriteCorners(const SpriteDraw& s, const WorldView& view, Vec2 out[4]) {
-    const SpriteFrame& f = *s.frame;
-    float left = -f.pivot.x * s.size.x, right = (1 - f.pivot.x) * s.size.x;
-    float top = f.pivot.y * s.size.y, bottom = -(1 - f.pivot.y) * s.size.y;
-    if (s.flipX) left = -left, right = -right;
-    const Vec2 local[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    float r = s.rotationDeg * kDegToRad, c = std::cos(r), sn = std::sin(r);
-    for (int i = 0; i < 4; ++i) {
-        Vec2 w{s.position.x + local[i].x * c - local[i].y * sn,
-               s.position.y + local[i].x * sn + local[i].y * c};
-        out[i] = view.ToScreen(w);
-    }
-}
-
 PostEffects GatherPostEffects(Scene& scene) {
     PostEffects fx;
     for (Component* c : scene.ComponentsOf<PostProcessVolume>()) {
@@ -214,10 +200,7 @@ void Renderer::SortByOrder(std::vector<SpriteDraw>& out) {
 
 void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view) {
     batch_.Reserve(sprites.size());
-    // World to screen is a scale and a shift (y flipped): x * k + ox, oy - y * k.
-    const float k = view.PixelsPerUnit();
-    const float ox = view.surface.x * 0.5f - view.center.x * k,
-                oy = view.surface.y * 0.5f + view.center.y * k;
+    const ScreenMapping mapping(view);
     int lastPage = INT32_MIN;
     SDL_Texture* texture = nullptr;
     for (const SpriteDraw& s : sprites) {
@@ -229,16 +212,12 @@ void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const World
         }
         if (!texture) continue;
         const float us[4] = {f.u0, f.u1, f.u1, f.u0}, vs[4] = {f.v0, f.v0, f.v1, f.v1};
-        float left = -f.pivot.x * s.size.x * k, right = (1 - f.pivot.x) * s.size.x * k;
-        float top = f.pivot.y * s.size.y * k, bottom = -(1 - f.pivot.y) * s.size.y * k;
-        if (s.flipX) left = -left, right = -right;
-        float r = s.rotationDeg * kDegToRad, c = std::cos(r), sn = std::sin(r);
-        float px = ox + s.position.x * k, py = oy - s.position.y * k;
-        const float lx[4] = {left, right, right, left}, ly[4] = {top, top, bottom, bottom};
+        Vec2 corners[4];
+        SpriteCorners(s, mapping, corners);
         SDL_Color color = ToSdlColor(s.color);
         SDL_Vertex* v = batch_.AppendQuad();
         for (int i = 0; i < 4; ++i) {
-            v[i].position = {px + lx[i] * c - ly[i] * sn, py - (lx[i] * sn + ly[i] * c)};
+            v[i].position = {corners[i].x, corners[i].y};
             v[i].color = color;
             v[i].tex_coord = {us[i], vs[i]};
         }

@@ -47,9 +47,30 @@ struct SpriteDraw {
     bool flipX = false;
 };
 
+// World to screen as a scale and a shift (y flipped): x * k + ox, oy - y * k.
+struct ScreenMapping {
+    float k, ox, oy;
+    explicit ScreenMapping(const WorldView& view)
+        : k(view.PixelsPerUnit()), ox(view.surface.x * 0.5f - view.center.x * k),
+          oy(view.surface.y * 0.5f + view.center.y * k) {}
+};
+
 // The four corners of a sprite on screen (top-left, top-right, bottom-right,
-// bottom-left of the picture), around its pivot.
-void SpriteCorners(const SpriteDraw& s, const WorldView& view, Vec2 out[4]);
+// bottom-left of the picture), around its pivot. The drawing loop calls it
+// for every sprite.
+inline void SpriteCorners(const SpriteDraw& s, const ScreenMapping& m, Vec2 out[4]) {
+    const SpriteFrame& f = *s.frame;
+    float left = -f.pivot.x * s.size.x * m.k, right = (1 - f.pivot.x) * s.size.x * m.k;
+    float top = f.pivot.y * s.size.y * m.k, bottom = -(1 - f.pivot.y) * s.size.y * m.k;
+    if (s.flipX) left = -left, right = -right;
+    const float r = s.rotationDeg * kDegToRad, c = std::cos(r), sn = std::sin(r);
+    const float px = m.ox + s.position.x * m.k, py = m.oy - s.position.y * m.k;
+    const float lx[4] = {left, right, right, left}, ly[4] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i) out[i] = {px + lx[i] * c - ly[i] * sn, py - (lx[i] * sn + ly[i] * c)};
+}
+inline void SpriteCorners(const SpriteDraw& s, const WorldView& view, Vec2 out[4]) {
+    SpriteCorners(s, ScreenMapping(view), out);
+}
 
 // The post-processing the active volumes ask for (strongest volume per effect).
 struct PostEffects {

@@ -31,7 +31,6 @@ class SpriteAtlas {
     const SpriteFrame* White() const { return &white_; }
 
     const std::vector<AtlasPage>& Pages() const { return pages_; }
-    size_t FrameCount() const { return frames_.size(); }
     // Frame names of a sequence ("weapons/icon_pistol" -> _0, _1, ...), or null.
     const std::vector<std::string>* Sequence(const std::string& base) const;
 

@@ -89,7 +89,6 @@ class TextCache {
     void EndFrame();
     void Clear() { entries_.clear(); }
     size_t Size() const { return entries_.size(); }
-    FontLibrary& Fonts() { return fonts_; }
     SDL_Renderer* Sdl() const { return renderer_; }
 
   private:
