@@ -32,9 +32,11 @@ set_target_properties(zombie-shooter PROPERTIES OUTPUT_NAME index SUFFIX .html
                                                 RUNTIME_OUTPUT_DIRECTORY ${ZS_WEB_SITE})
 file(GLOB_RECURSE ZS_WEB_DATA_FILES CONFIGURE_DEPENDS ${ZS_WEB_DATA_DIR}/*)
 set(ZS_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
-set_property(TARGET zombie-shooter APPEND PROPERTY LINK_DEPENDS ${ZS_WEB_SHELL} ${ZS_WEB_DATA_FILES})
+set(ZS_WEB_PRE_JS ${CMAKE_SOURCE_DIR}/web/platform.js)
+set_property(TARGET zombie-shooter APPEND PROPERTY LINK_DEPENDS ${ZS_WEB_SHELL} ${ZS_WEB_PRE_JS} ${ZS_WEB_DATA_FILES})
 target_link_options(zombie-shooter PRIVATE
   --shell-file ${ZS_WEB_SHELL}
+  --pre-js ${ZS_WEB_PRE_JS}
   --preload-file ${ZS_WEB_DATA_DIR}@/data
   -lidbfs.js
   -sENVIRONMENT=web
@@ -43,6 +45,6 @@ target_link_options(zombie-shooter PRIVATE
   -sINITIAL_MEMORY=64MB
   # A Box2D world is about 100 KB and lives on the stack in places; the default 64 KB is too small.
   -sSTACK_SIZE=1MB
-  # SDL2 built outside emscripten's ports calls these from its JavaScript side.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
+  # SDL2 built outside emscripten's ports calls the first two from its JavaScript side.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall','$UTF8ToString','$ccall']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']")

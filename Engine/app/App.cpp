@@ -1,4 +1,5 @@
 #include "App.h"
+#include "AppLoop.h"
 
 #include "Automation.h"
 #include "EngineComponents.h"
@@ -166,131 +167,180 @@ std::unique_ptr<Scene> LoadIndexed(int index, Services& services, std::string& e
 
 } // namespace
 
-int RunApp(const AppDescription& app, int argc, char** argv) {
+AppLoop::AppLoop() : automation_(std::cout, services_) {}
+
+AppLoop::~AppLoop() = default;
+
+bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitCode) {
     RegisterEngineComponents();
-    AppOptions options;
     std::string error;
-    if (!ParseArgs(argc, argv, options, error)) {
+    if (!ParseArgs(argc, argv, options_, error)) {
         std::cerr << error << '\n' << kUsage;
-        return 2;
+        exitCode = 2;
+        return false;
     }
-    Services rt;
-    rt.SetHeadless(options.headless);
-    if (options.headless) {
+    Services& rt = services_;
+    rt.SetHeadless(options_.headless);
+    if (options_.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    rt.SetDataDir(options.dataDir.empty() ? DefaultDataDir(argc > 0 ? argv[0] : nullptr) : options.dataDir);
-    rt.Rand().Seed(options.seedGiven ? options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
+    rt.SetDataDir(options_.dataDir.empty() ? DefaultDataDir(argc > 0 ? argv[0] : nullptr) : options_.dataDir);
+    rt.Rand().Seed(options_.seedGiven ? options_.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
-    Automation automation(std::cout, rt);
-    if (!options.scriptPath.empty() && !automation.LoadFile(options.scriptPath, error)) {
+    if (!options_.scriptPath.empty() && !automation_.LoadFile(options_.scriptPath, error)) {
         std::cerr << error << '\n';
-        return 2;
+        exitCode = 2;
+        return false;
     }
 
-    rt.SetProfile(std::make_unique<Profile>(options.profilePath.empty() ? DefaultProfilePath(app)
-                                                                        : options.profilePath));
-    automation.RunStartupPrefs();
+    rt.SetProfile(std::make_unique<Profile>(options_.profilePath.empty() ? DefaultProfilePath(app)
+                                                                         : options_.profilePath));
+    automation_.RunStartupPrefs();
 
-    auto platform = CreatePlatform(options, app, rt);
-    if (!platform) return 1;
+    platform_ = CreatePlatform(options_, app, rt);
+    if (!platform_) {
+        exitCode = 1;
+        return false;
+    }
 
-    auto scene = LoadIndexed(options.firstScene, rt, error);
-    if (!scene) {
+    scene_ = LoadIndexed(options_.firstScene, rt, error);
+    if (!scene_) {
         LogError(error);
         std::cout << Automation::ErrorLine(0, error) << std::endl;
-        return 1;
+        exitCode = 1;
+        return false;
     }
-    platform->SceneLoaded(*scene);
-    scene->RunCreation();
+    platform_->SceneLoaded(*scene_);
+    scene_->RunCreation();
 
-    const bool scripted = !options.scriptPath.empty();
+    scripted_ = !options_.scriptPath.empty();
     // A headless run ends at --seconds of game time when given, else when its script ends.
-    double endAt = options.seconds;
-    if (options.headless && !scripted && endAt <= 0) {
-        endAt = kDefaultHeadlessSeconds;
+    endAt_ = options_.seconds;
+    if (options_.headless && !scripted_ && endAt_ <= 0) {
+        endAt_ = kDefaultHeadlessSeconds;
         LogInfo("headless run without --script or --seconds: stopping after " +
                 std::to_string(int(kDefaultHeadlessSeconds)) + " s of game time");
     }
-    const float fixedDt = 1.0f / static_cast<float>(options.fps);
-    double clock = 0; // simulated seconds since start, across scene loads
-    double lastFrame = platform->NowSeconds();
-    int exitCode = 0;
-    bool paused = false;
-
-    for (;;) {
-        double frameStart = platform->NowSeconds();
-        float dt = options.headless ? fixedDt : static_cast<float>(std::min(0.1, frameStart - lastFrame));
-        lastFrame = frameStart;
-
-        int pauseChange = 0;
-        if (!platform->PollEvents(pauseChange)) break;
-        if (pauseChange != 0 && (pauseChange > 0) != paused) {
-            paused = pauseChange > 0;
-            platform->ApplicationPaused(paused);
-            scene->ApplicationPause(paused);
-            rt.Prefs().SaveIfDirty();
-        }
-
-        if (options.headless && endAt > 0 && clock >= endAt - 1e-9) break;
-        // The frame's clock moves on first: what commands and input start belongs to this frame.
-        scene->BeginFrame(dt);
-        // (1) script commands, then input and button presses.
-        if (scripted) {
-            auto r = automation.RunDue(clock, *scene, *platform, options.headless);
-            platform->ScriptRan();
-            if (r == Automation::Result::Quit) break;
-            if (r == Automation::Result::Error) {
-                exitCode = 3;
-                break;
-            }
-            if (automation.Exhausted() && options.headless && endAt <= 0) {
-                LogInfo("script finished without quit; ending the run");
-                break;
-            }
-        }
-        platform->BeginFrame(*scene, dt);
-        platform->UpdateServices(*scene, dt);
-        // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
-        scene->EndFrame();
-        // (6) drawing: always in a window, only for screenshots when headless.
-        if (!options.headless) platform->Draw(*scene);
-        // (7) the profile reaches the disk, and a requested scene replaces this one.
-        rt.Prefs().SaveIfDirty();
-        if (auto next = rt.TakePendingScene()) {
-            // The new scene is built before the old one goes, so a scene that
-            // fails to load leaves the player where they were.
-            std::string loadError;
-            auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), *next), rt, loadError);
-            if (!incoming) {
-                LogError(loadError);
-                if (scripted) {
-                    // A script run reports the broken scene and fails; a player stays where they are.
-                    std::cout << Automation::ErrorLine(clock, loadError) << std::endl;
-                    exitCode = 1;
-                    break;
-                }
-            } else {
-                platform->SceneUnloading(*scene);
-                scene->Unload();
-                scene = std::move(incoming);
-                rt.SetCurrentSceneIndex(*next);
-                platform->SceneLoaded(*scene);
-                scene->RunCreation();
-            }
-        }
-        clock += dt;
-        if (!options.headless) platform->LimitFrame(frameStart, rt.TargetFrameRate());
-    }
-
-    if (options.headless) LogInfo("headless run ends after " + FormatSeconds(clock) + " s of game time");
-    if (scene) {
-        platform->SceneUnloading(*scene);
-        scene->Unload();
-    }
-    rt.Prefs().SaveIfDirty();
-    return exitCode;
+    fixedDt_ = 1.0f / static_cast<float>(options_.fps);
+    lastFrame_ = platform_->NowSeconds();
+    return true;
 }
+
+void AppLoop::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    LogInfo(paused ? "application paused" : "application resumed");
+    platform_->ApplicationPaused(paused);
+    scene_->ApplicationPause(paused);
+    SaveProfile();
+    // The time spent away is no frame time.
+    if (!paused) lastFrame_ = platform_->NowSeconds();
+}
+
+void AppLoop::SaveProfile() {
+    Profile& prefs = services_.Prefs();
+    if (prefs.Dirty() && prefs.Save()) ProfileSaved(prefs.Path());
+}
+
+bool AppLoop::AddScript(const std::string& text, std::string& error) {
+    if (!automation_.LoadText(text, error, clock_)) return false;
+    scripted_ = true;
+    return true;
+}
+
+bool AppLoop::Step() {
+    Services& rt = services_;
+    frameStart_ = platform_->NowSeconds();
+    float dt = options_.headless ? fixedDt_ : static_cast<float>(std::min(0.1, frameStart_ - lastFrame_));
+    lastFrame_ = frameStart_;
+
+    int pauseChange = 0;
+    if (!platform_->PollEvents(pauseChange)) return false;
+    if (pauseChange != 0) SetPaused(pauseChange > 0);
+
+    if (options_.headless && endAt_ > 0 && clock_ >= endAt_ - 1e-9) return false;
+    // The frame's clock moves on first: what commands and input start belongs to this frame.
+    scene_->BeginFrame(dt);
+    // (1) script commands, then input and button presses.
+    if (scripted_) {
+        auto r = automation_.RunDue(clock_, *scene_, *platform_, options_.headless);
+        platform_->ScriptRan();
+        if (r == Automation::Result::Quit) return false;
+        if (r == Automation::Result::Error) {
+            exitCode_ = 3;
+            return false;
+        }
+        if (automation_.Exhausted() && options_.headless && endAt_ <= 0) {
+            LogInfo("script finished without quit; ending the run");
+            return false;
+        }
+    }
+    platform_->BeginFrame(*scene_, dt);
+    platform_->UpdateServices(*scene_, dt);
+    // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
+    scene_->EndFrame();
+    // (6) drawing: always in a window, only for screenshots when headless.
+    if (!options_.headless) platform_->Draw(*scene_);
+    // (7) the profile reaches the disk, and a requested scene replaces this one.
+    SaveProfile();
+    if (auto next = rt.TakePendingScene()) {
+        // The new scene is built before the old one goes, so a scene that
+        // fails to load leaves the player where they were.
+        std::string loadError;
+        auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), *next), rt, loadError);
+        if (!incoming) {
+            LogError(loadError);
+            if (scripted_) {
+                // A script run reports the broken scene and fails; a player stays where they are.
+                std::cout << Automation::ErrorLine(clock_, loadError) << std::endl;
+                exitCode_ = 1;
+                return false;
+            }
+        } else {
+            platform_->SceneUnloading(*scene_);
+            scene_->Unload();
+            scene_ = std::move(incoming);
+            rt.SetCurrentSceneIndex(*next);
+            platform_->SceneLoaded(*scene_);
+            scene_->RunCreation();
+        }
+    }
+    clock_ += dt;
+    return true;
+}
+
+void AppLoop::WaitForNextFrame() {
+    if (!options_.headless) platform_->LimitFrame(frameStart_, services_.TargetFrameRate());
+}
+
+int AppLoop::Finish() {
+    if (options_.headless) LogInfo("headless run ends after " + FormatSeconds(clock_) + " s of game time");
+    if (scene_) {
+        platform_->SceneUnloading(*scene_);
+        scene_->Unload();
+        scene_.reset();
+    }
+    SaveProfile();
+    platform_.reset();
+    return exitCode_;
+}
+
+int RunApp(const AppDescription& app, int argc, char** argv) {
+    auto loop = std::make_unique<AppLoop>();
+    int exitCode = 0;
+    if (!loop->Start(app, argc, argv, exitCode)) return exitCode;
+    return RunLoop(std::move(loop));
+}
+
+#ifndef __EMSCRIPTEN__
+// The browser runs the loop itself (app/web/WebApp.cpp); everywhere else it is ours.
+int RunLoop(std::unique_ptr<AppLoop> loop) {
+    while (loop->Step()) loop->WaitForNextFrame();
+    return loop->Finish();
+}
+
+void ProfileSaved(const std::string&) {}
+#endif
 
 } // namespace eng

@@ -145,7 +145,8 @@ bool Automation::LoadFile(const std::string& path, std::string& error) {
     return LoadText(ss.str(), error);
 }
 
-bool Automation::LoadText(const std::string& text, std::string& error) {
+bool Automation::LoadText(const std::string& text, std::string& error, double start) {
+    std::vector<Command> added; // all lines or none
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
@@ -163,8 +164,9 @@ bool Automation::LoadText(const std::string& text, std::string& error) {
             return false;
         }
         // An unknown verb is reported when its time comes, as a command error.
-        commands_.push_back({j, j["t"].get<double>(), FindVerb(j)});
+        added.push_back({j, start + j["t"].get<double>(), FindVerb(j)});
     }
+    commands_.insert(commands_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     return true;
 }
 

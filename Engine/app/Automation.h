@@ -17,7 +17,8 @@ class Automation {
     Automation(std::ostream& out, Services& services) : out_(out), services_(services) {}
 
     bool LoadFile(const std::string& path, std::string& error);
-    bool LoadText(const std::string& text, std::string& error);
+    // Appends the lines of `text`; their times count from `start` (a script added while the game runs).
+    bool LoadText(const std::string& text, std::string& error, double start = 0);
 
     // `pref` lines at t = 0, before the first scene loads.
     void RunStartupPrefs();

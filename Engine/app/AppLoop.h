@@ -1,0 +1,58 @@
+#pragma once
+// The application's frame loop as one step at a time, so that whoever owns the main loop (a plain
+// loop on the desktop, the browser's animation frames on the web) can drive it.
+#include "App.h"
+#include "Automation.h"
+#include "Platform.h"
+#include "Services.h"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Scene;
+
+class AppLoop {
+  public:
+    AppLoop();
+    ~AppLoop();
+
+    // Parses the command line, opens the window (or runs headless) and loads the first scene;
+    // false, with the process's exit code, when the game cannot run.
+    bool Start(const AppDescription& app, int argc, char** argv, int& exitCode);
+    // One frame in the engine's frame order; false when the run is over.
+    bool Step();
+    // The frame limiter of a window (the browser paces its frames itself).
+    void WaitForNextFrame();
+    // Unloads the scene, saves the profile and closes the platform; returns the exit code.
+    int Finish();
+
+    // The application went to the background (true) or came back.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+    // More script lines, their times counted from now.
+    bool AddScript(const std::string& text, std::string& error);
+
+  private:
+    void SaveProfile();
+
+    AppOptions options_;
+    Services services_; // before everything that holds on to it
+    Automation automation_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<Scene> scene_;
+    bool scripted_ = false, paused_ = false;
+    double endAt_ = 0; // headless: the game time at which the run ends (0: when the script does)
+    float fixedDt_ = 1.0f / 120;
+    double clock_ = 0; // simulated seconds since start, across scene loads
+    double lastFrame_ = 0, frameStart_ = 0;
+    int exitCode_ = 0;
+};
+
+// Runs the loop to its end and returns the exit code.
+int RunLoop(std::unique_ptr<AppLoop> loop);
+// A profile save reached the file at `path` (the browser copies it into lasting storage).
+void ProfileSaved(const std::string& path);
+
+} // namespace eng

@@ -1,0 +1,79 @@
+// The browser's side of the application loop. The page's animation frames drive the frames; a
+// hidden page pauses the game at once, as a phone's background does (the browser sends no more
+// frames to notice it in); profile saves are copied into the browser's lasting storage
+// (web/platform.js); the page can hand the automation more script lines while the game runs.
+#include "AppLoop.h"
+#include "Log.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <string>
+
+namespace eng {
+
+namespace {
+
+AppLoop* gLoop = nullptr;
+bool gFirstFrameShown = false;
+
+void Frame(void*) {
+    if (!gLoop->Step()) {
+        emscripten_cancel_main_loop();
+        const int exitCode = gLoop->Finish();
+        delete gLoop;
+        gLoop = nullptr;
+        LogInfo("the game ended with code " + std::to_string(exitCode));
+        EM_ASM(
+            {
+                if (Module.onGameEnded) Module.onGameEnded($0);
+            },
+            exitCode);
+        return;
+    }
+    if (!gFirstFrameShown) {
+        gFirstFrameShown = true;
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
+}
+
+EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (!gLoop) return EM_FALSE;
+    gLoop->SetPaused(event->hidden);
+    if (event->hidden)
+        emscripten_pause_main_loop();
+    else
+        emscripten_resume_main_loop();
+    return EM_FALSE;
+}
+
+} // namespace
+
+int RunLoop(std::unique_ptr<AppLoop> loop) {
+    gLoop = loop.release();
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
+    // 0 frames per second: one frame per animation frame of the page. main returns at once and
+    // the runtime stays up for the loop.
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
+    return 0;
+}
+
+void ProfileSaved(const std::string& path) {
+    EM_ASM(
+        {
+            if (Module.zsProfileStore) Module.zsProfileStore.save(UTF8ToString($0));
+        },
+        path.c_str());
+}
+
+} // namespace eng
+
+// Script lines from the page (web/platform.js), their times counted from now; 0 when taken.
+extern "C" EMSCRIPTEN_KEEPALIVE int zs_add_script(const char* text) {
+    if (!eng::gLoop) return 1;
+    std::string error;
+    if (eng::gLoop->AddScript(text ? text : "", error)) return 0;
+    eng::LogError("script from the page: " + error);
+    return 1;
+}

@@ -1,0 +1,342 @@
+// Plays the browser build as a phone would: headless Chromium with a 2400x1080 touch screen
+// (960x432 CSS pixels at 2.5 device pixels each), real touch events, and the game's automation
+// interface through the page address for probes (web/platform.js).
+//
+//   node web/test/browser-test.mjs SITE_FOLDER OUTPUT_FOLDER
+//
+// Chromium is found as $CHROMIUM, or as chromium / chromium-browser on PATH. Nothing but this
+// machine's own server is reached: every other request is refused.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { serve } from '../serve.mjs';
+
+const [site = 'build/web/site', out = 'build/web/test'] = process.argv.slice(2);
+const SCREEN = { width: 960, height: 432, scale: 2.5 };
+const PIXELS = { width: SCREEN.width * SCREEN.scale, height: SCREEN.height * SCREEN.scale };
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium, or set CHROMIUM)');
+}
+
+const results = [];
+async function check(name, body) {
+  const started = Date.now();
+  try {
+    const detail = await body();
+    results.push({ name, ok: true });
+    console.log(`ok   ${name}${detail ? ': ' + detail : ''} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    results.push({ name, ok: false });
+    console.log(`FAIL ${name}: ${error.message}`);
+    throw error;
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The game's side: automation lines go in through the page address, results come back as JSON
+// lines on the console.
+class Game {
+  constructor(page, cdp) {
+    this.page = page;
+    this.cdp = cdp;
+    this.lines = [];
+    this.log = [];
+    this.waiters = [];
+    page.on('console', (message) => {
+      const text = message.text();
+      this.log.push(text);
+      if (!text.startsWith('{')) return;
+      let line;
+      try {
+        line = JSON.parse(text);
+      } catch {
+        return;
+      }
+      this.lines.push(line);
+      for (const waiter of this.waiters.splice(0)) waiter();
+    });
+  }
+
+  // Reads the page without the user activation that Playwright's own evaluate grants: sound and
+  // pop-ups must wait for a real touch.
+  async value(expression) {
+    const { result, exceptionDetails } = await this.cdp.send('Runtime.evaluate', {
+      expression, returnByValue: true, awaitPromise: true, userGesture: false,
+    });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+    return result.value;
+  }
+  async until(expression, timeout, what) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      const value = await this.value(expression).catch(() => undefined);
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error('timed out waiting for ' + (what || expression));
+      await sleep(100);
+    }
+  }
+
+  // Runs one command now and returns its output line.
+  async ask(command, timeout = 15000) {
+    const seen = this.lines.length;
+    const text = JSON.stringify({ t: 0, ...command });
+    await this.value(`location.hash = 'script=' + ${JSON.stringify(encodeURIComponent(text))}`);
+    const deadline = Date.now() + timeout;
+    while (this.lines.length === seen) {
+      if (Date.now() > deadline) throw new Error('no answer to ' + text);
+      await new Promise((resolve) => {
+        this.waiters.push(resolve);
+        setTimeout(resolve, 200);
+      });
+    }
+    const line = this.lines[seen];
+    if (line.error) throw new Error(`the game answered ${text} with: ${line.error}`);
+    return line;
+  }
+  async probe(object, component, fields) {
+    return (await this.ask({ probe: object, component, fields })).values;
+  }
+
+  // Where a widget is on the screen, in CSS pixels: the canvas is laid out as the engine does it
+  // (anchors from the parent's bottom-left, y up), from the rect transforms the game reports.
+  async centre(path) {
+    const names = path.split('/');
+    const canvas = await this.probe(names[0], 'Canvas', ['referenceResolution', 'matchWidthOrHeight']);
+    const [rw, rh] = canvas.referenceResolution;
+    const m = canvas.matchWidthOrHeight;
+    const k = 2 ** (Math.log2(PIXELS.width / rw) * (1 - m) + Math.log2(PIXELS.height / rh) * m);
+    let min = [0, 0];
+    let size = [PIXELS.width / k, PIXELS.height / k];
+    for (let i = 2; i <= names.length; i++) {
+      const rect = await this.probe(names.slice(0, i).join('/'), 'RectTransform', [
+        'anchorMin', 'anchorMax', 'pivot', 'anchoredPosition', 'sizeDelta',
+      ]);
+      const lo = [0, 1].map((a) => min[a] + rect.anchorMin[a] * size[a]);
+      const hi = [0, 1].map((a) => min[a] + rect.anchorMax[a] * size[a]);
+      const newSize = [0, 1].map((a) => hi[a] - lo[a] + rect.sizeDelta[a]);
+      const pivot = [0, 1].map((a) => lo[a] + (hi[a] - lo[a]) * rect.pivot[a] + rect.anchoredPosition[a]);
+      min = [0, 1].map((a) => pivot[a] - newSize[a] * rect.pivot[a]);
+      size = newSize;
+    }
+    const x = (min[0] + size[0] / 2) * k;
+    const y = PIXELS.height - (min[1] + size[1] / 2) * k;
+    return { x: x / SCREEN.scale, y: y / SCREEN.scale };
+  }
+}
+
+// Touches through the DevTools protocol, as a phone's touch screen sends them.
+class Finger {
+  constructor(cdp, id) {
+    this.cdp = cdp;
+    this.id = id;
+  }
+  async down(x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: this.id }] });
+  }
+  async move(x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y, id: this.id }] });
+  }
+  async up() {
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+  async tap(point) {
+    await this.down(point.x, point.y);
+    await sleep(60);
+    await this.up();
+  }
+}
+
+async function main() {
+  mkdirSync(out, { recursive: true });
+  const server = await serve(site, 0);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const root = typeof process.getuid === 'function' && process.getuid() === 0;
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // Chromium's sandbox cannot run as root; everyone else keeps it.
+    chromiumSandbox: !root,
+    // Pop-ups are blocked as in a phone's browser: a link must come from a touch.
+    ignoreDefaultArgs: ['--disable-popup-blocking'],
+    args: [
+      '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--disable-quic', '--no-first-run',
+    ],
+  });
+  let failed = false;
+  try {
+    const context = await browser.newContext({
+      viewport: { width: SCREEN.width, height: SCREEN.height },
+      deviceScaleFactor: SCREEN.scale,
+      isMobile: true,
+      hasTouch: true,
+      locale: 'ru-RU',
+    });
+    await context.route('**/*', (route) =>
+      route.request().url().startsWith(origin + '/') ? route.continue() : route.abort('blockedbyclient'));
+    const page = await context.newPage();
+    page.on('pageerror', (error) => console.log('page error: ' + error.message));
+    const cdp = await context.newCDPSession(page);
+    const game = new Game(page, cdp);
+    const finger = new Finger(cdp, 1);
+    const thumb = new Finger(cdp, 2);
+
+    let firstFrameMs = 0;
+    await check('the menu appears', async () => {
+      await page.goto(origin + '/?seed=7');
+      firstFrameMs = await game.until('window.zsFirstFrameMs', 90000, 'the first frame');
+      const texts = (await game.ask({ texts: true })).texts;
+      const play = texts.find((t) => t.object === 'PlayButtonLabel');
+      expect(play && play.text, 'no label on the play button: ' + JSON.stringify(texts.slice(0, 8)));
+      await sleep(500);
+      await page.screenshot({ path: join(out, 'menu.png') });
+      return `first frame ${(firstFrameMs / 1000).toFixed(2)} s after navigation; play button "${play.text}"`;
+    });
+
+    let savesBefore = 0;
+    await check('sound and full screen start at the first touch', async () => {
+      const audio = 'Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state';
+      const before = await game.value(audio);
+      expect(before === 'suspended', 'sound before any touch: ' + before);
+      savesBefore = await game.value('Module.zsProfileStore.saves');
+      await finger.tap(await game.centre('MenuCanvas/MainPanel/Languages/LanguageEnglish'));
+      await game.until(`(${audio}) === 'running'`, 5000, 'the sound to start');
+      const fullscreen = await game.until('document.fullscreenElement ? "full screen" : document.fullscreenEnabled ? "" : "no full screen here"', 3000, 'full screen');
+      return `sound ${before} before, running after; ${fullscreen}`;
+    });
+
+    await check('a language tap is saved for good', async () => {
+      await game.until(`Module.zsProfileStore.saves > ${savesBefore} && Module.zsProfileStore.idle()`, 5000, 'a stored save');
+      const prefs = (await game.ask({ prefs: true })).prefs;
+      expect(prefs.Language === 1, 'Language is ' + prefs.Language);
+      const texts = (await game.ask({ texts: true })).texts;
+      return 'play button now "' + texts.find((t) => t.object === 'PlayButtonLabel').text + '"';
+    });
+
+    await check('a studio link opens in a new tab', async () => {
+      const popup = context.waitForEvent('page', { timeout: 5000 });
+      await finger.tap(await game.centre('MenuCanvas/MainPanel/Links/LinkVideo'));
+      const tab = await popup;
+      const url = tab.url();
+      await tab.close();
+      expect(page.url().startsWith(origin), 'the game page left for ' + page.url());
+      return 'opened ' + url;
+    });
+
+    await check('a match starts with taps', async () => {
+      await finger.tap(await game.centre('MenuCanvas/MainPanel/PlayButton'));
+      await sleep(600); // the panel slides in
+      await finger.tap(await game.centre('PlayCanvas/PlayPanel/Window/StartButton'));
+      const deadline = Date.now() + 20000;
+      for (;;) {
+        const line = await game.ask({ count: 'Player' });
+        if (line.n > 0) break;
+        expect(Date.now() < deadline, 'no player after the start button');
+        await sleep(300);
+      }
+      await sleep(1000);
+    });
+
+    let start;
+    await check('the move stick walks the player', async () => {
+      start = (await game.probe('#Player', 'GameObject', ['position'])).position;
+      const stick = await game.centre('Canvas/HUD/MoveStick');
+      await finger.down(stick.x, stick.y);
+      for (let step = 1; step <= 5; step++) {
+        await finger.move(stick.x + step * 8, stick.y);
+        await sleep(30);
+      }
+      await sleep(1500);
+      const held = (await game.probe('#Player', 'GameObject', ['position'])).position;
+      await page.screenshot({ path: join(out, 'match.png') });
+      await finger.up();
+      const moved = Math.hypot(held[0] - start[0], held[1] - start[1]);
+      expect(held[0] - start[0] > 1, `the player went from ${start} to ${held}`);
+      return `moved ${moved.toFixed(2)} units to the right`;
+    });
+
+    await check('the aim stick fires', async () => {
+      const before = (await game.probe('#MainCamera', 'StatisticManager', ['_bullets']))._bullets;
+      const stick = await game.centre('Canvas/HUD/AimStick');
+      await thumb.down(stick.x, stick.y);
+      await thumb.move(stick.x + 20, stick.y - 20);
+      await thumb.move(stick.x + 40, stick.y - 40);
+      await sleep(2500);
+      const after = (await game.probe('#MainCamera', 'StatisticManager', ['_bullets']))._bullets;
+      await thumb.up();
+      expect(after < before, `bullets ${before} before and ${after} after aiming`);
+      return `${before - after} shot(s)`;
+    });
+
+    await check('the settings open and close', async () => {
+      await finger.tap(await game.centre('Canvas/HUD/SettingsButton'));
+      await sleep(600);
+      const open = await game.probe('#MainCamera', 'StatisticManager', ['Paused']);
+      expect(open.Paused === true, 'the match is not paused under the settings');
+      await page.screenshot({ path: join(out, 'settings.png') });
+      await finger.tap(await game.centre('SettingsCanvas/SettingsPanel/Window/CloseSettings'));
+      await sleep(600);
+      const closed = await game.probe('#MainCamera', 'StatisticManager', ['Paused']);
+      expect(closed.Paused === false, 'the match stays paused after closing the settings');
+    });
+
+    await check('a hidden page pauses the match', async () => {
+      const timer = async () => (await game.probe('#MainCamera', 'GameModesContoller', ['Timer'])).Timer;
+      await sleep(1200);
+      const before = await timer();
+      // As a phone's browser does when another app comes to the front.
+      await game.value(`Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        document.dispatchEvent(new Event('visibilitychange'))`);
+      await sleep(3500);
+      await game.value(`delete document.visibilityState; delete document.hidden;
+        document.dispatchEvent(new Event('visibilitychange'))`);
+      const after = await timer();
+      expect(before - after <= 1, `the clock went from ${before} to ${after} while the page was hidden`);
+      await sleep(2200);
+      const later = await timer();
+      expect(later < after, `the clock stays at ${after} after the page came back`);
+      return `clock ${before} -> ${after} over 3.5 s hidden, then ${later}`;
+    });
+
+    await check('the profile survives a reload', async () => {
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the last save');
+      await page.reload();
+      await game.until('window.zsFirstFrameMs', 90000, 'the first frame after the reload');
+      const prefs = (await game.ask({ prefs: true })).prefs;
+      expect(prefs.Language === 1, 'Language after the reload: ' + prefs.Language);
+      const texts = (await game.ask({ texts: true })).texts;
+      return 'play button "' + texts.find((t) => t.object === 'PlayButtonLabel').text + '"';
+    });
+
+    const sizes = {};
+    for (const file of ['index.wasm', 'index.data', 'index.js', 'index.html'])
+      sizes[file] = statSync(join(site, file)).size;
+    writeFileSync(join(out, 'figures.json'), JSON.stringify({ firstFrameMs, sizes }, null, 2) + '\n');
+    writeFileSync(join(out, 'console.log'), game.log.join('\n') + '\n');
+  } catch {
+    failed = true;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const passed = results.filter((r) => r.ok).length;
+  console.log(`browser: ${passed} passed, ${results.length - passed} failed`);
+  process.exitCode = failed ? 1 : 0;
+}
+
+await main();
