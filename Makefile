@@ -1,6 +1,6 @@
 # Zombie shooter: the two commands a fresh Debian 12 machine needs.
 #   make play   installs what is missing, builds the release game and starts it
-#   make test   installs what is missing, builds and runs every test (plain, sanitised, fuzzed)
+#   make test   installs what is missing, builds and runs every test (plain, sanitised, fuzzed, browser)
 #   make install    builds the release game and installs it under PREFIX (default /usr/local):
 #                   bin/zombie-shooter, share/zombie-shooter (its data), the menu entry, icons, man page
 #   make uninstall  removes what the last make install put there
@@ -8,7 +8,7 @@
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
-#   make test-web   plays it in headless Chromium with touch
+#   make test-web   plays it in headless Chromium with touch (run by make test)
 
 PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev \
@@ -42,7 +42,7 @@ play: setup
 	cmake --build --preset release --target zombie-shooter
 	./build/release/zombie-shooter $(GAME_ARGS)
 
-test: test-release test-asan test-fuzz
+test: test-release test-asan test-fuzz test-web
 
 test-release: build
 	ctest --preset release

@@ -106,6 +106,15 @@ class Game {
     if (line.error) throw new Error(`the game answered ${text} with: ${line.error}`);
     return line;
   }
+  // The game clock now: every answer carries the clock of its frame.
+  async clock() {
+    return (await this.ask({ count: 'Player' })).t;
+  }
+  // Waits for game time rather than wall time: a software-drawn frame can be slow.
+  async play(seconds) {
+    const until = (await this.clock()) + seconds;
+    while ((await this.clock()) < until) await sleep(100);
+  }
   async probe(object, component, fields) {
     return (await this.ask({ probe: object, component, fields })).values;
   }
@@ -186,8 +195,13 @@ async function main() {
       hasTouch: true,
       locale: 'ru-RU',
     });
-    await context.route('**/*', (route) =>
-      route.request().url().startsWith(origin + '/') ? route.continue() : route.abort('blockedbyclient'));
+    const refused = [];
+    await context.route('**/*', (route) => {
+      const url = route.request().url();
+      if (url.startsWith(origin + '/')) return route.continue();
+      refused.push(url);
+      return route.abort('blockedbyclient');
+    });
     const page = await context.newPage();
     page.on('pageerror', (error) => console.log('page error: ' + error.message));
     const cdp = await context.newCDPSession(page);
@@ -202,7 +216,7 @@ async function main() {
       const texts = (await game.ask({ texts: true })).texts;
       const play = texts.find((t) => t.object === 'PlayButtonLabel');
       expect(play && play.text, 'no label on the play button: ' + JSON.stringify(texts.slice(0, 8)));
-      await sleep(500);
+      await game.play(0.5);
       await page.screenshot({ path: join(out, 'menu.png') });
       return `first frame ${(firstFrameMs / 1000).toFixed(2)} s after navigation; play button "${play.text}"`;
     });
@@ -231,15 +245,15 @@ async function main() {
       const popup = context.waitForEvent('page', { timeout: 5000 });
       await finger.tap(await game.centre('MenuCanvas/MainPanel/Links/LinkVideo'));
       const tab = await popup;
-      const url = tab.url();
+      await tab.waitForLoadState().catch(() => {});
       await tab.close();
       expect(page.url().startsWith(origin), 'the game page left for ' + page.url());
-      return 'opened ' + url;
+      return 'a new tab asked for ' + (refused[refused.length - 1] || '(nothing)') + ' (refused here)';
     });
 
     await check('a match starts with taps', async () => {
       await finger.tap(await game.centre('MenuCanvas/MainPanel/PlayButton'));
-      await sleep(600); // the panel slides in
+      await game.play(0.5); // the panel slides in
       await finger.tap(await game.centre('PlayCanvas/PlayPanel/Window/StartButton'));
       const deadline = Date.now() + 20000;
       for (;;) {
@@ -248,7 +262,7 @@ async function main() {
         expect(Date.now() < deadline, 'no player after the start button');
         await sleep(300);
       }
-      await sleep(1000);
+      await game.play(1);
     });
 
     let start;
@@ -260,7 +274,7 @@ async function main() {
         await finger.move(stick.x + step * 8, stick.y);
         await sleep(30);
       }
-      await sleep(1500);
+      await game.play(1.5);
       const held = (await game.probe('#Player', 'GameObject', ['position'])).position;
       await page.screenshot({ path: join(out, 'match.png') });
       await finger.up();
@@ -275,7 +289,7 @@ async function main() {
       await thumb.down(stick.x, stick.y);
       await thumb.move(stick.x + 20, stick.y - 20);
       await thumb.move(stick.x + 40, stick.y - 40);
-      await sleep(2500);
+      await game.play(2);
       const after = (await game.probe('#MainCamera', 'StatisticManager', ['_bullets']))._bullets;
       await thumb.up();
       expect(after < before, `bullets ${before} before and ${after} after aiming`);
@@ -284,33 +298,42 @@ async function main() {
 
     await check('the settings open and close', async () => {
       await finger.tap(await game.centre('Canvas/HUD/SettingsButton'));
-      await sleep(600);
+      await game.play(0.5);
       const open = await game.probe('#MainCamera', 'StatisticManager', ['Paused']);
       expect(open.Paused === true, 'the match is not paused under the settings');
       await page.screenshot({ path: join(out, 'settings.png') });
       await finger.tap(await game.centre('SettingsCanvas/SettingsPanel/Window/CloseSettings'));
-      await sleep(600);
+      await game.play(0.5);
       const closed = await game.probe('#MainCamera', 'StatisticManager', ['Paused']);
       expect(closed.Paused === false, 'the match stays paused after closing the settings');
     });
 
+    let framesPerSecond = 0;
     await check('a hidden page pauses the match', async () => {
-      const timer = async () => (await game.probe('#MainCamera', 'GameModesContoller', ['Timer'])).Timer;
-      await sleep(1200);
-      const before = await timer();
+      // Every answer carries the game clock of its frame.
+      const clock = () => game.clock();
+      framesPerSecond = await game.value(`new Promise((done) => {
+        let frames = 0; const start = performance.now();
+        const count = () => { frames++; if (performance.now() - start < 2000) requestAnimationFrame(count); else done(frames / 2); };
+        requestAnimationFrame(count);
+      })`);
+      const visibleStart = await clock();
+      await sleep(3000);
+      const visibleEnd = await clock();
       // As a phone's browser does when another app comes to the front.
       await game.value(`Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
         document.dispatchEvent(new Event('visibilitychange'))`);
-      await sleep(3500);
+      await sleep(3000);
       await game.value(`delete document.visibilityState; delete document.hidden;
         document.dispatchEvent(new Event('visibilitychange'))`);
-      const after = await timer();
-      expect(before - after <= 1, `the clock went from ${before} to ${after} while the page was hidden`);
-      await sleep(2200);
-      const later = await timer();
-      expect(later < after, `the clock stays at ${after} after the page came back`);
-      return `clock ${before} -> ${after} over 3.5 s hidden, then ${later}`;
+      const hiddenEnd = await clock();
+      const visible = visibleEnd - visibleStart, hidden = hiddenEnd - visibleEnd;
+      expect(visible > 0.5, `the game clock ran ${visible} s in 3 s while visible`);
+      expect(hidden < 0.25 * visible, `the game clock ran ${hidden} s in 3 s hidden (${visible} s visible)`);
+      const paused = game.log.filter((line) => /application (paused|resumed)/.test(line) && !/: /.test(line));
+      expect(paused.slice(-2).join() === '[info] application paused,[info] application resumed', 'log: ' + paused);
+      return `game clock ran ${visible.toFixed(2)} s in 3 s visible, ${hidden.toFixed(2)} s in 3 s hidden; ${framesPerSecond} frames a second`;
     });
 
     await check('the profile survives a reload', async () => {
@@ -323,10 +346,40 @@ async function main() {
       return 'play button "' + texts.find((t) => t.object === 'PlayButtonLabel').text + '"';
     });
 
+    await check('a damaged store is kept aside and the game starts fresh', async () => {
+      const profile = await game.value(`(async () => {
+        const db = await new Promise((ok, no) => { const r = indexedDB.open('zombie-shooter'); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+        const keys = await new Promise((ok) => { const r = db.transaction('files').objectStore('files').getAllKeys(); r.onsuccess = () => ok(r.result); });
+        const profile = keys.find((k) => k.endsWith('/profile.txt'));
+        const t = db.transaction('files', 'readwrite');
+        t.objectStore('files').put(new TextEncoder().encode('\\u0000 not a profile\\nLanguage int 1 2 3\\n'), profile);
+        t.objectStore('files').put({ written: 'by someone else' }, 'stray record');
+        await new Promise((ok) => { t.oncomplete = ok; });
+        db.close();
+        return profile;
+      })()`);
+      expect(profile, 'no profile in the store');
+      await page.reload();
+      await game.until('window.zsFirstFrameMs', 90000, 'the first frame after the reload');
+      const prefs = (await game.ask({ prefs: true })).prefs;
+      expect(prefs.Language !== 1, 'the damaged line was read: ' + JSON.stringify(prefs));
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the first save');
+      const stored = await game.value(`(async () => {
+        const db = await new Promise((ok) => { const r = indexedDB.open('zombie-shooter'); r.onsuccess = () => ok(r.result); });
+        const get = (store) => new Promise((ok) => { const r = db.transaction(store).objectStore(store).getAllKeys(); r.onsuccess = () => ok(r.result); });
+        const result = { files: await get('files'), aside: await get('aside') };
+        db.close();
+        return result;
+      })()`);
+      expect(stored.aside.some((k) => k.startsWith('stray record')), 'the stray record was not kept aside: ' + JSON.stringify(stored));
+      expect(stored.files.includes(profile + '.damaged'), 'no copy of the damaged profile: ' + JSON.stringify(stored.files));
+      return `aside ${JSON.stringify(stored.aside)}; files ${JSON.stringify(stored.files)}`;
+    });
+
     const sizes = {};
     for (const file of ['index.wasm', 'index.data', 'index.js', 'index.html'])
       sizes[file] = statSync(join(site, file)).size;
-    writeFileSync(join(out, 'figures.json'), JSON.stringify({ firstFrameMs, sizes }, null, 2) + '\n');
+    writeFileSync(join(out, 'figures.json'), JSON.stringify({ firstFrameMs, framesPerSecond, sizes }, null, 2) + '\n');
     writeFileSync(join(out, 'console.log'), game.log.join('\n') + '\n');
   } catch {
     failed = true;
