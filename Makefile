@@ -9,6 +9,7 @@
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
 #   make test-web   plays it in headless Chromium with touch (run by make test)
+#   make bench-web  the crowded-frame benchmark in wasm (node) beside the desktop build
 
 PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev \
@@ -24,7 +25,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench install uninstall screenshots clean web web-serve test-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench install uninstall screenshots clean web web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -71,6 +72,13 @@ web: setup
 	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) setup
 	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) run /bin/sh -c 'cmake --preset web >/dev/null && cmake --build --preset web'
 	@echo "The browser build is in build/web/site: run make web-serve and open http://127.0.0.1:$(WEB_PORT)/"
+
+# The crowded-frame benchmark in wasm (node) and on the desktop, side by side.
+bench-web: web build
+	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) setup-bench
+	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) run /bin/sh -c 'cmake --preset web >/dev/null && cmake --build --preset web --target zs_bench_web'
+	node build/web/zs_bench_web.js --benchmark_filter=CrowdedFrame
+	./build/release/bench/zs_bench --benchmark_filter=CrowdedFrame
 
 web-serve: web
 	node web/serve.mjs build/web/site $(WEB_PORT)

@@ -5,6 +5,7 @@
 #   Debian 12's own sources as static wasm libraries (emscripten's ports would download them).
 #
 #   web/toolchain.sh setup        make whatever is missing (a rerun with everything made takes seconds)
+#   web/toolchain.sh setup-bench  also Google Benchmark, for the wasm build of the benchmarks
 #   web/toolchain.sh run CMD...   run CMD inside the chroot, in the current folder, with the source tree
 #                                 mounted at the same path
 #   web/toolchain.sh where        print the cache folder
@@ -26,9 +27,11 @@ JOBS=$(nproc)
 CHROOT_RECIPE=chroot-1
 SOURCES_RECIPE=sources-1
 LIBS_RECIPE=libs-2
+BENCH_RECIPE=bench-1
 
-# Debian 12 source packages and the versions the web build was made with.
+# Debian 12 source packages of the libraries (and, for the benchmarks only, Google Benchmark).
 SOURCE_PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype box2d nlohmann-json3)
+BENCH_PACKAGES=(benchmark)
 
 log() { printf '[web toolchain] %s\n' "$*" >&2; }
 
@@ -89,17 +92,30 @@ make_chroot() {
 # Debian 12's sources through a private source list: the machine's own apt setup stays untouched.
 fetch_sources() {
   stamp "$SOURCES_RECIPE" && return
+  rm -rf "${SOURCES:?}" "$STAMPS/$BENCH_RECIPE"*
+  fetch "$SOURCES_RECIPE" "${SOURCE_PACKAGES[@]}"
+}
+
+fetch() {
+  local recipe=$1
+  shift
   local apt=$CACHE/apt
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$SOURCES"
   echo "deb-src [signed-by=$KEYRING] $MIRROR bookworm main" >"$apt/sources.list"
   local options=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
     -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User=root)
-  log "fetching Debian's sources: ${SOURCE_PACKAGES[*]}"
+  log "fetching Debian's sources: $*"
   apt-get "${options[@]}" update -qq
-  rm -rf "${SOURCES:?}"/*
-  (cd "$SOURCES" && apt-get "${options[@]}" source -qq "${SOURCE_PACKAGES[@]}" >"$CACHE/sources.log" 2>&1) ||
+  (cd "$SOURCES" && apt-get "${options[@]}" source -qq "$@" >"$CACHE/sources.log" 2>&1) ||
     { tail -20 "$CACHE/sources.log"; exit 1; }
-  mark "$SOURCES_RECIPE"
+  mark "$recipe"
+}
+
+build_bench_inside() {
+  local src=/usr/src/zs-web
+  mkdir -p "$src/build"
+  cmake_library benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF -DGIT_VERSION=1.7.1 # as Debian's rules set it
 }
 
 build_libraries() {
@@ -109,24 +125,26 @@ build_libraries() {
   mark "$LIBS_RECIPE"
 }
 
-# Inside the chroot: each library from its Debian source folder, static, into $PREFIX.
+# The game links with wasm exceptions, which bring wasm setjmp/longjmp (FreeType uses them).
+WASM_FLAGS="-fwasm-exceptions -sSUPPORT_LONGJMP=wasm"
+
+# Inside the chroot: one library from its Debian source folder, static, into $PREFIX.
+cmake_library() {
+  local name=$1 folder
+  shift
+  folder=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" | head -1)
+  [ -n "$folder" ] || { log "no source folder for $name in $src"; return 1; }
+  log "  $name ($(basename "$folder"))"
+  emcmake cmake -S "$folder" -B "$src/build/$name" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="$WASM_FLAGS" -DCMAKE_CXX_FLAGS="$WASM_FLAGS" "$@" >"$src/build/$name.log" 2>&1 &&
+    cmake --build "$src/build/$name" -j"$JOBS" >>"$src/build/$name.log" 2>&1 &&
+    cmake --install "$src/build/$name" >>"$src/build/$name.log" 2>&1 ||
+    { tail -30 "$src/build/$name.log"; return 1; }
+}
+
 build_inside() {
   local src=/usr/src/zs-web
-  # The game links with wasm exceptions, which bring wasm setjmp/longjmp (FreeType uses them).
-  local WASM_FLAGS="-fwasm-exceptions -sSUPPORT_LONGJMP=wasm"
-  cmake_library() {
-    local name=$1 folder
-    shift
-    folder=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" | head -1)
-    [ -n "$folder" ] || { log "no source folder for $name in $src"; return 1; }
-    log "  $name ($(basename "$folder"))"
-    emcmake cmake -S "$folder" -B "$src/build/$name" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
-      -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="$WASM_FLAGS" -DCMAKE_CXX_FLAGS="$WASM_FLAGS" "$@" >"$src/build/$name.log" 2>&1 &&
-      cmake --build "$src/build/$name" -j"$JOBS" >>"$src/build/$name.log" 2>&1 &&
-      cmake --install "$src/build/$name" >>"$src/build/$name.log" 2>&1 ||
-      { tail -30 "$src/build/$name.log"; return 1; }
-  }
   rm -rf "$src/build" "$PREFIX"
   mkdir -p "$src/build"
   # Debian ships emscripten's runtime libraries without the wasm exception-handling builds; the
@@ -163,6 +181,17 @@ case "${1:-}" in
     fetch_sources
     build_libraries
     ;;
+  setup-bench)
+    make_chroot
+    fetch_sources
+    build_libraries
+    if ! stamp "$BENCH_RECIPE"; then
+      fetch "$BENCH_RECIPE-sources" "${BENCH_PACKAGES[@]}"
+      log "building Google Benchmark for wasm"
+      in_chroot "$SOURCE_TREE/web/toolchain.sh" _build-bench
+      mark "$BENCH_RECIPE"
+    fi
+    ;;
   run)
     shift
     stamp "$LIBS_RECIPE" || { log "the toolchain is not made yet: run '$0 setup'"; exit 1; }
@@ -171,6 +200,7 @@ case "${1:-}" in
   where) echo "$CACHE" ;;
   _mounted) shift && mounted "$@" ;;
   _build-libraries) build_inside ;;
+  _build-bench) build_bench_inside ;;
   *)
     sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 2

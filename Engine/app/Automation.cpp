@@ -166,7 +166,8 @@ bool Automation::LoadText(const std::string& text, std::string& error, double st
         // An unknown verb is reported when its time comes, as a command error.
         added.push_back({j, start + j["t"].get<double>(), FindVerb(j)});
     }
-    commands_.insert(commands_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    commands_.insert(commands_.end(), std::make_move_iterator(added.begin()),
+                     std::make_move_iterator(added.end()));
     return true;
 }
 
