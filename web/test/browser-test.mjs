@@ -216,9 +216,16 @@ async function main() {
       const texts = (await game.ask({ texts: true })).texts;
       const play = texts.find((t) => t.object === 'PlayButtonLabel');
       expect(play && play.text, 'no label on the play button: ' + JSON.stringify(texts.slice(0, 8)));
+      const page_ = await game.value(`({ touch: getComputedStyle(document.getElementById('canvas')).touchAction,
+        fits: document.documentElement.scrollWidth <= innerWidth && document.documentElement.scrollHeight <= innerHeight,
+        canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+        loading: getComputedStyle(document.getElementById('loading')).display })`);
+      expect(page_.touch === 'none' && page_.fits, 'the page scrolls or lets the browser take touches: ' + JSON.stringify(page_));
+      expect(page_.canvas[0] === PIXELS.width && page_.canvas[1] === PIXELS.height, 'canvas ' + page_.canvas);
+      expect(page_.loading === 'none', 'the loading bar stays up');
       await game.play(0.5);
       await page.screenshot({ path: join(out, 'menu.png') });
-      return `first frame ${(firstFrameMs / 1000).toFixed(2)} s after navigation; play button "${play.text}"`;
+      return `first frame ${(firstFrameMs / 1000).toFixed(2)} s after navigation; canvas ${page_.canvas.join('x')}; play button "${play.text}"`;
     });
 
     let savesBefore = 0;
@@ -374,6 +381,16 @@ async function main() {
       expect(stored.aside.some((k) => k.startsWith('stray record')), 'the stray record was not kept aside: ' + JSON.stringify(stored));
       expect(stored.files.includes(profile + '.damaged'), 'no copy of the damaged profile: ' + JSON.stringify(stored.files));
       return `aside ${JSON.stringify(stored.aside)}; files ${JSON.stringify(stored.files)}`;
+    });
+
+    await check('held upright, the page asks to turn the phone', async () => {
+      await page.setViewportSize({ width: SCREEN.height, height: SCREEN.width });
+      const note = await game.until(`getComputedStyle(document.getElementById('rotate')).display === 'flex' &&
+        document.getElementById('rotate-text').textContent`, 3000, 'the turn note');
+      await page.screenshot({ path: join(out, 'portrait.png') });
+      await page.setViewportSize({ width: SCREEN.width, height: SCREEN.height });
+      await game.until(`getComputedStyle(document.getElementById('rotate')).display === 'none'`, 3000, 'the note to go');
+      return `"${note}"`;
     });
 
     const sizes = {};
