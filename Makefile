@@ -43,7 +43,7 @@ play: setup
 	cmake --build --preset release --target zombie-shooter
 	./build/release/zombie-shooter $(GAME_ARGS)
 
-test: test-release test-asan test-fuzz
+test: test-release test-asan test-fuzz test-web
 
 test-release: build
 	ctest --preset release
