@@ -185,7 +185,8 @@ TEST_F(Audio, EffectsTakeFreeChannelsAndMusicItsOwn) {
     EXPECT_NE(gun.channel, pickup.channel);
     EXPECT_EQ(music.channel, 0);
     EXPECT_EQ(Mix_Volume(gun.channel, -1), 64);
-    EXPECT_EQ(Mix_Volume(music.channel, -1), 102);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 102); // music streams from its file on the mixer's music stream
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
 
     gun.SetVolume(0.25f);
     EXPECT_EQ(Mix_Volume(gun.channel, -1), 32);
@@ -218,7 +219,7 @@ TEST_F(Audio, EffectOutlivesItsObjectButLoopsAndMusicStopWithTheirs) {
     w.scene->Frame(1 / 120.0f);
     EXPECT_EQ(Mix_Playing(pickupChannel), 1); // the pickup's jingle plays to its end
     EXPECT_EQ(Mix_Playing(engineChannel), 0);
-    EXPECT_EQ(Mix_Playing(0), 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_EQ(CountOf("stop"), 2);
 }
 

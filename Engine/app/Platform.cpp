@@ -70,10 +70,15 @@ class SdlPlatform final : public Platform {
         RenderFrame(scene);
         SDL_RenderPresent(sdl_);
     }
-    void SceneLoaded(Scene& scene) override { scene_ = &scene; }
+    void SceneLoaded(Scene& scene) override {
+        scene_ = &scene;
+        audio_.SceneLoaded();
+    }
     void SceneUnloading(Scene&) override {
         ui_.SceneUnloading();
         texts_->Clear();
+        // Atlas pages are loaded again as the next scene draws them, so it holds only the pages it uses.
+        renderer_->ReleaseTextures();
         scene_ = nullptr;
     }
     void ScriptRan() override { ui_.Invalidate(); }

@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,12 +22,17 @@ constexpr int kChannels = 32;
 constexpr int kMusicChannel = 0; // reserved: effects never take it
 constexpr int kEffectsGroup = 1;
 constexpr size_t kLogLength = 512;
+// Clips up to this size are decoded when a scene names them, so the first shot does not wait for the
+// disk; longer ones (music, ambience) are decoded on their first start, or streamed when they are music.
+constexpr std::uintmax_t kPreloadBytes = 1 << 20;
 
 struct ClipEntry {
     std::string name;
     std::string path; // empty for the fixtures' stand-in clip
     Mix_Chunk* chunk = nullptr;
+    Mix_Music* stream = nullptr; // the clip played as music, read from its file while it plays
     bool loadFailed = false;
+    unsigned lastScene = 0; // the latest scene that named it
 };
 
 int MixVolume(float volume) {
@@ -41,7 +47,8 @@ class MixerAudio final : public AudioBackend {
     bool ownsSdlAudio = false;
     std::string dataDir;
     std::map<std::string, std::unique_ptr<ClipEntry>> clips;
-    ClipEntry anyName{"", "", nullptr, false};
+    ClipEntry anyName{};
+    unsigned scene = 0; // counts scene loads, so clips that the open scene never named can go
     // Which source started the latest sound on each channel (compared, never followed).
     std::array<const AudioSource*, kChannels> owners{};
     std::deque<AudioCall> log;
@@ -53,11 +60,15 @@ class MixerAudio final : public AudioBackend {
         while (log.size() > kLogLength) log.pop_front();
     }
 
-    ClipEntry* Resolve(const std::string& name) {
+    // `named`: a scene names the clip (the loader resolves it), rather than a source starting it.
+    ClipEntry* Resolve(const std::string& name, bool named = true) {
         if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
             name.find("..") != std::string::npos)
             return nullptr;
-        if (auto it = clips.find(name); it != clips.end()) return it->second.get();
+        if (auto it = clips.find(name); it != clips.end()) {
+            if (named) it->second->lastScene = scene;
+            return it->second.get();
+        }
         std::error_code ec;
         const fs::path folder = fs::path(DataDir()) / "Audio";
         if (!fs::is_directory(folder, ec)) return &anyName;
@@ -66,9 +77,10 @@ class MixerAudio final : public AudioBackend {
         auto entry = std::make_unique<ClipEntry>();
         entry->name = name;
         entry->path = file.string();
+        entry->lastScene = scene;
         ClipEntry* raw = entry.get();
         clips[name] = std::move(entry);
-        Load(*raw); // at scene load, so the first shot does not wait for the disk
+        if (fs::file_size(file, ec) <= kPreloadBytes && !ec) Load(*raw);
         return raw;
     }
 
@@ -82,6 +94,48 @@ class MixerAudio final : public AudioBackend {
         return e.chunk;
     }
 
+    Mix_Music* LoadStream(ClipEntry& e) {
+        if (e.stream || e.loadFailed || !open || e.path.empty()) return e.stream;
+        e.stream = Mix_LoadMUS(e.path.c_str());
+        if (!e.stream) {
+            e.loadFailed = true;
+            LogWarning("audio: cannot open " + e.path + " as music: " + Mix_GetError());
+        }
+        return e.stream;
+    }
+
+    static void Free(ClipEntry& e) {
+        if (e.chunk) Mix_FreeChunk(e.chunk);
+        if (e.stream) Mix_FreeMusic(e.stream);
+        e.chunk = nullptr;
+        e.stream = nullptr;
+        e.loadFailed = false;
+    }
+
+    // The sound data of clips that the scene just loaded does not name goes; the entries stay, so a
+    // handle still in use loads its clip again on its next start.
+    void SceneLoaded() {
+        for (auto& [name, e] : clips)
+            if (e->lastScene != scene) Free(*e);
+        ++scene;
+    }
+
+    // Music plays from its file on the mixer's music stream; the reserved channel stands for it.
+    int PlayMusic(AudioSource& source, ClipEntry& clip) {
+        Mix_Music* stream = LoadStream(clip);
+        if (!stream) return -1;
+        Mix_HaltMusic();
+        Mix_VolumeMusic(MixVolume(source.volume));
+        return Mix_PlayMusic(stream, -1) == 0 ? kMusicChannel : -1;
+    }
+
+    void Halt(int channel) {
+        if (channel == kMusicChannel)
+            Mix_HaltMusic();
+        else
+            Mix_HaltChannel(channel);
+    }
+
     int FreeEffectChannel() {
         for (int ch = kMusicChannel + 1; ch < kChannels; ++ch)
             if (!Mix_Playing(ch)) return ch;
@@ -93,26 +147,25 @@ class MixerAudio final : public AudioBackend {
         // A looping source restarts on its own channel; a second start must not leave the first loop
         // orphaned.
         if (open && Owns(source) && (source.loop || source.music)) {
-            Mix_HaltChannel(source.channel);
+            Halt(source.channel);
             owners[size_t(source.channel)] = nullptr;
         }
         source.channel = -1;
         int channel = -1;
-        ClipEntry* known = Resolve(source.clip.name);
-        Mix_Chunk* chunk = known && open ? Load(*known) : nullptr;
-        if (chunk) {
-            channel = source.music ? kMusicChannel : FreeEffectChannel();
+        ClipEntry* known = Resolve(source.clip.name, false);
+        if (known && open && source.music) {
+            channel = PlayMusic(source, *known);
+        } else if (Mix_Chunk* chunk = known && open ? Load(*known) : nullptr) {
+            channel = FreeEffectChannel();
             if (channel >= 0) {
                 Mix_HaltChannel(channel);
                 Mix_Volume(channel, MixVolume(source.volume));
-                // Music always loops; effects loop when asked to.
-                int loops = source.music || source.loop ? -1 : 0;
-                channel = Mix_PlayChannel(channel, chunk, loops);
+                channel = Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0);
             }
-            if (channel >= 0) {
-                owners[size_t(channel)] = &source;
-                source.channel = channel;
-            }
+        }
+        if (channel >= 0) {
+            owners[size_t(channel)] = &source;
+            source.channel = channel;
         }
         Record("play", source, channel);
     }
@@ -125,7 +178,7 @@ class MixerAudio final : public AudioBackend {
         int channel = -1;
         if (open && Owns(source)) {
             channel = source.channel;
-            Mix_HaltChannel(channel);
+            Halt(channel);
             owners[size_t(channel)] = nullptr;
         }
         source.channel = -1;
@@ -136,19 +189,21 @@ class MixerAudio final : public AudioBackend {
         int channel = -1;
         if (open && Owns(source)) {
             channel = source.channel;
-            Mix_Volume(channel, MixVolume(source.volume));
+            if (channel == kMusicChannel)
+                Mix_VolumeMusic(MixVolume(source.volume));
+            else
+                Mix_Volume(channel, MixVolume(source.volume));
         }
         Record("volume", source, channel);
     }
 
     // The clip entries stay (handles in components remain valid); only their sound data goes.
     void Close() {
-        if (open) Mix_HaltChannel(-1);
-        for (auto& [name, e] : clips) {
-            if (e->chunk) Mix_FreeChunk(e->chunk);
-            e->chunk = nullptr;
-            e->loadFailed = false;
+        if (open) {
+            Mix_HaltMusic();
+            Mix_HaltChannel(-1);
         }
+        for (auto& [name, e] : clips) Free(*e);
         if (open) Mix_CloseAudio();
         owners.fill(nullptr);
         open = false;
@@ -215,6 +270,10 @@ bool AudioSystem::MixerOpen() const {
 
 AudioBackend& AudioSystem::Backend() {
     return *mixer_;
+}
+
+void AudioSystem::SceneLoaded() {
+    mixer_->SceneLoaded();
 }
 
 const void* AudioSystem::ResolveClip(const std::string& name) {

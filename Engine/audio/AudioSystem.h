@@ -1,6 +1,7 @@
 #pragma once
 // Sound over SDL_mixer: the back end behind every AudioSource. Clips are
 // `<data>/Audio/<name>.wav`, written by the sound synthesiser at build time.
+// Effects are decoded into memory; music is streamed from its file.
 #include <deque>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ class AudioSystem {
     // sound. A data folder without an Audio folder at all (a test fixture)
     // accepts every name. A handle stays valid while the data folder stays the same.
     const void* ResolveClip(const std::string& name);
+    // A scene finished loading (after the one before it was unloaded): the sound data of clips it
+    // does not name is freed, so the menu's music is not carried into a match.
+    void SceneLoaded();
 
     const std::deque<AudioCall>& CallLog() const;
     void ClearCallLog();
