@@ -119,6 +119,24 @@ void PrintTo(const LoadErrorCase& c, std::ostream* out) {
     *out << c.what;
 }
 
+// An object with `levels` generations of children below it.
+std::string NestedChildren(int levels) {
+    std::string text = R"({"objects":[)";
+    for (int i = 0; i < levels; ++i) text += R"({"name":"N","children":[)";
+    text += R"({"name":"Leaf"})";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
+// A position wrapped in `levels` lists.
+std::string NestedPosition(int levels) {
+    return R"({"objects":[{"name":"P","position":)" + std::string(levels, '[') + std::string(levels, ']') +
+           "}]}";
+}
+
+const std::string kDeepChildren = NestedChildren(16000);
+const std::string kDeepPosition = NestedPosition(200000);
+
 class SceneLoadErrors : public testing::TestWithParam<LoadErrorCase> {};
 
 TEST_P(SceneLoadErrors, NameFileObjectComponentAndField) {
@@ -195,7 +213,25 @@ INSTANTIATE_TEST_SUITE_P(
                       "unknown key 'colour'"},
         LoadErrorCase{"nameless object", R"({"objects":[{"tag":"P"}]})", "every object needs a name"},
         LoadErrorCase{"include outside the data", R"({"objects":[{"include":"../../etc/passwd"}]})",
-                      "must be a relative path inside the data folder"}),
+                      "must be a relative path inside the data folder"},
+        LoadErrorCase{"physics step that is 0 as a float", R"({"physicsStep":1e-40})",
+                      "test.json: 'physicsStep' must be a number of seconds from 0.0001 to 1"},
+        LoadErrorCase{"physics step of a nanosecond", R"({"physicsStep":1e-9})",
+                      "test.json: 'physicsStep' must be a number of seconds from 0.0001 to 1"},
+        LoadErrorCase{"infinite float field",
+                      R"({"objects":[{"name":"P","components":[{"type":"Probe","speed":1e308}]}]})",
+                      "component 'Probe': field 'speed' holds 1e+308, which is not a finite float"},
+        LoadErrorCase{"infinite vector",
+                      R"({"objects":[{"name":"P","components":[{"type":"Probe","dir":[1e39,0]}]}]})",
+                      "field 'dir' expects [x, y] of finite numbers"},
+        LoadErrorCase{"infinite position", R"({"objects":[{"name":"P","position":[0,-1e300]}]})",
+                      "object 'P': 'position' must be [x, y] or [x, y, z] of finite numbers"},
+        LoadErrorCase{"infinite rotation", R"({"objects":[{"name":"P","rotation":1e39}]})",
+                      "object 'P': 'rotation' must be a finite number of degrees"},
+        LoadErrorCase{"children nested too deep", kDeepChildren.c_str(),
+                      "object 'N': children nest more than 64 levels deep"},
+        LoadErrorCase{"position nested deep", kDeepPosition.c_str(),
+                      "object 'P': 'position' must be [x, y] or [x, y, z]"}),
     [](const testing::TestParamInfo<LoadErrorCase>& info) {
         std::string name = info.param.what;
         for (char& c : name)

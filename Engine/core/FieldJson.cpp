@@ -5,6 +5,8 @@
 #include "Services.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace eng {
 
@@ -29,11 +31,25 @@ static json ColorJson(Color c) {
     return json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
 }
 
+bool IsFiniteFloat(const json& j) {
+    if (j.is_number_integer()) return true; // even 2^64 is far inside the float range
+    if (!j.is_number_float()) return false;
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
 static bool Numbers(const json& j, size_t lo, size_t hi) {
     if (!j.is_array() || j.size() < lo || j.size() > hi) return false;
     for (auto& e : j)
-        if (!e.is_number()) return false;
+        if (!IsFiniteFloat(e)) return false;
     return true;
+}
+
+// A value as an error line can show it: nested lists and objects are named, not printed.
+static std::string Shown(const json& value) {
+    if (value.is_array()) return "a list";
+    if (value.is_object()) return "an object";
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 static bool ParseHex(const std::string& s, Color& c) {
@@ -106,8 +122,10 @@ class ApplyVisitor final : public FieldVisitor {
     }
     void Field(const char* n, float& v) override {
         if (auto* j = Get(n)) {
-            if (j->is_number())
+            if (IsFiniteFloat(*j))
                 v = j->get<float>();
+            else if (j->is_number())
+                Fail(n, "holds " + j->dump() + ", which is not a finite float");
             else
                 Fail(n, "expects a number");
         }
@@ -142,13 +160,15 @@ class ApplyVisitor final : public FieldVisitor {
         }
     }
     void Field(const char* n, Vec2& v) override {
-        if (auto* j = Get(n); j && !JsonToVec2(*j, v)) Fail(n, "expects [x, y]");
+        if (auto* j = Get(n); j && !JsonToVec2(*j, v)) Fail(n, "expects [x, y] of finite numbers");
     }
     void Field(const char* n, Vec3& v) override {
-        if (auto* j = Get(n); j && !JsonToVec3(*j, v)) Fail(n, "expects [x, y] or [x, y, z]");
+        if (auto* j = Get(n); j && !JsonToVec3(*j, v))
+            Fail(n, "expects [x, y] or [x, y, z] of finite numbers");
     }
     void Field(const char* n, Color& v) override {
-        if (auto* j = Get(n); j && !JsonToColor(*j, v)) Fail(n, "expects [r, g, b, a] or \"#rrggbb\"");
+        if (auto* j = Get(n); j && !JsonToColor(*j, v))
+            Fail(n, "expects [r, g, b, a] of finite numbers or \"#rrggbb\"");
     }
     void Field(const char* n, std::vector<int>& v) override {
         if (auto* j = Get(n)) {
@@ -162,7 +182,7 @@ class ApplyVisitor final : public FieldVisitor {
     }
     void Field(const char* n, std::vector<float>& v) override {
         if (auto* j = Get(n)) {
-            if (!Numbers(*j, 0, SIZE_MAX)) return Fail(n, "expects a list of numbers");
+            if (!Numbers(*j, 0, SIZE_MAX)) return Fail(n, "expects a list of finite numbers");
             v.clear();
             for (auto& e : *j) v.push_back(e.get<float>());
         }
@@ -411,12 +431,12 @@ bool WriteObjectField(GameObject& o, const std::string& name, const json& value,
         o.SetPosition(p);
     else if (name == "localPosition" && JsonToVec3(value, p))
         o.SetLocalPosition(p);
-    else if (name == "rotation" && value.is_number())
+    else if (name == "rotation" && IsFiniteFloat(value))
         o.SetRotation(value.get<float>());
-    else if (name == "localRotation" && value.is_number())
+    else if (name == "localRotation" && IsFiniteFloat(value))
         o.SetLocalRotation(value.get<float>());
     else {
-        error = "field '" + name + "' of GameObject cannot be set to " + value.dump();
+        error = "field '" + name + "' of GameObject cannot be set to " + Shown(value);
         return false;
     }
     return true;

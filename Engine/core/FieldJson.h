@@ -38,8 +38,11 @@ bool ReadField(Component& component, const std::string& name, nlohmann::json& ou
 // The names of a component's declared fields, in declaration order.
 std::vector<std::string> FieldNames(Component& component);
 
+// A JSON number that a float holds as a finite value (1e308 would become infinity).
+bool IsFiniteFloat(const nlohmann::json& j);
+
 // Scene-data forms of vectors and colours: [x, y]; [x, y] or [x, y, z];
-// [r, g, b], [r, g, b, a] or "#rrggbb(aa)". False when the value has another form.
+// [r, g, b], [r, g, b, a] or "#rrggbb(aa)", of finite numbers. False when the value has another form.
 bool JsonToVec2(const nlohmann::json& j, Vec2& out);
 bool JsonToVec3(const nlohmann::json& j, Vec3& out);
 bool JsonToColor(const nlohmann::json& j, Color& out);

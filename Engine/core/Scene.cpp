@@ -4,9 +4,20 @@
 #include "Registry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 namespace eng {
+
+namespace {
+
+std::string Seconds(float seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(seconds));
+    return text;
+}
+
+} // namespace
 
 Scene::Scene(eng::Services& services) : services_(services) {}
 
@@ -268,7 +279,15 @@ void Scene::BeginFrame(float dt) {
 }
 
 void Scene::StepPhysics() {
-    while (physicsTime_ + fixedDeltaTime_ <= time_ + 1e-9) {
+    for (int steps = 0; physicsTime_ + fixedDeltaTime_ <= time_ + 1e-9; ++steps) {
+        if (steps == kMaxPhysicsStepsPerFrame) {
+            if (!physicsDropWarned_)
+                LogWarning("physics: a frame needed more than " + std::to_string(kMaxPhysicsStepsPerFrame) +
+                           " steps of " + Seconds(fixedDeltaTime_) + "; the rest of its time is dropped");
+            physicsDropWarned_ = true;
+            physicsTime_ = time_;
+            break;
+        }
         const size_t n = fixedUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = fixedUpdaters_[i];

@@ -85,6 +85,8 @@ class Scene {
     double Time() const { return time_; }
     float DeltaTime() const { return deltaTime_; }
     uint64_t Frame() const { return frame_; }
+    // A frame that falls further behind than this drops the rest of its physics time.
+    static constexpr int kMaxPhysicsStepsPerFrame = 64;
     float FixedDeltaTime() const { return fixedDeltaTime_; }
     void SetFixedDeltaTime(float step) { fixedDeltaTime_ = step; }
     Scheduler& GetScheduler() { return scheduler_; }
@@ -152,6 +154,7 @@ class Scene {
     uint64_t nextOrder_ = 1;
     bool created_ = false;
     bool listsDirty_ = false;
+    bool physicsDropWarned_ = false;
     Scheduler scheduler_{&time_, &frame_};
 };
 

@@ -16,7 +16,13 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
+// Includes may repeat a file; this bounds how far a few small files can multiply.
+constexpr size_t kMaxIncludes = 1000;
+constexpr size_t kMaxObjects = 200000;
+// Children below children; the loader and every tree walk recurse once per level.
+constexpr int kMaxNesting = 64;
 constexpr size_t kMaxFileBytes = 64u << 20;
+constexpr float kMinPhysicsStep = 0.0001f;
 
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -72,9 +78,12 @@ class Loader {
                 return Fail(file, "unknown key '" + k + "'");
         }
         if (auto it = root.find("physicsStep"); it != root.end()) {
-            if (!it->is_number() || it->get<double>() <= 0 || it->get<double>() > 1)
-                return Fail(file, "'physicsStep' must be a number of seconds in (0, 1]");
-            scene_.SetFixedDeltaTime(it->get<float>());
+            // Checked as stored: 1e-40 is above 0 as a double, but as a float it is 0 or a
+            // denormal that the physics clock cannot advance by.
+            const float step = it->is_number() ? it->get<float>() : 0.0f;
+            if (!(step >= kMinPhysicsStep) || step > 1.0f)
+                return Fail(file, "'physicsStep' must be a number of seconds from 0.0001 to 1");
+            scene_.SetFixedDeltaTime(step);
         }
         if (!LoadList(root, "objects", file, baseDir, false, 0)) return false;
         if (!LoadList(root, "templates", file, baseDir, true, 0)) return false;
@@ -92,7 +101,7 @@ class Loader {
                 if (!Include(entry, key, file, baseDir, templates, depth)) return false;
                 continue;
             }
-            if (!LoadObject(entry, nullptr, file, templates, nullptr)) return false;
+            if (!LoadObject(entry, nullptr, file, templates, nullptr, 0)) return false;
         }
         return true;
     }
@@ -106,21 +115,39 @@ class Loader {
         // Scene data may only include files from the data folder, never absolute or upward paths.
         if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos)
             return Fail(file, "include '" + rel + "' must be a relative path inside the data folder");
+        if (++includeCount_ > kMaxIncludes)
+            return Fail(file, "more than " + std::to_string(kMaxIncludes) + " includes in one scene");
         std::string path = baseDir + "/" + rel;
+        const json* doc = Included(path, file, rel);
+        return doc && LoadList(*doc, key, path, DirOf(path), templates, depth + 1);
+    }
+
+    // Each file is read and parsed once, however often it is included.
+    const json* Included(const std::string& path, const std::string& file, const std::string& rel) {
+        if (auto it = included_.find(path); it != included_.end()) return it->second.get();
         std::string text;
-        if (!ReadFile(path, text)) return Fail(file, "cannot read included file '" + rel + "'");
+        if (!ReadFile(path, text)) {
+            Fail(file, "cannot read included file '" + rel + "'");
+            return nullptr;
+        }
         json doc;
         std::string why;
-        if (!ParseJson(text, doc, why)) return Fail(path, why);
-        if (!doc.is_object()) return Fail(path, "an included file must be a JSON object");
-        included_.push_back(std::make_unique<json>(std::move(doc)));
-        return LoadList(*included_.back(), key, path, DirOf(path), templates, depth + 1);
+        if (!ParseJson(text, doc, why)) {
+            Fail(path, why);
+            return nullptr;
+        }
+        if (!doc.is_object()) {
+            Fail(path, "an included file must be a JSON object");
+            return nullptr;
+        }
+        return included_.emplace(path, std::make_unique<json>(std::move(doc))).first->second.get();
     }
 
     bool LoadObject(const json& data, GameObject* parent, const std::string& file, bool templ,
-                    GameObject* templateRoot) {
+                    GameObject* templateRoot, int nesting) {
         if (!data.is_object()) return Fail(file, "an object must be a JSON object");
-        if (++objectCount_ > 200000) return Fail(file, "too many objects");
+        if (++objectCount_ > kMaxObjects)
+            return Fail(file, "more than " + std::to_string(kMaxObjects) + " objects in one scene");
         std::string name;
         if (auto it = data.find("name"); it != data.end()) {
             if (!it->is_string()) return Fail(file, "an object's 'name' must be a string");
@@ -147,10 +174,10 @@ class Loader {
         if (auto it = data.find("position"); it != data.end()) {
             std::string why;
             if (!WriteObjectField(*o, "localPosition", *it, why))
-                return Fail(where, "'position' must be [x, y] or [x, y, z]");
+                return Fail(where, "'position' must be [x, y] or [x, y, z] of finite numbers");
         }
         if (auto it = data.find("rotation"); it != data.end()) {
-            if (!it->is_number()) return Fail(where, "'rotation' must be a number of degrees");
+            if (!IsFiniteFloat(*it)) return Fail(where, "'rotation' must be a finite number of degrees");
             o->SetLocalRotation(it->get<float>());
         }
         if (auto it = data.find("components"); it != data.end()) {
@@ -169,8 +196,10 @@ class Loader {
         }
         if (auto it = data.find("children"); it != data.end()) {
             if (!it->is_array()) return Fail(where, "'children' must be a list");
+            if (!it->empty() && nesting + 1 >= kMaxNesting)
+                return Fail(where, "children nest more than " + std::to_string(kMaxNesting) + " levels deep");
             for (const json& child : *it)
-                if (!LoadObject(child, o, file, templ, templateRoot)) return false;
+                if (!LoadObject(child, o, file, templ, templateRoot, nesting + 1)) return false;
         }
         return true;
     }
@@ -233,7 +262,8 @@ class Loader {
     Scene& scene_;
     std::string& error_;
     std::vector<PendingComponent> pending_;
-    std::vector<std::unique_ptr<json>> included_;
+    std::unordered_map<std::string, std::unique_ptr<json>> included_;
+    size_t includeCount_ = 0;
     size_t objectCount_ = 0;
 };
 
