@@ -16,6 +16,9 @@ PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-de
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin fonts-dejavu-core
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20
+# Inputs up to 256 KiB reach deep nesting; an input that runs longer than this is a hang.
+FUZZ_MAX_LEN ?= 262144
+FUZZ_TIMEOUT ?= 5
 GAME_ARGS ?=
 PREFIX ?= /usr/local
 # Installing needs root only where PREFIX is not ours to write (DESTDIR staging never does).
@@ -60,7 +63,9 @@ test-fuzz: setup
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p build/fuzz/corpus/$$name; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build/fuzz/$$name- build/fuzz/corpus/$$name fuzz/seeds/$$name > build/fuzz/$$name.log 2>&1 \
+	  dict=; [ -f fuzz/$$name.dict ] && dict=-dict=fuzz/$$name.dict; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=$(FUZZ_TIMEOUT) $$dict \
+	    -artifact_prefix=build/fuzz/$$name- build/fuzz/corpus/$$name fuzz/seeds/$$name > build/fuzz/$$name.log 2>&1 \
 	    || { tail -40 build/fuzz/$$name.log; exit 1; }; \
 	  tail -1 build/fuzz/$$name.log; \
 	done
