@@ -2,6 +2,7 @@
 #include "GameRun.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -114,8 +115,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"pref_float_not_finite", R"({"t":0,"pref":"Music","float":1e39})",
                    "1e+39 is not a finite 32-bit float"},
         BadCommand{"pref_key_too_long", kLongKeyPref, "pref needs a usable key (key longer than 256 bytes)"},
-        BadCommand{"pref_key_empty", R"({"t":0,"pref":"","int":1})", "pref needs a usable key (empty key)"}),
+        BadCommand{"pref_key_empty", R"({"t":0,"pref":"","int":1})", "pref needs a usable key (empty key)"},
+        // The whole script is checked before the game starts, so these fail although the run
+        // would quit before their time comes.
+        BadCommand{"late_unknown_verb", "{\"t\":1,\"quit\":true}\n{\"t\":500,\"jump\":true}",
+                   "script line 2: unknown command 'jump'"},
+        BadCommand{"late_unknown_component",
+                   "{\"t\":1,\"quit\":true}\n"
+                   R"({"t":500,"probe":"Player","component":"Nope","fields":["x"]})",
+                   "script line 2: unknown component 'Nope'"},
+        BadCommand{"late_unknown_operation",
+                   "{\"t\":1,\"quit\":true}\n"
+                   R"({"t":500,"call":"Player","component":"AudioSource","op":"Explode"})",
+                   "script line 2: unknown operation 'Explode' of AudioSource"},
+        BadCommand{"late_bad_stick",
+                   "{\"t\":1,\"quit\":true}\n"
+                   R"({"t":500,"stick":"move","x":"left","y":0})",
+                   "script line 2: stick needs numbers x and y"},
+        BadCommand{"misspelt_argument",
+                   R"({"t":0,"probe":"Player","component":"Body","feilds":["velocity"]})",
+                   "script line 1: probe has no 'feilds'"},
+        BadCommand{"two_verbs", R"({"t":0,"pref":"Coins","int":1,"quit":true})",
+                   "script line 1: one command per line: 'pref' and 'quit' are two"},
+        BadCommand{"endless_time", R"({"t":1e308,"quit":true})",
+                   "script line 1 needs a time \"t\" from 0 to 100000 seconds"}),
     [](const testing::TestParamInfo<BadCommand>& info) { return std::string(info.param.name); });
+
+TEST(Automation, AFolderGivenAsTheScriptIsAnError) {
+    const std::string dir = TempDir();
+    std::filesystem::create_directory(dir + "/scripts");
+    ScriptRun r =
+        test::RunCommand(dir, std::string(ZS_GAME_BINARY) + " --headless --data " + kCore + " --profile " +
+                                  dir + "/profile.txt --script " + dir + "/scripts");
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_THAT(r.lines[0]["error"].get<std::string>(),
+                testing::HasSubstr("scripts is a folder, not a file"));
+}
 
 TEST(Automation, ALoadErrorNamesTheFileAndFailsTheRun) {
     std::string dir = TempDir();

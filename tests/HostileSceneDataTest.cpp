@@ -2,6 +2,7 @@
 // run, and never hang the frame loop or exhaust the machine.
 #include "Registry.h"
 #include "SceneLoader.h"
+#include "Services.h"
 #include "TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -74,8 +75,9 @@ TEST(HostileSceneData, IncludesThatMultiplyStopAtTheLimit) {
         out << "]}";
     }
     std::string error;
-    auto scene =
-        eng::LoadSceneText(R"({"objects": [{"include": "level0.json"}]})", "scene.json", dir.string(), error);
+    eng::Services services;
+    auto scene = eng::LoadSceneText(R"({"objects": [{"include": "level0.json"}]})", "scene.json",
+                                    dir.string(), services, error);
     EXPECT_EQ(scene, nullptr);
     EXPECT_THAT(error, testing::HasSubstr("more than 1000 includes in one scene"));
     std::filesystem::remove_all(dir);

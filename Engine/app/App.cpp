@@ -190,6 +190,7 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
 
     if (!options_.scriptPath.empty() && !automation_.LoadFile(options_.scriptPath, error)) {
         std::cerr << error << '\n';
+        std::cout << Automation::ErrorLine(0, error) << std::endl;
         exitCode = 2;
         return false;
     }

@@ -4,14 +4,13 @@
 #include "Platform.h"
 #include "Registry.h"
 #include "Scene.h"
+#include "ScriptCheck.h"
 #include "Services.h"
 #include "Ui.h"
 
-#include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <limits>
-#include <set>
 #include <sstream>
 
 namespace eng {
@@ -38,35 +37,14 @@ GameObject* FindObject(Scene& scene, const std::string& spec, const std::string&
 }
 
 // Writes a `pref` command into the profile store; false when it is malformed or
-// holds a value the store cannot keep as it is (no wrapping, no infinity).
+// holds a value the store cannot keep as it is.
 bool ApplyPref(const json& d, Profile& prefs, std::string& error) {
-    std::string key = d["pref"].is_string() ? d["pref"].get<std::string>() : "";
-    if (const char* problem = Profile::KeyProblem(key)) {
-        error = "pref needs a usable key (" + std::string(problem) + ")";
-        return false;
-    }
-    const std::string name = "pref '" + key + "'";
-    if (d.contains("int") && d["int"].is_number_integer()) {
-        const json& number = d["int"];
-        const bool fits = number.is_number_unsigned()
-                              ? number.get<uint64_t>() <= uint64_t{INT32_MAX}
-                              : number.get<int64_t>() >= INT32_MIN && number.get<int64_t>() <= INT32_MAX;
-        if (!fits) {
-            error = name + ": " + number.dump() + " is out of the 32-bit integer range";
-            return false;
-        }
-        prefs.SetInt(key, static_cast<int32_t>(number.get<int64_t>()));
-    } else if (d.contains("float") && d["float"].is_number()) {
-        const double number = d["float"].get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
-            error = name + ": " + d["float"].dump() + " is not a finite 32-bit float";
-            return false;
-        }
-        prefs.SetFloat(key, static_cast<float>(number));
-    } else {
-        error = name + " needs an \"int\" or a \"float\" value";
-        return false;
-    }
+    if (!CheckPref(d, error)) return false;
+    const std::string key = d["pref"].get<std::string>();
+    if (d.contains("int"))
+        prefs.SetInt(key, d["int"].get<int32_t>());
+    else
+        prefs.SetFloat(key, d["float"].get<float>());
     return true;
 }
 
@@ -135,13 +113,18 @@ bool ReadPath(GameObject* object, Component* component, const std::string& path,
 } // namespace
 
 bool Automation::LoadFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "script " + path + " is a folder, not a file of commands";
+        return false;
+    }
     std::ifstream in(path);
-    if (!in) {
+    std::stringstream ss;
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) {
         error = "cannot read script " + path;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     return LoadText(ss.str(), error);
 }
 
@@ -159,11 +142,21 @@ bool Automation::LoadText(const std::string& text, std::string& error, double st
             error = "script line " + std::to_string(lineNo) + " is not a JSON object";
             return false;
         }
-        if (!j.contains("t") || !j["t"].is_number() || j["t"].get<double>() < 0) {
-            error = "script line " + std::to_string(lineNo) + " needs a time \"t\" of zero or more seconds";
+        const std::string where = "script line " + std::to_string(lineNo);
+        if (!j.contains("t") || !j["t"].is_number() || !(j["t"].get<double>() >= 0) ||
+            j["t"].get<double>() > kMaxScriptSeconds) {
+            error = where + " needs a time \"t\" from 0 to " + std::to_string(int(kMaxScriptSeconds)) +
+                    " seconds";
             return false;
         }
-        // An unknown verb is reported when its time comes, as a command error.
+        // The whole script is checked before anything runs, so a mistake on a late line
+        // does not surface only after a long run.
+        std::string why;
+        const std::string verb = ScriptVerb(j, why);
+        if (verb.empty() || !CheckScriptCommand(j, verb, why)) {
+            error = where + ": " + why;
+            return false;
+        }
         added.push_back({j, start + j["t"].get<double>(), FindVerb(j)});
     }
     commands_.insert(commands_.end(), std::make_move_iterator(added.begin()),
@@ -355,15 +348,20 @@ Automation::Result Automation::App(Context& x) {
 }
 
 Automation::Result Automation::Prefs(Context& x) {
-    ordered_json all = ordered_json::object();
+    // Written entry by entry: an ordered JSON object looks each new key up in a list,
+    // which made a large profile quadratic. The store is sorted and its keys unique.
+    std::string text = "{\"t\":" + Time(x.c.t).dump() + ",\"prefs\":{";
+    bool first = true;
     for (const auto& [key, value] : services_.Prefs().Entries()) {
-        if (std::holds_alternative<int32_t>(value))
-            all[key] = std::get<int32_t>(value);
-        else
-            all[key] = FloatJson(std::get<float>(value));
+        if (!first) text += ',';
+        first = false;
+        text += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+        text += ':';
+        text += std::holds_alternative<int32_t>(value) ? json(std::get<int32_t>(value)).dump()
+                                                       : FloatJson(std::get<float>(value)).dump();
     }
-    x.line["prefs"] = all;
-    Print(x.line);
+    out_ << text << "}}\n";
+    out_.flush();
     return Result::Continue;
 }
 

@@ -1,0 +1,225 @@
+#include "ScriptCheck.h"
+
+#include "FieldJson.h"
+#include "Profile.h"
+#include "Registry.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+using Check = bool (*)(const json& command, const std::string& verb, std::string& error);
+
+struct VerbShape {
+    const char* name;
+    std::initializer_list<const char*> keys; // besides "t" and the verb itself
+    Check check;
+};
+
+bool Fails(std::string& error, std::string why) {
+    error = std::move(why);
+    return false;
+}
+
+bool IsInt32(const json& j) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t{INT32_MAX};
+    return j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
+}
+
+bool IsText(const json& j) {
+    return j.is_string() && !j.get<std::string>().empty();
+}
+
+// "Name", "Parent/Name", "#Tag" or "*".
+bool CheckTarget(const json& command, const std::string& verb, std::string& error) {
+    const json& target = command[verb];
+    if (!IsText(target)) return Fails(error, verb + " needs the name of an object, a \"#Tag\" or \"*\"");
+    if (target.get<std::string>() == "#") return Fails(error, verb + " names the tag '#' without a tag");
+    return true;
+}
+
+const ComponentClass* CheckComponent(const json& command, const std::string& verb, std::string& error,
+                                     bool objectFieldsToo) {
+    if (!command.contains("component") || !IsText(command["component"])) {
+        Fails(error, verb + " needs a \"component\"");
+        return nullptr;
+    }
+    const std::string name = command["component"].get<std::string>();
+    static const ComponentClass kObjectFields{};
+    if (objectFieldsToo && name == "GameObject") return &kObjectFields;
+    const ComponentClass* info = Registry::Get().Find(name);
+    if (!info) Fails(error, "unknown component '" + name + "'");
+    return info;
+}
+
+bool AnyValue(const json&, const std::string&, std::string&) {
+    return true;
+}
+
+bool Pref(const json& command, const std::string&, std::string& error) {
+    return CheckPref(command, error);
+}
+
+bool Stick(const json& command, const std::string&, std::string& error) {
+    const std::string role = command["stick"].is_string() ? command["stick"].get<std::string>() : "";
+    if (role != "move" && role != "aim") return Fails(error, "unknown stick '" + role + "' (move or aim)");
+    if (!command.contains("x") || !command.contains("y") || !IsFiniteFloat(command["x"]) ||
+        !IsFiniteFloat(command["y"]))
+        return Fails(error, "stick needs numbers x and y");
+    return true;
+}
+
+bool Press(const json& command, const std::string&, std::string& error) {
+    const json& target = command["press"];
+    if (target.is_string()) return CheckTarget(command, "press", error);
+    const char* form = "press needs an object name or {\"op\": ..., \"arg\": ...}";
+    if (!target.is_object() || !target.contains("op") || !IsText(target["op"])) return Fails(error, form);
+    for (auto it = target.begin(); it != target.end(); ++it)
+        if (it.key() != "op" && it.key() != "arg" && it.key() != "component")
+            return Fails(error, "press has no '" + it.key() + "' (op, arg, component)");
+    if (target.contains("arg") && !IsInt32(target["arg"]))
+        return Fails(error, "press's \"arg\" must be an integer");
+    if (target.contains("component") && !CheckComponent(target, "press", error, false)) return false;
+    return true;
+}
+
+bool Tap(const json& command, const std::string&, std::string& error) {
+    const json& p = command["tap"];
+    if (!p.is_array() || p.size() != 2 || !IsFiniteFloat(p[0]) || !IsFiniteFloat(p[1]))
+        return Fails(error, "tap needs [x, y] on the 1920x1080 canvas");
+    return true;
+}
+
+bool NamedText(const json& command, const std::string& verb, std::string& error) {
+    if (!IsText(command[verb])) return Fails(error, verb + " needs a name");
+    return true;
+}
+
+bool AppState(const json& command, const std::string&, std::string& error) {
+    const json& what = command["app"];
+    if (what != "pause" && what != "resume") return Fails(error, "app needs \"pause\" or \"resume\"");
+    return true;
+}
+
+bool Probe(const json& command, const std::string& verb, std::string& error) {
+    if (!CheckTarget(command, verb, error) || !CheckComponent(command, verb, error, true)) return false;
+    const json* fields = command.contains("fields") ? &command["fields"] : nullptr;
+    if (!fields || !fields->is_array() || fields->empty())
+        return Fails(error, "probe needs a list of \"fields\"");
+    for (const json& f : *fields)
+        if (!IsText(f)) return Fails(error, "probe fields must be strings");
+    return true;
+}
+
+bool Call(const json& command, const std::string& verb, std::string& error) {
+    if (!CheckTarget(command, verb, error)) return false;
+    if (command.contains("component") && command["component"] == "GameObject")
+        return Fails(error, "GameObject has no operations");
+    const ComponentClass* info = CheckComponent(command, verb, error, false);
+    if (!info) return false;
+    const std::string op =
+        command.contains("op") && command["op"].is_string() ? command["op"].get<std::string>() : "";
+    const Operation* operation = info->FindOperation(op);
+    if (!operation)
+        return Fails(error, "unknown operation '" + op + "' of " + command["component"].get<std::string>());
+    const bool hasArg = command.contains("arg");
+    if (hasArg && !IsInt32(command["arg"])) return Fails(error, "call's \"arg\" must be an integer");
+    if (operation->takesInt && !hasArg) return Fails(error, op + " needs an integer \"arg\"");
+    return true;
+}
+
+bool Set(const json& command, const std::string& verb, std::string& error) {
+    if (!CheckTarget(command, verb, error) || !CheckComponent(command, verb, error, true)) return false;
+    if (!command.contains("field") || !IsText(command["field"])) return Fails(error, "set needs a \"field\"");
+    if (!command.contains("value")) return Fails(error, "set needs a \"value\"");
+    return true;
+}
+
+const VerbShape kShapes[] = {
+    {"pref", {"int", "float"}, Pref},
+    {"stick", {"x", "y"}, Stick},
+    {"press", {}, Press},
+    {"tap", {}, Tap},
+    {"probe", {"component", "fields"}, Probe},
+    {"call", {"component", "op", "arg"}, Call},
+    {"set", {"component", "field", "value"}, Set},
+    {"count", {}, NamedText},
+    {"texts", {}, AnyValue},
+    {"prefs", {}, AnyValue},
+    {"screenshot", {}, NamedText},
+    {"ad", {}, NamedText},
+    {"app", {}, AppState},
+    {"quit", {}, AnyValue},
+};
+
+const VerbShape* FindShape(const std::string& key) {
+    for (const VerbShape& shape : kShapes)
+        if (key == shape.name) return &shape;
+    return nullptr;
+}
+
+} // namespace
+
+std::string ScriptVerb(const json& command, std::string& error) {
+    std::string verb;
+    std::string unknown;
+    for (auto it = command.begin(); it != command.end(); ++it) {
+        if (it.key() == "t") continue;
+        if (!FindShape(it.key())) {
+            unknown += (unknown.empty() ? "" : ", ") + it.key();
+            continue;
+        }
+        if (!verb.empty()) {
+            error = "one command per line: '" + verb + "' and '" + it.key() + "' are two";
+            return "";
+        }
+        verb = it.key();
+    }
+    if (verb.empty()) error = "unknown command '" + unknown + "'";
+    return verb;
+}
+
+bool CheckScriptCommand(const json& command, const std::string& verb, std::string& error) {
+    const VerbShape* shape = FindShape(verb);
+    if (!shape) return Fails(error, "unknown command '" + verb + "'");
+    for (auto it = command.begin(); it != command.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "t" || key == verb) continue;
+        bool known = false;
+        for (const char* k : shape->keys) known = known || key == k;
+        if (!known) return Fails(error, verb + " has no '" + key + "'");
+    }
+    return shape->check(command, verb, error);
+}
+
+bool CheckPref(const json& command, std::string& error) {
+    const std::string key = command["pref"].is_string() ? command["pref"].get<std::string>() : "";
+    if (const char* problem = Profile::KeyProblem(key))
+        return Fails(error, "pref needs a usable key (" + std::string(problem) + ")");
+    const std::string name = "pref '" + key + "'";
+    const bool hasInt = command.contains("int");
+    const bool hasFloat = command.contains("float");
+    if (hasInt == hasFloat) return Fails(error, name + " needs an \"int\" or a \"float\" value");
+    if (hasInt) {
+        const json& number = command["int"];
+        if (!number.is_number_integer()) return Fails(error, name + " needs an \"int\" or a \"float\" value");
+        if (!IsInt32(number))
+            return Fails(error, name + ": " + number.dump() + " is out of the 32-bit integer range");
+        return true;
+    }
+    const json& number = command["float"];
+    if (!number.is_number()) return Fails(error, name + " needs an \"int\" or a \"float\" value");
+    if (!IsFiniteFloat(number))
+        return Fails(error, name + ": " + number.dump() + " is not a finite 32-bit float");
+    return true;
+}
+
+} // namespace eng
