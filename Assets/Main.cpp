@@ -2,6 +2,7 @@
 // scenes, with what the engine needs to know of the game.
 #include "App.h"
 #include "GameBindings.h"
+#include "AutoPlayer.h"
 
 int main(int argc, char** argv) {
     eng::AppDescription app;
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     app.organisation = "Vellamorn";
     app.application = "ZombieShooter";
     app.bindings = GameBindings();
+    app.autopilot = [](bool playAlways) { return std::make_unique<AutoPlayer>(playAlways); };
     return eng::RunApp(app, argc, argv);
 }

@@ -140,6 +140,53 @@ void BM_BuildAndSubmitSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndSubmitSprites)->ArgName("onePage")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The floor to compare with: the same sprites on the same renderer, one
+// SDL_RenderCopyEx call each with its own tint, as a plain SDL game draws them.
+void BM_SpritesOneCallEach(benchmark::State& state) {
+    SpriteField field(state.range(0) == 1);
+    std::vector<eng::SpriteDraw> sprites;
+    eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
+                                             field.renderer->OutputSize());
+    SDL_Texture* tiny =
+        SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    SDL_SetRenderTarget(field.sdl, tiny);
+    const float k = view.PixelsPerUnit();
+    for (auto _ : state) {
+        state.PauseTiming();
+        field.Move(1.0f / 120);
+        SDL_RenderClear(field.sdl);
+        SDL_RenderFlush(field.sdl);
+        state.ResumeTiming();
+
+        field.renderer->CollectSprites(*field.scene, view, sprites);
+        for (const eng::SpriteDraw& s : sprites) {
+            SDL_Texture* texture = field.renderer->Texture(*s.frame);
+            if (!texture) continue;
+            const eng::SpriteFrame& f = *s.frame;
+            SDL_Rect src{f.x, f.y, f.w, f.h};
+            eng::Vec2 centre = view.ToScreen(s.position);
+            SDL_FRect dst{centre.x - f.pivot.x * s.size.x * k, centre.y - f.pivot.y * s.size.y * k,
+                          s.size.x * k, s.size.y * k};
+            SDL_FPoint pivot{f.pivot.x * dst.w, f.pivot.y * dst.h};
+            SDL_Color c = eng::ToSdlColor(s.color);
+            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(texture, c.a);
+            SDL_RenderCopyExF(field.sdl, texture, &src, &dst, -s.rotationDeg, &pivot,
+                              s.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        }
+    }
+    Report(state, static_cast<int>(sprites.size()), sprites.size());
+    SDL_RenderFlush(field.sdl);
+    SDL_SetRenderTarget(field.sdl, nullptr);
+    SDL_DestroyTexture(tiny);
+}
+BENCHMARK(BM_SpritesOneCallEach)
+    ->ArgName("onePage")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
 // The two halves of the above: gathering the sprites in drawing order, and
 // turning them into vertices and draw calls.
 void BM_CollectSprites(benchmark::State& state) {

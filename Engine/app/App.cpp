@@ -9,6 +9,7 @@
 #include "Registry.h"
 #include "Scene.h"
 #include "SceneLoader.h"
+#include "Ui.h"
 #include "Services.h"
 
 #include <SDL.h>
@@ -28,7 +29,7 @@ constexpr double kDefaultHeadlessSeconds = 600;
 
 const char* kUsage =
     "usage: zombie-shooter [--headless] [--fps N] [--seed N] [--scene N] [--profile PATH] [--data DIR]\n"
-    "                      [--script FILE] [--seconds S] [--fullscreen] [--window WxH]\n";
+    "                      [--script FILE] [--seconds S] [--fullscreen] [--window WxH] [--bot]\n";
 
 bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
     char* end = nullptr;
@@ -69,6 +70,8 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         long long n = 0;
         if (a == "--headless")
             o.headless = true;
+        else if (a == "--bot")
+            o.bot = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
         else if (a == "--fps") {
@@ -167,6 +170,34 @@ std::unique_ptr<Scene> LoadIndexed(int index, Services& services, std::string& e
 
 } // namespace
 
+// The pilot's hands: the same sticks and buttons a person's fingers reach.
+class PilotHands final : public PilotControls {
+  public:
+    PilotHands(Platform& platform, bool headless, std::unique_ptr<Scene>& scene)
+        : platform_(platform), scene_(scene), headless_(headless) {}
+    void HoldStick(const std::string& role, Vec2 deflection) override { platform_.HoldStick(role, deflection); }
+    bool PressButton(const std::string& component, const std::string& operation, int argument) override {
+        if (!scene_) return false;
+        for (Component* c : scene_->ComponentsOf<Button>()) {
+            auto* b = static_cast<Button*>(c);
+            GameObject& o = b->gameObject();
+            if (b->Removed() || !b->interactable || o.Destroyed() || !o.ActiveInHierarchy()) continue;
+            if (b->operation != operation || b->argument != argument) continue;
+            if (!component.empty() && b->component != component) continue;
+            b->Press();
+            return true;
+        }
+        return false;
+    }
+    double IdleSeconds() const override { return platform_.IdleSeconds(); }
+    bool Headless() const override { return headless_; }
+
+  private:
+    Platform& platform_;
+    std::unique_ptr<Scene>& scene_;
+    bool headless_;
+};
+
 AppLoop::AppLoop() : automation_(std::cout, services_) {}
 
 AppLoop::~AppLoop() = default;
@@ -200,6 +231,11 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     automation_.RunStartupPrefs();
 
     platform_ = CreatePlatform(options_, app, rt);
+    // Headless runs have no person to wait for: there the pilot plays only when asked.
+    if (platform_ && app.autopilot && (options_.bot || !options_.headless)) {
+        pilot_ = app.autopilot(options_.bot);
+        hands_ = std::make_unique<PilotHands>(*platform_, options_.headless, scene_);
+    }
     if (!platform_) {
         exitCode = 1;
         return false;
@@ -277,6 +313,7 @@ bool AppLoop::Step() {
             return false;
         }
     }
+    if (pilot_) pilot_->Drive(*scene_, *hands_);
     platform_->BeginFrame(*scene_, dt);
     platform_->UpdateServices(*scene_, dt);
     // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.

@@ -1,4 +1,5 @@
 #pragma once
+#include "Autopilot.h"
 #include "Input.h"
 
 #include <string>
@@ -13,6 +14,9 @@ struct AppDescription {
     std::string application;
     // Keys and pad buttons that press named buttons of the open scene.
     std::vector<ButtonBinding> bindings;
+    // Makes the game's pilot, if it has one: it plays with --bot, and in a
+    // window it may take over an idle game.
+    AutopilotFactory autopilot;
 };
 
 // Parses the command line, opens the window (or runs headless), loads the

@@ -1,4 +1,5 @@
 #pragma once
+#include "Autopilot.h"
 // The application's frame loop as one step at a time, so that whoever owns the main loop (a plain
 // loop on the desktop, the browser's animation frames on the web) can drive it.
 #include "App.h"
@@ -42,6 +43,8 @@ class AppLoop {
     Automation automation_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Autopilot> pilot_; // the game's autoplay player, when it plays
+    std::unique_ptr<PilotControls> hands_;
     bool scripted_ = false, paused_ = false;
     double endAt_ = 0; // headless: the game time at which the run ends (0: when the script does)
     float fixedDt_ = 1.0f / 120;

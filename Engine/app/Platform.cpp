@@ -95,6 +95,7 @@ class SdlPlatform final : public Platform {
         return ads_.HandleCommand(command, error);
     }
     void HoldStick(const std::string& role, Vec2 deflection) override { ui_.HoldStick(role, deflection); }
+    double IdleSeconds() const override { return idleSeconds_; }
     void OpenUrl(const std::string& url) {
         if (headless_) {
             LogInfo("open url (not opened when headless): " + url);
@@ -136,6 +137,7 @@ class SdlPlatform final : public Platform {
     AdScreen adScreen_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     Scene* scene_ = nullptr;
+    double idleSeconds_ = 0; // since a person last gave any input
     bool focused_ = true, minimized_ = false, background_ = false, reportedPause_ = false;
     bool provided_ = false;
 };
@@ -308,7 +310,7 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
             adScreen_.Release();
             break;
         default:
-            input_.HandleEvent(e);
+            if (input_.HandleEvent(e)) idleSeconds_ = 0;
             break;
         }
     }
@@ -321,6 +323,7 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
 }
 
 void SdlPlatform::BeginFrame(Scene& scene, float dt) {
+    idleSeconds_ += dt;
     std::vector<InputAction> actions;
     for (InputAction a : input_.TakeActions()) {
         if (a.kind == InputAction::Kind::ToggleFullscreen)

@@ -25,6 +25,7 @@ struct AppOptions {
     std::string profilePath; // empty: the per-user data folder
     std::string dataDir;     // empty: the data folder built beside the binary
     std::string scriptPath;
+    bool bot = false;   // --bot: the autoplay player takes the controls
     double seconds = 0; // headless without a script: how long to run
 };
 
@@ -53,6 +54,8 @@ class Platform {
     virtual bool AdCommand(const std::string& command, std::string& error) = 0;
     // A script holds a stick at a deflection; (0, 0) releases it.
     virtual void HoldStick(const std::string& role, Vec2 deflection) = 0;
+    // Seconds since a person last touched, clicked, typed or moved a pad.
+    virtual double IdleSeconds() const { return 0; }
 
     // Time to wait before the next frame in a window (frame limiter), in seconds.
     virtual void LimitFrame(double frameStartSeconds, int targetFps) = 0;

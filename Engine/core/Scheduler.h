@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -57,6 +58,7 @@ class Scheduler {
         uint64_t order;
     };
     void Resume(Entry& entry);
+    void CallLeft(const Component* owner);
 
     static bool Gone(const std::weak_ptr<Component>& alive);
 
@@ -65,6 +67,10 @@ class Scheduler {
     bool sweepDue_ = false;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Call> calls_;
+    // What each owner has here, so that stopping or forgetting one owner
+    // (thousands die in a frame) never walks everybody's sequences and calls.
+    std::unordered_map<const Component*, std::vector<Entry*>> entriesOf_;
+    std::unordered_map<const Component*, int> callsOf_;
     SequenceId nextId_ = 1;
     uint64_t nextCallOrder_ = 0;
 };

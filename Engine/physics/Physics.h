@@ -54,6 +54,7 @@ class Body : public Behaviour<Body> {
     void SyncFromTransform();
     void SyncToTransform();
     b2Body* body_ = nullptr;
+    size_t trackedAt_ = 0; // its place in the world's list of tracked bodies
     bool syncing_ = false;
     size_t trackIndex_ = SIZE_MAX; // place in the world's list of bodies
 };

@@ -57,6 +57,10 @@ class UiSystem {
     // The button a binding presses now: the first of its buttons that is
     // active and interactable, or null.
     static Button* FindBoundButton(Scene& scene, const ButtonBinding& binding);
+    // The first button of an active object bound to that operation and argument
+    // (of that component class, unless empty); null when there is none.
+    static Button* FindButtonFor(Scene& scene, const std::string& component, const std::string& operation,
+                                 int argument);
 
     // Draws every canvas, in order, over whatever is on the surface.
     void Draw(Scene& scene, Renderer& renderer, TextCache& texts);

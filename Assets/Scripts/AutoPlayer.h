@@ -1,0 +1,54 @@
+#pragma once
+// The autoplay player: it plays matches with the same sticks and buttons a
+// person has. In a match it keeps away from crowds, aims at the nearest
+// living zombie (the aiming stick fires while held), walks into the capture
+// zone, picks pickups up when nothing is close and switches weapons. With
+// --bot it plays from the first frame and, from the menu, goes round every
+// mode and map; otherwise it waits for the menu to stand idle for a minute
+// and plays a match to show the game, which the first touch ends. What it
+// earns in that demonstration is given back: the profile is restored.
+#include "Autopilot.h"
+#include "Math.h"
+#include "Profile.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace eng {
+class GameObject;
+class Scene;
+} // namespace eng
+
+class AutoPlayer : public eng::Autopilot {
+  public:
+    explicit AutoPlayer(bool playAlways) : playAlways_(playAlways) {}
+    void Drive(eng::Scene& scene, eng::PilotControls& controls) override;
+
+    static constexpr double kIdleBeforeDemo = 60; // seconds of an untouched menu
+    static constexpr double kMatchCap = 330;      // a match started from the menu ends here at the latest
+    static constexpr double kLeaveAfterEnd = 2;   // seconds on the result panel
+    static constexpr float kCrowdRadius = 7;      // zombies nearer than this push the player away
+    static constexpr float kAimRange = 14;        // the nearest living zombie within this is shot at
+    static constexpr float kPickupRange = 9;
+    static constexpr double kWeaponSwitchEvery = 20; // seconds
+
+  private:
+    void InMenu(eng::Scene& scene, eng::PilotControls& controls);
+    void InMatch(eng::Scene& scene, eng::PilotControls& controls);
+    void Play(eng::Scene& scene, eng::PilotControls& controls, eng::GameObject& player);
+    void Leave(eng::PilotControls& controls);
+    void EndDemo(eng::Scene& scene);
+
+    bool playAlways_;
+    bool demo_ = false;        // a demonstration match behind the idle menu
+    bool startedHere_ = false; // this match was started from the menu by the pilot
+    const eng::Scene* scene_ = nullptr;
+    double sceneTime_ = 0, endedFor_ = 0, lastSwitch_ = 0, lastIdle_ = 0;
+    int menuStep_ = 0;
+    int matches_ = 0; // started from the menu so far
+    int leaveStep_ = 0;
+    eng::Vec2 lastPosition_, stuckDetour_;
+    double stuckCheck_ = 0, detourUntil_ = 0;
+    std::optional<std::map<std::string, eng::Profile::Value, std::less<>>> savedProfile_;
+};

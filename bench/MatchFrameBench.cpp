@@ -1,0 +1,287 @@
+// The worst-case match frame: live zombies chasing a moving player inside a
+// walled arena, 10 000 corpses lying about and 200 projectiles in flight.
+// Projectiles kill zombies, each death leaves a corpse (the oldest corpse
+// goes) and a new zombie walks in from the wall, so the crowd keeps its size
+// and shape: a steady state. Beside the frame stands its floor from the same
+// run: Box2D's own time for the step of those bodies.
+//
+// One iteration is one frame holding one physics step (0.02 s of game time):
+// physics-step hooks, the Box2D step, trigger delivery, every-frame hooks,
+// delayed calls, sequences, spawns and deaths.
+#include "BenchSupport.h"
+#include "Graphics.h"
+#include "Physics.h"
+#include "Random.h"
+#include "Registry.h"
+#include "Scene.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCorpses = 10000;
+constexpr int kProjectiles = 200;
+constexpr float kArenaHalf = 40;    // world units inside the walls
+constexpr float kStep = 0.02f;      // the physics step
+constexpr float kZombieSpeed = 3;   // units per second
+constexpr float kBulletSpeed = 25;  // units per second
+constexpr float kBulletLife = 0.8f; // seconds
+constexpr int kWarmUpSteps = 1500;  // 30 s of game time: the crowd has found its shape
+constexpr int kMeasuredSteps = 300;
+
+class BenchArena;
+
+// The game's melee zombie in miniature: chases, bites while touching, takes
+// hits by tag, tints, and falls into a corpse that keeps its sprite and its
+// every-frame hook.
+class BenchZombie : public eng::Behaviour<BenchZombie> {
+  public:
+    eng::Body* body = nullptr;
+    eng::SpriteRenderer* sprite = nullptr;
+    eng::GameObject* player = nullptr;
+    BenchArena* arena = nullptr;
+    int hp = 3;
+    bool dead = false;
+    bool touching = false;
+    int bites = 0;
+
+    void OnCreate() override;
+    void Update() override {
+        if (dead || !player || !body) return;
+        eng::Vec2 d = player->Position().xy() - body->Position();
+        gameObject().SetRotation(eng::AngleDeg(d));
+        body->SetVelocity(d.Normalized() * kZombieSpeed);
+    }
+    void OnTriggerEnter(eng::Collider& other) override;
+    void OnTriggerExit(eng::Collider& other) override {
+        if (other.Tag() != "Player") return;
+        touching = false;
+        StopSequences("PlayerDamage");
+    }
+    eng::Sequence PlayerDamage() {
+        do {
+            ++bites;
+            co_await eng::WaitForSeconds(2);
+        } while (touching);
+    }
+    eng::Sequence SelfDamage() {
+        if (sprite) sprite->color = {1, 0.55f, 0.55f, 1};
+        co_await eng::WaitForSeconds(1);
+        if (sprite) sprite->color = dead ? eng::Color{0.5f, 0.5f, 0.5f, 1} : eng::Color{1, 1, 1, 1};
+    }
+    void Die();
+};
+const eng::ComponentClass* const kZombie = eng::Registry::Get().Add<BenchZombie>("BenchZombie");
+
+// A player projectile: flies straight, destroys itself at its first zombie
+// or when its life runs out (a delayed call, like the game's "Optimize").
+class BenchBullet : public eng::Behaviour<BenchBullet> {
+  public:
+    bool spent = false;
+    void OnCreate() override {
+        InvokeNamed(
+            "Optimize", [this] { Spend(); }, kBulletLife);
+    }
+    void OnTriggerEnter(eng::Collider& other) override {
+        if (other.Tag() == "Enemie") Spend();
+    }
+    void Spend();
+};
+const eng::ComponentClass* const kBullet = eng::Registry::Get().Add<BenchBullet>("BenchBullet");
+
+// Keeps the match at its size: the player walks a slow circle and keeps 200
+// projectiles in the air, every death is replaced at the wall, and the
+// corpses never pass their number.
+class BenchArena : public eng::Behaviour<BenchArena> {
+  public:
+    eng::GameObject* zombieTemplate = nullptr;
+    eng::GameObject* bulletTemplate = nullptr;
+    eng::GameObject* player = nullptr;
+    std::deque<eng::GameObject*> corpses;
+    int liveBullets = 0;
+    int deaths = 0;
+    float aim = 0;
+    eng::Random random;
+
+    void FixedUpdate() override {
+        float t = static_cast<float>(Time());
+        player->GetComponent<eng::Body>()->SetVelocity({std::cos(t * 0.2f) * 2, std::sin(t * 0.2f) * 2});
+        while (liveBullets < kProjectiles) {
+            aim += 2.39996f; // the golden angle: a spray all round the player
+            eng::Vec2 dir{std::cos(aim), std::sin(aim)};
+            eng::Vec3 from = player->Position() + eng::Vec3{dir.x * 0.8f, dir.y * 0.8f, 0};
+            eng::GameObject* b = scene().Instantiate(bulletTemplate, from, eng::AngleDeg(dir));
+            b->GetComponent<eng::Body>()->SetVelocity(dir * kBulletSpeed);
+            ++liveBullets;
+        }
+    }
+    eng::Vec3 WallPoint() {
+        float along = random.Range(-kArenaHalf + 1, kArenaHalf - 1);
+        float inside = kArenaHalf - 1.5f;
+        switch (random.Range(0, 4)) {
+        case 0:
+            return {along, inside, 0};
+        case 1:
+            return {along, -inside, 0};
+        case 2:
+            return {inside, along, 0};
+        default:
+            return {-inside, along, 0};
+        }
+    }
+    void SpawnZombie() { scene().Instantiate(zombieTemplate, WallPoint(), 0); }
+    void CorpseAdded(eng::GameObject* corpse) {
+        corpses.push_back(corpse);
+        ++deaths;
+        if (static_cast<int>(corpses.size()) > kCorpses) {
+            Destroy(corpses.front());
+            corpses.pop_front();
+        }
+        SpawnZombie();
+    }
+};
+const eng::ComponentClass* const kArena = eng::Registry::Get().Add<BenchArena>("BenchArena");
+
+void BenchZombie::OnCreate() {
+    body = GetComponent<eng::Body>();
+    sprite = GetComponent<eng::SpriteRenderer>();
+    player = FindWithTag("Player");
+    if (eng::GameObject* a = FindWithTag("Arena")) arena = a->GetComponent<BenchArena>();
+}
+
+void BenchZombie::OnTriggerEnter(eng::Collider& other) {
+    if (dead) return;
+    if (other.Tag() == "Player") {
+        touching = true;
+        StartSequence("PlayerDamage", PlayerDamage());
+    }
+    if (other.Tag() == "SimpleBullet") {
+        StartSequence("SelfDamage", SelfDamage());
+        if (--hp <= 0) Die();
+    }
+}
+
+void BenchZombie::Die() {
+    dead = true;
+    StopSequences("PlayerDamage");
+    eng::Scene& s = scene();
+    for (eng::CircleCollider* c : gameObject().GetComponents<eng::CircleCollider>()) s.RemoveComponent(c);
+    s.RemoveComponent(body);
+    body = nullptr;
+    if (sprite) sprite->sortingOrder = 2;
+    if (arena) arena->CorpseAdded(&gameObject());
+}
+
+void BenchBullet::Spend() {
+    if (spent) return;
+    spent = true;
+    if (eng::GameObject* a = FindWithTag("Arena")) --a->GetComponent<BenchArena>()->liveBullets;
+    Destroy(&gameObject());
+}
+
+void AddCircle(eng::Scene& scene, eng::GameObject* o, float radius, bool trigger) {
+    auto* c = scene.AddComponent<eng::CircleCollider>(o);
+    c->radius = radius;
+    c->isTrigger = trigger;
+}
+
+struct Match {
+    std::unique_ptr<eng::Scene> scene;
+    BenchArena* arena = nullptr;
+    eng::GameObject* player = nullptr;
+};
+
+Match BuildMatch(int zombies) {
+    Match m;
+    m.scene = std::make_unique<eng::Scene>(bench::Services());
+    eng::Scene& s = *m.scene;
+    eng::Random random;
+    random.Seed(5);
+
+    // Four walls of boxes, like the fences of a map.
+    for (int side = 0; side < 4; ++side) {
+        eng::GameObject* wall = s.CreateObject("Wall");
+        wall->SetTag("Obstacle");
+        bool horizontal = side < 2;
+        float at = (side % 2 ? -1.0f : 1.0f) * (kArenaHalf + 0.5f);
+        wall->SetLocalPosition(horizontal ? eng::Vec3{0, at, 0} : eng::Vec3{at, 0, 0});
+        s.AddComponent<eng::Body>(wall)->bodyType = eng::BodyType::Static;
+        s.AddComponent<eng::BoxCollider>(wall)->size =
+            horizontal ? eng::Vec2{2 * kArenaHalf + 2, 1} : eng::Vec2{1, 2 * kArenaHalf + 2};
+    }
+
+    m.player = s.CreateObject("Player");
+    m.player->SetTag("Player");
+    s.AddComponent<eng::Body>(m.player)->bodyType = eng::BodyType::Kinematic;
+    AddCircle(s, m.player, 0.5f, false);
+    s.AddComponent<eng::SpriteRenderer>(m.player);
+
+    eng::GameObject* zt = s.CreateObject("Zombie", nullptr, true);
+    zt->SetTag("Enemie");
+    s.AddComponent<eng::Body>(zt);
+    AddCircle(s, zt, 0.4f, false);
+    AddCircle(s, zt, 0.6f, true);
+    s.AddComponent<eng::SpriteRenderer>(zt)->sortingOrder = 3;
+    s.AddComponent<BenchZombie>(zt);
+
+    eng::GameObject* bt = s.CreateObject("Bullet", nullptr, true);
+    bt->SetTag("SimpleBullet");
+    s.AddComponent<eng::Body>(bt)->bodyType = eng::BodyType::Kinematic;
+    AddCircle(s, bt, 0.1f, true);
+    s.AddComponent<eng::SpriteRenderer>(bt)->sortingOrder = 4;
+    s.AddComponent<BenchBullet>(bt);
+
+    eng::GameObject* arenaObject = s.CreateObject("Arena");
+    arenaObject->SetTag("Arena");
+    m.arena = s.AddComponent<BenchArena>(arenaObject);
+    m.arena->zombieTemplate = zt;
+    m.arena->bulletTemplate = bt;
+    m.arena->player = m.player;
+    m.arena->random.Seed(9);
+
+    // The corpses of earlier fights: a sprite and a zombie's hooks, no body.
+    for (int i = 0; i < kCorpses; ++i) {
+        eng::GameObject* c = s.CreateObject("Corpse");
+        c->SetLocalPosition(
+            {random.Range(-kArenaHalf, kArenaHalf), random.Range(-kArenaHalf, kArenaHalf), 0});
+        s.AddComponent<eng::SpriteRenderer>(c)->sortingOrder = 2;
+        s.AddComponent<BenchZombie>(c)->dead = true;
+        m.arena->corpses.push_back(c);
+    }
+    s.RunCreation();
+    for (int i = 0; i < zombies; ++i) m.arena->SpawnZombie();
+    for (int i = 0; i < kWarmUpSteps; ++i) s.Frame(kStep);
+    return m;
+}
+
+void BM_MatchFrame(benchmark::State& state) {
+    Match m = BuildMatch(static_cast<int>(state.range(0)));
+    int deathsBefore = m.arena->deaths;
+    double box2dMs = 0;
+    for (auto _ : state) {
+        m.scene->Frame(kStep);
+        box2dMs += m.scene->System<eng::PhysicsWorld>().World().GetProfile().step;
+    }
+    // The floor, from the same run: Box2D's own step of the same bodies, as Box2D times it.
+    state.counters["box2d_ms"] = box2dMs / static_cast<double>(state.iterations());
+    state.counters["zombies"] = static_cast<double>(state.range(0));
+    state.counters["objects"] = static_cast<double>(m.scene->ObjectCount());
+    state.counters["deaths_per_s"] = static_cast<double>(m.arena->deaths - deathsBefore) /
+                                     (static_cast<double>(state.iterations()) * kStep);
+}
+BENCHMARK(BM_MatchFrame)
+    ->ArgName("zombies")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(kMeasuredSteps)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
