@@ -122,6 +122,35 @@ void BM_SceneSwitchMenuToMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneSwitchMenuToMatch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The `prefs` verb over a profile of N keys: the run that prints the whole
+// store less the same run without that line, so the figure is the verb alone.
+void BM_PrefsVerb(benchmark::State& state) {
+    const int keys = static_cast<int>(state.range(0));
+    std::vector<std::string> fill;
+    for (int i = 0; i < keys; ++i) fill.push_back(Pref(("Key" + std::to_string(i)).c_str(), i));
+    std::vector<std::string> without = fill, with = fill;
+    without.push_back(At(0.01, "\"quit\":true"));
+    with.push_back(At(0.005, "\"prefs\":true"));
+    with.push_back(At(0.01, "\"quit\":true"));
+    std::string base = WriteScript("prefs_base", without);
+    std::string verb = WriteScript("prefs_verb", with);
+    for (auto _ : state) {
+        ProcessRun a = RunGame({"--scene", "0"}, base);
+        ProcessRun b = RunGame({"--scene", "0"}, verb);
+        if (!a.ok || !b.ok) state.SkipWithError("the game did not run");
+        state.SetIterationTime(std::max(0.0, b.seconds - a.seconds));
+    }
+    std::remove(base.c_str());
+    std::remove(verb.c_str());
+}
+BENCHMARK(BM_PrefsVerb)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // A 300 s match of one mode on the valley, the autoplay player at the sticks.
 void BM_Match300sHeadless(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
