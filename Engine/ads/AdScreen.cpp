@@ -9,7 +9,7 @@ namespace eng {
 
 namespace {
 
-constexpr float kCanvasWidth = 1920, kCanvasHeight = 1080;
+constexpr float kCanvasWidth = kReferenceCanvas.x, kCanvasHeight = kReferenceCanvas.y;
 
 } // namespace
 

@@ -33,7 +33,7 @@ class AdScreen final : public UiOverlay {
                bool bold, Vec2 center, Color color);
 
     AdService& service_;
-    Vec2 surface_{1920, 1080};
+    Vec2 surface_ = kReferenceCanvas;
     TextLabel title_, kind_, close_, countdown_, banner_;
 };
 

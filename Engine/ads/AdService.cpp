@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr float kCanvasWidth = 1920, kCanvasHeight = 1080;
+constexpr float kCanvasWidth = kReferenceCanvas.x, kCanvasHeight = kReferenceCanvas.y;
 constexpr float kCloseSize = 110, kCloseMargin = 40;
 constexpr float kBannerScale = 2; // banner points to reference-canvas units
 

@@ -27,8 +27,9 @@ namespace eng {
 namespace {
 
 // The headless drawing surface, and the canvas that taps use.
-constexpr int kHeadlessWidth = 1920, kHeadlessHeight = 1080;
-constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
+constexpr int kHeadlessWidth = static_cast<int>(kReferenceCanvas.x);
+constexpr int kHeadlessHeight = static_cast<int>(kReferenceCanvas.y);
+constexpr float kReferenceWidth = kReferenceCanvas.x, kReferenceHeight = kReferenceCanvas.y;
 // While minimised or in the background nothing is drawn; the loop idles at this rate.
 constexpr int kBackgroundFps = 20;
 

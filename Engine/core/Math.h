@@ -12,7 +12,7 @@ constexpr float kTinyLength = 0.00001f;
 struct Vec2 {
     float x = 0, y = 0;
     Vec2() = default;
-    Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
     Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
     Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
     Vec2 operator*(float s) const { return {x * s, y * s}; }
@@ -24,6 +24,10 @@ struct Vec2 {
         return len > kTinyLength ? Vec2{x / len, y / len} : Vec2{0, 0};
     }
 };
+
+// The canvas every layout, script tap and advert rectangle is measured on; screens of
+// other sizes stretch it.
+inline constexpr Vec2 kReferenceCanvas{1920, 1080};
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;

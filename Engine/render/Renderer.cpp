@@ -13,7 +13,7 @@ namespace {
 
 constexpr Color kNoCameraBackground{0, 0, 0, 1};
 // How far the red channel drifts from the blue one at the screen's edge, at
-// weight 1 and intensity 1, on a 1080-pixel-high surface.
+// weight 1 and intensity 1, on a surface as high as the reference canvas.
 constexpr float kAberrationPixels = 6;
 
 // A component that takes part in this frame: not removed, on a live, active object.
@@ -58,7 +58,7 @@ PostEffects GatherPostEffects(Scene& scene) {
 }
 
 float AberrationPixels(const PostEffects& fx, Vec2 surface) {
-    return fx.aberration * fx.aberrationIntensity * kAberrationPixels * surface.y / 1080.0f;
+    return fx.aberration * fx.aberrationIntensity * kAberrationPixels * surface.y / kReferenceCanvas.y;
 }
 
 void GeometryBatch::Quad(const Vec2 corners[4], const Vec2 uv[4], SDL_Color color) {

@@ -18,7 +18,7 @@ class SpriteAtlas;
 struct WorldView {
     Vec2 center;
     float halfHeight = 5; // world units: the camera's orthographic size
-    Vec2 surface{1920, 1080};
+    Vec2 surface = kReferenceCanvas;
 
     float PixelsPerUnit() const { return surface.y / (2 * halfHeight); }
     float HalfWidth() const { return halfHeight * surface.x / surface.y; }

@@ -92,7 +92,7 @@ class InputState {
 
     std::map<SDL_Scancode, int> keyBindings_;
     std::map<int, int> padBindings_; // SDL_GameControllerButton to binding
-    Vec2 output_{1920, 1080};
+    Vec2 output_ = kReferenceCanvas;
     Vec2 pointScale_{1, 1};
     std::map<FingerId, Vec2> fingers_;
     std::set<SDL_Scancode> keys_;

@@ -11,7 +11,7 @@ namespace eng {
 // The canvas: the root of a widget tree, scaled to the window.
 class Canvas : public Behaviour<Canvas> {
   public:
-    Vec2 referenceResolution{1920, 1080};
+    Vec2 referenceResolution = kReferenceCanvas;
     float matchWidthOrHeight = 1; // 0 scales by width, 1 by height
     int sortingOrder = 0;
 
