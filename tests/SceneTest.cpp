@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadErrorCase{"syntax error on a later line",
                       "{\"objects\": [\n  {\"name\": \"P\"},\n  {\"name\" \"Q\"}\n]}",
                       "test.json: line 3, column 13: is not valid JSON (syntax error"},
+        LoadErrorCase{"number too big for a double", R"({"objects":[{"name":"P","rotation":3.4e338}]})",
+                      "test.json: is not valid JSON (number overflow"},
         LoadErrorCase{
             "misspelt body type",
             R"({"objects":[{"name":"P","components":[{"type":"Body","bodyType":"dynamik"}]}]})",

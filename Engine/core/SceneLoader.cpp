@@ -50,6 +50,12 @@ bool ParseJson(const std::string& text, json& out, std::string& why) {
         why = "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
               ": is not valid JSON (" + reason + ")";
         return false;
+    } catch (const json::exception& e) {
+        // A number too big for a double ("3.4e338") is reported without a position.
+        std::string reason = e.what();
+        if (auto tag = reason.find("] "); tag != std::string::npos) reason = reason.substr(tag + 2);
+        why = "is not valid JSON (" + reason + ")";
+        return false;
     }
 }
 
