@@ -9,7 +9,7 @@
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
 #   make test-web   plays it in headless Chromium with touch (run by make test)
-#   make bench-web  the crowded-frame benchmark in wasm (node) beside the desktop build
+#   make bench-web  the match-frame benchmark in wasm (node) beside the desktop build
 
 PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev \
@@ -82,8 +82,8 @@ web: setup
 bench-web: web build
 	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) setup-bench
 	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) run /bin/sh -c 'cmake --preset web >/dev/null && cmake --build --preset web --target zs_bench_web'
-	node build/web/zs_bench_web.js --benchmark_filter=CrowdedFrame
-	./build/release/bench/zs_bench --benchmark_filter=CrowdedFrame
+	node build/web/zs_bench_web.js --benchmark_filter=MatchFrame
+	./build/release/bench/zs_bench --benchmark_filter=MatchFrame
 
 web-serve: web
 	node web/serve.mjs build/web/site $(WEB_PORT)

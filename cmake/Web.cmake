@@ -49,11 +49,12 @@ target_link_options(zombie-shooter PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall','$UTF8ToString','$ccall']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']")
 
-# The scene benchmark in wasm, to set beside the desktop figure (make bench-web). Google Benchmark
+# The match-frame benchmark in wasm, to set beside the desktop figure (make bench-web). Google Benchmark
 # is only in the toolchain after `web/toolchain.sh setup-bench`.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
-  add_executable(zs_bench_web ${CMAKE_SOURCE_DIR}/bench/SceneBench.cpp)
+  add_executable(zs_bench_web ${CMAKE_SOURCE_DIR}/bench/MatchFrameBench.cpp)
+  target_include_directories(zs_bench_web PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(zs_bench_web PRIVATE GameScripts benchmark::benchmark benchmark::benchmark_main)
   zs_warnings(zs_bench_web)
   target_link_options(zs_bench_web PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1MB)
