@@ -113,7 +113,13 @@ void AdGlue::RewardedClosed(const eng::AdInfo& info) {
     if (!owner_) return;
     eng::Profile& prefs = owner_->Prefs();
     // The reward goes onto what is stored now: coins spent or earned since the start-up count.
-    if (Pays()) prefs.SetInt("Coins", prefs.GetInt("Coins") + kRewardCoins);
+    if (Pays()) {
+        prefs.SetInt("Coins", prefs.GetInt("Coins") + kRewardCoins);
+        if (SFX_Source && !RewardSFX.Empty()) {
+            SFX_Source->SetClip(RewardSFX);
+            SFX_Source->Play();
+        }
+    }
     Coins = prefs.GetInt("Coins");
 }
 
@@ -129,8 +135,8 @@ void AdGlue::EnableAds() {
 void AdGlue::ReplaceBanner() {
     if (bannerAd) bannerAd->Destroy();
     if (!ads_) return;
-    bannerAd = ads_->CreateBanner(bannerAdUnitId, eng::BannerSize{}, eng::BannerPosition::BottomCenter, "", true,
-                                  false);
+    bannerAd = ads_->CreateBanner(bannerAdUnitId, eng::BannerSize{}, eng::BannerPosition::BottomCenter, "",
+                                  true, false);
     eng::BannerAd& b = *bannerAd;
     auto logInfo = [this](const char* event) {
         return [this, event](const eng::AdInfo& info) { Log(event + (" " + info.ToString())); };

@@ -3,6 +3,7 @@
 // share: starting the ad service, the banner and the interstitial, rewarded
 // adverts and their coins, pause forwarding and clean-up.
 #include "AdService.h"
+#include "Audio.h"
 #include "Registry.h"
 
 #include <memory>
@@ -23,11 +24,17 @@ class AdGlue {
 
     AdGlue(Interstitial mode, const char* name) : mode_(mode), name_(name) {}
     // A copy starts a glue of its own: it shares no ads and no registrations.
-    AdGlue(const AdGlue& o) : mode_(o.mode_), name_(o.name_) { Coins = o.Coins; }
+    AdGlue(const AdGlue& o)
+        : RewardSFX(o.RewardSFX), SFX_Source(o.SFX_Source), mode_(o.mode_), name_(o.name_) {
+        Coins = o.Coins;
+    }
     AdGlue& operator=(const AdGlue&) = delete;
     ~AdGlue();
 
     int Coins = 0;
+    // Heard when a closed rewarded advert pays, through the scene's effects source.
+    eng::AudioClip RewardSFX;
+    eng::Ref<eng::AudioSource> SFX_Source;
     std::shared_ptr<eng::BannerAd> bannerAd;
     std::shared_ptr<eng::InterstitialAd> interstitialAd;
     std::string appKey, bannerAdUnitId, interstitialAdUnitId;
@@ -73,7 +80,11 @@ template <class T> class AdGlueComponent : public eng::Behaviour<T> {
   public:
     AdGlue glue{T::kInterstitial, T::kName};
 
-    void DeclareFields(eng::FieldVisitor& f) override { f("Coins", glue.Coins); }
+    void DeclareFields(eng::FieldVisitor& f) override {
+        f("Coins", glue.Coins);
+        f("RewardSFX", glue.RewardSFX);
+        f.Optional("SFX_Source", glue.SFX_Source);
+    }
     static void DeclareOperations(eng::OperationList<T>& ops) {
         ops("ShowRewarded", &AdGlueComponent::ShowRewarded);
         ops("ShowInterstitial", &AdGlueComponent::ShowInterstitial);

@@ -25,6 +25,7 @@ void ChangeCharacterPanel::DeclareFields(eng::FieldVisitor& f) {
     f("CharactersTextENG", CharactersTextENG);
     f.Optional("txtPro", txtPro);
     f.Optional("CoinsCounter", CoinsCounter);
+    sounds.Declare(f);
 }
 
 void ChangeCharacterPanel::DeclareOperations(eng::OperationList<ChangeCharacterPanel>& ops) {
@@ -112,9 +113,14 @@ void ChangeCharacterPanel::Choose() {
     if (BoughtedCharacters[id] == 1) {
         ChoosedCharacter = id;
         Prefs().SetInt("Character", id);
+        sounds.Play(sounds.ChooseSFX);
         Initialize();
     } else if (BoughtedCharacters[id] == 0) {
-        if (Coins < kPrice) return;
+        if (Coins < kPrice) {
+            sounds.Play(sounds.DeniedSFX);
+            return;
+        }
+        sounds.Play(sounds.BuySFX);
         Coins -= kPrice;
         BoughtedCharacters[id] = 1;
         Prefs().SetInt(BoughtKey(id), 1);

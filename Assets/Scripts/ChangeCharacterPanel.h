@@ -1,6 +1,7 @@
 #pragma once
 #include "Animator.h"
 #include "Registry.h"
+#include "ShopSounds.h"
 #include "Ui.h"
 
 #include <string>
@@ -26,6 +27,7 @@ class ChangeCharacterPanel : public eng::Behaviour<ChangeCharacterPanel> {
     std::vector<std::string> CharactersTextENG;
     eng::Ref<TextPro> txtPro;
     eng::Ref<eng::Text> CoinsCounter;
+    ShopSounds sounds;
 
     static constexpr int kPrice = 10;
 

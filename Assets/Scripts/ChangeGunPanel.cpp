@@ -45,6 +45,7 @@ void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("CoinsCounter", CoinsCounter);
     f.Optional("DescriptionGun", DescriptionGun);
     f.Optional("SelfAnimator", SelfAnimator);
+    sounds.Declare(f);
 }
 
 void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) {
@@ -189,12 +190,16 @@ void ChangeGunPanel::ChooseGun() {
         if (_id >= 0 && _id < static_cast<int>(k.owned.size())) {
             if (k.owned[_id] == 0) {
                 if (Coins >= kPrice) {
+                    sounds.Play(sounds.BuySFX);
                     k.owned[_id] = 1;
                     Coins -= kPrice;
                     Prefs().SetInt(Key(k.ownedKey, _id), 1);
                     Prefs().SetInt("Coins", Coins);
+                } else {
+                    sounds.Play(sounds.DeniedSFX);
                 }
             } else if (k.owned[_id] == 1) {
+                sounds.Play(sounds.ChooseSFX);
                 for (int i = 0; i < k.items; ++i) {
                     k.chosen[i] = 0;
                     Prefs().SetInt(Key(k.chosenKey, i), 0);

@@ -1,6 +1,7 @@
 #pragma once
 #include "Animator.h"
 #include "Registry.h"
+#include "ShopSounds.h"
 #include "Ui.h"
 
 #include <string>
@@ -28,6 +29,7 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     std::vector<std::string> DescriptionGunEng, DescriptionAREng, DescriptionKnifeEng;
     eng::Ref<eng::Text> ButtonChooseText, CoinsCounter, DescriptionGun;
     eng::Ref<eng::Animator> SelfAnimator;
+    ShopSounds sounds;
 
     static constexpr int kPrice = 10;
 

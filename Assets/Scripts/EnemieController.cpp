@@ -26,6 +26,7 @@ void EnemieController::OnCreate() {
     player = FindWithTag("Player");
     SM = camera ? camera->GetComponent<StatisticManager>() : nullptr;
     zombie::FindOwnParts(*this);
+    if (ZombieVoices* voices = zombie::VoicesOf(*this); voices && _isBoss) voices->BossArrived();
 }
 
 void EnemieController::Update() {

@@ -57,6 +57,8 @@ void GameModesContoller::DeclareFields(eng::FieldVisitor& f) {
     f("SM", SM);
     f.Optional("WinPanel", WinPanel);
     f("ZoneCounter", ZoneCounter);
+    f("CaptureSFX", CaptureSFX);
+    f.Optional("SFX_Source", SFX_Source);
     f("Language", Language);
 }
 
@@ -242,9 +244,13 @@ void GameModesContoller::SpawnerZones() {
 void GameModesContoller::ZoneCaptured() {
     ZoneCounter += 1;
     if (CS) CS->TriggerShake(0.1f, 0.1f);
-    if (ZoneCounter < kZonesToWin)
+    if (ZoneCounter < kZonesToWin) {
+        if (SFX_Source && !CaptureSFX.Empty()) {
+            SFX_Source->SetClip(CaptureSFX);
+            SFX_Source->Play();
+        }
         SpawnerZones();
-    else if (!(SM && SM->Die))
+    } else if (!(SM && SM->Die))
         Win();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Animator.h"
+#include "Audio.h"
 #include "Registry.h"
 #include "Ui.h"
 
@@ -31,6 +32,8 @@ class GameModesContoller : public eng::Behaviour<GameModesContoller> {
     eng::Ref<eng::Animator> WinPanel;
     int ZoneCounter = 0;
     int Language = 0;
+    eng::AudioClip CaptureSFX; // a zone is taken and the next one appears; the last one wins instead
+    eng::Ref<eng::AudioSource> SFX_Source;
 
     static constexpr int kWaveSeconds = 60;
     static constexpr int kLastWave = 5;

@@ -3,6 +3,7 @@
 #include "GameObject.h"
 #include "PostProccesingBool.h"
 #include "Profile.h"
+#include "Scene.h"
 
 #include <array>
 
@@ -87,10 +88,17 @@ void SettingsManager::OnCreate() {
     Initialize(Page);
 }
 
-void SettingsManager::ApplyVolumes() {
-    if (MusicSource) MusicSource->SetVolume(MusicFloat);
+void SettingsManager::ApplyEffectsVolume() {
     for (auto* source : {&OtherSource, &ShotSource, &PickUpSource})
         if (*source) (*source)->SetVolume(SFX);
+    // The buttons' clicks are effects too: the effects volume silences them with the rest.
+    for (eng::Component* c : scene().ComponentsOf<eng::Button>())
+        static_cast<eng::Button*>(c)->clickVolume = SFX;
+}
+
+void SettingsManager::ApplyVolumes() {
+    if (MusicSource) MusicSource->SetVolume(MusicFloat);
+    ApplyEffectsVolume();
     if (MusicFill) MusicFill->SetFillAmount(MusicFloat);
     if (SFXFill) SFXFill->SetFillAmount(SFX);
 }
@@ -174,8 +182,7 @@ void SettingsManager::ChangeAudio(int index) {
     case 3:
         SFX = index == 2 ? StepDown(SFX) : StepUp(SFX);
         Prefs().SetFloat("SFX", SFX);
-        for (auto* source : {&OtherSource, &ShotSource, &PickUpSource})
-            if (*source) (*source)->SetVolume(SFX);
+        ApplyEffectsVolume();
         if (SFXFill) SFXFill->SetFillAmount(SFX);
         break;
     default:

@@ -48,6 +48,7 @@ class SettingsManager : public eng::Behaviour<SettingsManager> {
   private:
     void Initialize(int index);
     void ApplyVolumes();
+    void ApplyEffectsVolume();
     void ApplyOpacity();
     void ShowSwitch(eng::Ref<eng::Image>& picture, int value);
     void RefreshScreenEffects();

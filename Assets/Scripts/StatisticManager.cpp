@@ -95,6 +95,8 @@ void StatisticManager::DeclareFields(eng::FieldVisitor& f) {
     f("DeadSFX", DeadSFX);
     f("PlayerDamageSFX", PlayerDamageSFX);
     f("PlayerSeriouslyDamageSFX", PlayerSeriouslyDamageSFX);
+    f("WinSFX", WinSFX);
+    f("LoseSFX", LoseSFX);
     f.Optional("SFX_Source", SFX_Source);
     f.Optional("PostProcessing_Vignette", PostProcessing_Vignette);
     f.Optional("PostProcessing_ChromaticObberation", PostProcessing_ChromaticObberation);
@@ -175,6 +177,15 @@ void StatisticManager::PlaySfx(const eng::AudioClip& clip) {
     SFX_Source->Play();
 }
 
+// A jingle is scene data that a scene may leave out; then nothing plays at all.
+void StatisticManager::PlayJingle(const eng::AudioClip& clip) {
+    if (!clip.Empty()) PlaySfx(clip);
+}
+
+void StatisticManager::LoseJingle() {
+    PlayJingle(LoseSFX);
+}
+
 void StatisticManager::TakeDamage(int index) {
     if (!(_hp > 0)) return;
     _hp -= static_cast<float>(index);
@@ -202,6 +213,7 @@ void StatisticManager::Defeat() {
     Die = true;
     Paused = true;
     PlaySfx(DeadSFX);
+    if (!LoseSFX.Empty()) Invoke("LoseJingle", &StatisticManager::LoseJingle, kLoseJingleDelay);
     if (PC) PC->Died();
     if (GM) GM->Died = true;
     if (PR) PR->Died = true;
@@ -302,6 +314,7 @@ void StatisticManager::Win() {
     if (AM) AM->ShowInterstitial();
     Paused = true;
     WriteResults(WinCoin, WinEnemies);
+    PlayJingle(WinSFX);
 }
 
 ZS_REGISTER_COMPONENT(StatisticManager);

@@ -54,6 +54,7 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     eng::Ref<eng::GameObject> EffectLowHP;
     eng::Ref<eng::GameObject> JoystickMove, JoystickRotate, ButtonChangeGun, Timer, TimerBar, Weapons;
     eng::AudioClip DeadSFX, PlayerDamageSFX, PlayerSeriouslyDamageSFX;
+    eng::AudioClip WinSFX, LoseSFX; // the victory and defeat jingles
     eng::Ref<eng::AudioSource> SFX_Source;
     eng::Ref<eng::PostProcessVolume> PostProcessing_Vignette, PostProcessing_ChromaticObberation;
 
@@ -78,6 +79,8 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
 
     // Speed boost: walking speed while it lasts, after it, and how long it lasts.
     static constexpr float kBoostSpeed = 10, kWalkSpeed = 6, kBoostTime = 4;
+    // The defeat jingle waits for the death cry to fall silent: the two at once would be too loud.
+    static constexpr float kLoseJingleDelay = 1.3f;
 
   private:
     // Health has just reached zero.
@@ -89,4 +92,6 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     enum HealthState { kGood, kMiddle, kBad };
     void SetStateIcon(HealthState state);
     void PlaySfx(const eng::AudioClip& clip);
+    void PlayJingle(const eng::AudioClip& clip);
+    void LoseJingle();
 };

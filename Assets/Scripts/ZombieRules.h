@@ -11,6 +11,7 @@
 #include "Random.h"
 #include "Scene.h"
 #include "StatisticManager.h"
+#include "ZombieVoices.h"
 
 #include <memory>
 #include <string>
@@ -70,10 +71,16 @@ template <class Z> eng::Sequence SelfDamage(Z& z) {
     if (z.SR) z.SR->color = z._isDead ? kFadedGrey : kNoTint;
 }
 
+// The match's zombie voices, on the object of the vitals; null without them.
+template <class Z> ZombieVoices* VoicesOf(Z& z) {
+    return z.SM ? z.SM->gameObject().template GetComponent<ZombieVoices>() : nullptr;
+}
+
 // A hit of n points, with r the draw made for the contact. True when the
 // zombie has to die now.
 template <class Z> bool Hit(Z& z, int n, int r) {
     z._hp -= n;
+    if (ZombieVoices* voices = VoicesOf(z)) voices->Hit();
     z.StartSequence("SelfDamage", SelfDamage(z));
     if (r == 0 && z.BloodEffect) z.Instantiate(z.BloodEffect, z.gameObject().Position(), 0);
     return z._hp <= 0;

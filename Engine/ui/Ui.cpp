@@ -4,6 +4,8 @@
 #include "Graphics.h"
 #include "Services.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void Image::SetNativeSize() {
@@ -65,6 +67,7 @@ void Button::Press() {
     pressedVisual = 0.12f;
     if (!clickSound.Empty()) {
         clickPlayer_.clip = clickSound;
+        clickPlayer_.volume = clickVolume > 0 ? std::min(clickVolume, 1.0f) : 0.0f; // NaN is silence
         clickPlayer_.PlayOn(Services().Find<AudioBackend>());
     }
     Component* c = BoundComponent();

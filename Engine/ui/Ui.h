@@ -121,6 +121,7 @@ class Button : public Behaviour<Button> {
     int argument = 0;
     bool interactable = true;
     AudioClip clickSound;
+    float clickVolume = 1; // clamped to [0, 1] when the click plays
 
     void DeclareFields(FieldVisitor& f) override {
         f.Optional("target", target);
@@ -129,6 +130,7 @@ class Button : public Behaviour<Button> {
         f("argument", argument);
         f("interactable", interactable);
         f("clickSound", clickSound);
+        f("clickVolume", clickVolume);
     }
     bool Validate(std::string& error) override;
     // Calls the bound operation, as a tap would.
