@@ -381,4 +381,39 @@ TEST(Animator, BadClipDataFailsTheLoadNamingWhatIsWrong) {
     }
 }
 
+// Where a fault sits in nested clip data: the parameter, the value, the track, then what is wrong.
+TEST(Animator, BadClipDataIsReportedWithItsWholePath) {
+    KnownSprites sprites{"flash_0"};
+    struct Case {
+        const char* clips;
+        const char* message;
+    } cases[] = {
+        {R"({"A": 5})", R"(clips.A must be {"true": clip, "false": clip})"},
+        {R"({"A": {"true": {"tracks": [], "instant": 1}}})",
+         R"(clips.A.true: "instant" must be true or false)"},
+        {R"({"A": {"true": {"instant": true}}})", R"(clips.A.true: a clip object needs "tracks")"},
+        {R"({"A": {"false": 5}})",
+         R"(clips.A.false: a clip is a track, a list of tracks or {"tracks": [...]})"},
+        {R"({"A": {"true": {"tracks": [{"property": "alpha", "to": 1}, {"property": "alpha"}]}}})",
+         R"(clips.A.true: track 2: a alpha track needs "to" (or "keys"))"},
+        {R"({"A": {"true": [{"property": "alpha", "keys": [[1, 0], [0.5, 1]]}]}})",
+         "clips.A.true: track 1: key times must not go back"},
+        {R"({"A": {"true": {"property": "localPosition", "from": [1, 2], "to": [1, 2, 3]}}})",
+         "clips.A.true: all values of a track need the same number of components"},
+        {R"({"A": {"true": [{"property": "spriteFrames", "frames": ["flash_0"], "frameTime": 0}]}})",
+         R"(clips.A.true: track 1: "frameTime" must be more than 0)"},
+        {R"({"A": {"true": {"property": "active", "value": true, "delay": 1}}})",
+         R"(clips.A.true: unknown key "delay" for property "active")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clips);
+        AnimWorld w(&sprites);
+        EXPECT_FALSE(
+            w.Load(std::string(R"({"objects": [{"name": "Thing", "components": [{"type": "RectTransform"},
+            {"type": "SpriteRenderer"}, {"type": "Animator", "parameters": {"A": false}, "clips": )") +
+                   c.clips + "}]}]}"));
+        EXPECT_EQ(w.error, std::string("anim.json: object 'Thing', component 'Animator': ") + c.message);
+    }
+}
+
 } // namespace
