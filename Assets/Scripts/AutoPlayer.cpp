@@ -109,6 +109,8 @@ void AutoPlayer::InMenu(eng::Scene& scene, eng::PilotControls& controls) {
 }
 
 void AutoPlayer::InMatch(eng::Scene& scene, eng::PilotControls& controls) {
+    // A match that a person started is theirs: the pilot plays its demonstration, or every match with --bot.
+    if (!demo_ && !playAlways_) return;
     eng::GameObject* camera = scene.FindWithTag("MainCamera");
     StatisticManager* sm = camera ? camera->GetComponent<StatisticManager>() : nullptr;
     eng::GameObject* player = scene.FindWithTag("Player");
