@@ -3,6 +3,7 @@
 // the settings; Enter goes from the menu to the map and mode panel and on into the match.
 #include "GameBindings.h"
 #include "ChangeGunPanel.h"
+#include "GameModesContoller.h"
 #include "SceneLoader.h"
 #include "StatisticManager.h"
 #include "TestWorld.h"
@@ -78,4 +79,26 @@ TEST(GameBindings, EscOpensAndClosesTheMatchSettings) {
     match.Press(kBindingBack);
     EXPECT_FALSE(vitals->Paused);
     EXPECT_FALSE(match.w.Find("SettingsPanel")->ActiveSelf());
+}
+
+TEST(GameBindings, EscAndEnterLeaveAResultPanelForTheMenuInsteadOfOpeningTheSettings) {
+    for (bool won : {false, true}) {
+        for (GameBinding binding : {kBindingBack, kBindingStart}) {
+            SCOPED_TRACE(std::string(won ? "won" : "lost") + (binding == kBindingBack ? ", Esc" : ", Enter"));
+            RealScene match("scene1.json");
+            ASSERT_TRUE(match.w.scene);
+            match.w.RunUntil(0.5);
+            if (won) {
+                for (int zone = 0; zone < 3; ++zone)
+                    match.w.Get<GameModesContoller>("Main Camera")->ZoneCaptured();
+            } else {
+                match.w.Get<StatisticManager>("Main Camera")->TakeDamage(1000);
+            }
+            match.w.RunUntil(2);
+            EXPECT_EQ(match.Bound(binding), won ? "WinMenuButton" : "LoseMenuButton");
+            match.Press(binding);
+            EXPECT_FALSE(match.w.Find("SettingsPanel")->ActiveSelf());
+            EXPECT_EQ(match.w.services.TakePendingScene(), 0);
+        }
+    }
 }

@@ -13,11 +13,14 @@ inline std::vector<eng::ButtonBinding> GameBindings() {
         // Q, Tab or a pad's A or right shoulder changes the gun.
         {{"Q", "Tab"}, {"a", "rightshoulder"}, {"WeaponButton"}},
         // Esc, or a pad's Start or Back, closes the panel that is open as its own close button would;
-        // with none open it opens the settings.
+        // a match's result panel, whose one way out is back to the menu, takes it there; with none
+        // open it opens the settings.
         {{"Escape"},
          {"start", "back"},
-         {"CloseSettings", "PlayClose", "CloseCharacters", "CloseGun", "SettingsButton"}},
-        // Enter starts a match from the menu: the map and mode panel first, then the match.
-        {{"Return", "Keypad Enter"}, {}, {"StartButton", "PlayButton"}},
+         {"CloseSettings", "PlayClose", "CloseCharacters", "CloseGun", "LoseMenuButton", "WinMenuButton",
+          "SettingsButton"}},
+        // Enter starts a match from the menu (the map and mode panel first, then the match) and goes
+        // back to the menu from a result panel.
+        {{"Return", "Keypad Enter"}, {}, {"StartButton", "PlayButton", "LoseMenuButton", "WinMenuButton"}},
     };
 }
