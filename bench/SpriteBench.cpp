@@ -1,5 +1,14 @@
 // 10 000 moving, turning, tinted sprites: building the batch and handing it
-// to SDL_RenderGeometry, with the software renderer on an offscreen window.
+// to SDL, on an offscreen window with the software renderer (as headless runs
+// draw) or with OpenGL (as a window draws; Mesa's software driver here).
+//
+// What SDL 2.26 does with one SDL_RenderGeometryRaw call, measured here: it
+// checks every texture coordinate and index, then the software renderer
+// queues each triangle that is not half of an axis-aligned rectangle as a
+// command of its own (rectangles become one copy command each), while OpenGL
+// queues the whole call as one command and converts each indexed vertex to
+// floats. So a software frame of turned sprites costs about 0.1 ms of SDL time
+// per thousand sprites even in one draw call, and OpenGL about a third of that.
 #include "BenchSupport.h"
 #include "GameObject.h"
 #include "Graphics.h"
@@ -32,11 +41,14 @@ struct SpriteField {
 
     // `onePage`: every sprite from the page the zombies are on; otherwise any
     // frame of the atlas, so pages alternate from sprite to sprite.
-    explicit SpriteField(bool onePage, float cameraSize = 6) {
+    // `openGl`: SDL's OpenGL renderer instead of its software one.
+    explicit SpriteField(bool onePage, float cameraSize = 6, bool openGl = false) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SDL_Init(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
-        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        window =
+            SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN | (openGl ? SDL_WINDOW_OPENGL : 0));
+        if (openGl) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        sdl = SDL_CreateRenderer(window, -1, openGl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
         cameraSize_ = cameraSize;
         std::string error;
         // ZS_BENCH_DATA_DIR points the benchmark at another data folder's atlas.
@@ -108,11 +120,24 @@ void Report(benchmark::State& state, int calls, size_t sprites) {
     state.counters["sprites"] = static_cast<double>(sprites);
 }
 
+// Whether the renderer asked for is the one the field got.
+bool RendererReady(benchmark::State& state, const SpriteField& field, bool openGl) {
+    SDL_RendererInfo info{};
+    if (!field.sdl || SDL_GetRendererInfo(field.sdl, &info) != 0 ||
+        (openGl && std::string(info.name) != "opengl")) {
+        state.SkipWithError("no such renderer on this machine");
+        return false;
+    }
+    return true;
+}
+
 // Collecting, sorting, culling and building the vertices, then the
 // SDL_RenderGeometry calls; SDL's own rasterising is left out: the commands
 // are drawn into a tiny target between frames, where every triangle is clipped away.
 void BM_BuildAndSubmitSprites(benchmark::State& state) {
-    SpriteField field(state.range(0) == 1);
+    const bool openGl = state.range(1) == 1;
+    SpriteField field(state.range(0) == 1, 6, openGl);
+    if (!RendererReady(state, field, openGl)) return;
     eng::GeometryBatch& batch = field.renderer->Batch();
     std::vector<eng::SpriteDraw> sprites;
     eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
@@ -138,12 +163,17 @@ void BM_BuildAndSubmitSprites(benchmark::State& state) {
     SDL_SetRenderTarget(field.sdl, nullptr);
     SDL_DestroyTexture(tiny);
 }
-BENCHMARK(BM_BuildAndSubmitSprites)->ArgName("onePage")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndSubmitSprites)
+    ->ArgNames({"onePage", "gl"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The floor to compare with: the same sprites on the same renderer, one
 // SDL_RenderCopyEx call each with its own tint, as a plain SDL game draws them.
 void BM_SpritesOneCallEach(benchmark::State& state) {
-    SpriteField field(state.range(0) == 1);
+    const bool openGl = state.range(1) == 1;
+    SpriteField field(state.range(0) == 1, 6, openGl);
+    if (!RendererReady(state, field, openGl)) return;
     std::vector<eng::SpriteDraw> sprites;
     eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
                                              field.renderer->OutputSize());
@@ -181,9 +211,8 @@ void BM_SpritesOneCallEach(benchmark::State& state) {
     SDL_DestroyTexture(tiny);
 }
 BENCHMARK(BM_SpritesOneCallEach)
-    ->ArgName("onePage")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"onePage", "gl"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 # Art pipeline: every Assets/Art/**/*.svg is rasterised with rsvg-convert, then zs_atlas packs the
 # pictures into ${ZS_DATA_DIR}/Atlases/atlas_<n>.png and atlas.json. Included by Assets/CMakeLists.txt.
-# Only changed SVGs are rasterised again; the packer runs whenever any picture or the sprite list changes.
+# Only changed SVGs are rasterised again; the packer runs whenever any picture, the sprite list or a scene
+# file changes.
 
 find_program(ZS_RSVG_CONVERT rsvg-convert)
 if(NOT ZS_RSVG_CONVERT)
@@ -52,6 +53,15 @@ foreach(svg IN LISTS ZS_ART_SVGS)
   list(APPEND ZS_ART_NAMES ${name})
 endforeach()
 
+# Pages are packed per scene from the sprites its data names: the match's first, so that the sprites both
+# scenes use (buttons, panels) ride on the match's pages and the match loads nothing of the menu's.
+set(ZS_ART_SCENES ${CMAKE_SOURCE_DIR}/Assets/Scenes/scene1.json ${CMAKE_SOURCE_DIR}/Assets/Scenes/scene0.json)
+file(GLOB_RECURSE ZS_ART_SCENE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Assets/Scenes/*.json)
+set(ZS_ART_SCENE_ARGS)
+foreach(scene IN LISTS ZS_ART_SCENES)
+  list(APPEND ZS_ART_SCENE_ARGS --scene ${scene})
+endforeach()
+
 # The sprite list only changes on disk when a sprite is added or removed, so the packer reruns then too.
 list(JOIN ZS_ART_NAMES "\n" zs_art_list_text)
 set(ZS_ART_LIST ${ZS_ART_RASTER_DIR}/sprites.txt)
@@ -67,7 +77,8 @@ add_custom_command(
           --scale ${ZS_ART_SCALE}
           --max-size 2048
           --padding 2
-  DEPENDS zs_atlas ${ZS_ART_LIST} ${ZS_ART_PNGS} ${ZS_ART_SVGS}
+          ${ZS_ART_SCENE_ARGS}
+  DEPENDS zs_atlas ${ZS_ART_LIST} ${ZS_ART_PNGS} ${ZS_ART_SVGS} ${ZS_ART_SCENE_FILES}
   COMMENT "Packing the art atlases"
   VERBATIM)
 add_custom_target(art_data DEPENDS ${ZS_ATLAS_DIR}/atlas.json)

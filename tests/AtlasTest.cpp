@@ -1,13 +1,17 @@
 // The atlas packer: layout never overlaps or leaves a page, SVG metadata and frame sequences are read
-// as the art expects, and the built atlas holds every SVG under Assets/Art.
+// as the art expects, scenes name their sprites, and the built atlas holds every SVG under Assets/Art,
+// the match's sprites on pages of its own and opaque pages with opaque sprites only.
 
 #include "../tools/atlas/AtlasLayout.h"
+#include "../tools/atlas/SceneSprites.h"
 #include "../tools/atlas/SpriteMeta.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -96,6 +100,44 @@ TEST(AtlasLayout, LastPageShrinksToAPowerOfTwo) {
 TEST(AtlasLayout, RefusesSpritesThatCannotFitAnyPage) {
     EXPECT_THROW(layoutSprites({{10, 10}, {254, 10}}, 256, 2), std::invalid_argument);
     EXPECT_THROW(layoutSprites({{0, 10}}, 256, 2), std::invalid_argument);
+}
+
+TEST(AtlasLayout, GroupsNeverShareAPage) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> side(8, 300), group(0, 3);
+    std::vector<Size> sizes;
+    std::vector<int> groups;
+    for (int i = 0; i < 120; ++i) {
+        sizes.push_back({side(random), side(random)});
+        groups.push_back(i % 7 == 0 ? 3 : group(random) % 3); // group 3 is small: one little page
+    }
+    Layout layout = layoutGroups(sizes, groups, 1024, 2);
+    expectValidLayout(sizes, layout, 1024, 2);
+    ASSERT_EQ(layout.pageGroups.size(), layout.pages.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(layout.pageGroups[layout.placements[i].page], groups[i]) << "sprite " << i;
+    EXPECT_TRUE(std::is_sorted(layout.pageGroups.begin(), layout.pageGroups.end()));
+}
+
+TEST(SceneSprites, StringsAnywhereInTheSceneAndItsIncludesNameSprites) {
+    char tmpl[] = "/tmp/zs-scenes-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    fs::create_directories(dir / "Game");
+    std::ofstream(dir / "scene1.json") << R"(// the match
+      {"objects": [{"name": "Crate", "components": [{"type": "SpriteRenderer", "sprite": "maps/crate"}]},
+                   {"include": "Game/Fx.json"}, {"include": "Game/Fx.json"}]})";
+    std::ofstream(dir / "Game" / "Fx.json") << R"({"objects": [{"name": "Boom", "components": [
+        {"type": "Animator", "clips": [{"frames": "fx/boom"}], "note": "maps/crate_big is not here"}]},
+        {"include": "Panel.json"}]})";
+    std::ofstream(dir / "Game" / "Panel.json") << R"({"objects": [{"name": "P", "components": [
+        {"type": "Image", "sprite": "ui/panel"}]}]})";
+    const std::vector<std::string> sprites = {"maps/crate", "maps/crate_big", "fx/boom_0",
+                                              "fx/boom_1",  "ui/panel",       "ui/button"};
+    std::set<std::string> used = spritesOfScene(dir / "scene1.json", sprites, findSequences(sprites));
+    EXPECT_EQ(used, (std::set<std::string>{"maps/crate", "fx/boom_0", "fx/boom_1", "ui/panel"}));
+
+    std::ofstream(dir / "broken.json") << R"({"objects": [{"include": "Game/Missing.json"}]})";
+    EXPECT_THROW(spritesOfScene(dir / "broken.json", sprites, {}), std::runtime_error);
 }
 
 TEST(SpriteMeta, ReadsPivotAndPixelsPerUnitFromTheSvgRoot) {
@@ -206,4 +248,46 @@ TEST(BuiltAtlas, ListsEverySvgOnceInsideItsPage) {
     }
     for (const auto& [base, frames] : doc.at("sequences").items())
         for (const auto& frame : frames) EXPECT_TRUE(listed.count(frame.get<std::string>())) << base;
+}
+
+// The match draws from pages that hold nothing only the menu uses, and a page drawn without blending
+// holds no transparent pixel inside its sprites.
+TEST(BuiltAtlas, MatchPagesAndOpaquePages) {
+    const fs::path scenes = fs::path(ZS_TEST_FIXTURES) / ".." / ".." / "Assets" / "Scenes";
+    const fs::path atlasDir = fs::path(ZS_DATA_DIR) / "Atlases";
+    std::ifstream in(atlasDir / "atlas.json");
+    ASSERT_TRUE(in);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    std::vector<std::string> names;
+    for (const auto& sprite : doc.at("sprites")) names.push_back(sprite.at("name"));
+    const auto sequences = findSequences(names);
+    const std::set<std::string> match = spritesOfScene(scenes / "scene1.json", names, sequences);
+    const std::set<std::string> menu = spritesOfScene(scenes / "scene0.json", names, sequences);
+    ASSERT_FALSE(match.empty());
+
+    std::set<int> matchPages;
+    for (const auto& sprite : doc.at("sprites"))
+        if (match.count(sprite.at("name"))) matchPages.insert(sprite.at("page").get<int>());
+    std::vector<SDL_Surface*> pictures;
+    for (const auto& page : doc.at("pages"))
+        pictures.push_back(IMG_Load((atlasDir / page.at("file").get<std::string>()).string().c_str()));
+    for (const auto& sprite : doc.at("sprites")) {
+        const std::string name = sprite.at("name");
+        const int page = sprite.at("page");
+        if (matchPages.count(page)) {
+            EXPECT_TRUE(match.count(name) || !menu.count(name)) << name << " rides along";
+        }
+        if (!doc.at("pages")[page].value("opaque", false)) continue;
+        SDL_Surface* picture = SDL_ConvertSurfaceFormat(pictures[page], SDL_PIXELFORMAT_RGBA32, 0);
+        ASSERT_NE(picture, nullptr);
+        const int x0 = sprite.at("x"), y0 = sprite.at("y"), w = sprite.at("w"), h = sprite.at("h");
+        int transparent = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                transparent +=
+                    static_cast<const Uint8*>(picture->pixels)[y * picture->pitch + x * 4 + 3] != 255;
+        EXPECT_EQ(transparent, 0) << name << " on an opaque page";
+        SDL_FreeSurface(picture);
+    }
+    for (SDL_Surface* picture : pictures) SDL_FreeSurface(picture);
 }

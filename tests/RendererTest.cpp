@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -269,6 +270,82 @@ TEST(SpriteBatch, OneDrawCallPerRunOfSpritesOnOnePage) {
         w.Draw();
         EXPECT_EQ(w.renderer->Batch().DrawCalls(), c.calls);
         EXPECT_EQ(w.renderer->Batch().Triangles(), 2 * c.sprites.size());
+    }
+}
+
+TEST(SpriteBatch, SpritesOfOneOrderGatherByPageWhereNothingBetweenOverlaps) {
+    // 54 pixels per unit: "white" and "blue" are one unit across, "green" two.
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<const char*, Vec2, int>> sprites; // sprite, position, sorting order
+        int calls;
+    } cases[] = {
+        {"apart", {{"white", {-1.2f, 0}, 0}, {"blue", {0, 0}, 0}, {"white", {1.2f, 0}, 0}}, 2},
+        {"the second white over the blue",
+         {{"white", {-1.2f, 0}, 0}, {"blue", {0, 0}, 0}, {"white", {0.9f, 0}, 0}},
+         3},
+        {"two pages apart, twice",
+         {{"white", {-1.2f, 0}, 0}, {"blue", {0, 0.5f}, 0}, {"green", {1, 0}, 0}, {"blue", {0, -0.5f}, 0}},
+         2},
+        {"only within one order",
+         {{"white", {-1.2f, 0}, 0}, {"blue", {0, 0}, 0}, {"white", {1.2f, 0}, 1}},
+         3},
+        {"an order between", {{"white", {-1.2f, 0}, 0}, {"blue", {0, 0}, 1}, {"white", {1.2f, 0}, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        DrawWorld w(MakeAtlas());
+        std::string objects = kCamera;
+        for (size_t i = 0; i < c.sprites.size(); ++i) {
+            auto [sprite, position, order] = c.sprites[i];
+            objects += "," + Sprite("S" + std::to_string(i), sprite, position, order);
+        }
+        ASSERT_TRUE(w.Load(R"({"objects": [)" + objects + "]}")) << w.lastError;
+        w.renderer->Batch().ResetCounters();
+        w.Draw();
+        EXPECT_EQ(w.renderer->Batch().DrawCalls(), c.calls) << c.what;
+    }
+}
+
+TEST(SpriteBatch, OverlappingSpritesOfOneOrderKeepTheSceneOrder) {
+    // The last white square lies on the blue one: it may not join the first
+    // white's draw call, which would put it under the blue.
+    for (bool whiteLast : {true, false}) {
+        DrawWorld w(MakeAtlas());
+        std::string last = whiteLast ? Sprite("Top", "white", {0, 0}, 0) : Sprite("Top", "blue", {0, 0}, 0);
+        std::string under =
+            whiteLast ? Sprite("Under", "blue", {0, 0}, 0) : Sprite("Under", "white", {0, 0}, 0);
+        ASSERT_TRUE(w.Load(R"({"objects": [)" + kCamera + "," + Sprite("Left", "white", {-1.2f, 0}, 0) + "," +
+                           Sprite("LeftBlue", "blue", {-1.2f, 0.9f}, 0) + "," + under + "," + last + "]}"))
+            << w.lastError;
+        w.Draw();
+        SDL_Color centre = w.Pixel(96, 54);
+        EXPECT_EQ(centre.r, whiteLast ? 255 : 0) << (whiteLast ? "white" : "blue") << " on top";
+        EXPECT_EQ(centre.b, 255);
+    }
+}
+
+TEST(SpriteBatch, OpaquePagesAreDrawnWithoutBlendingUnlessTheTintIsTranslucent) {
+    // A page marked opaque whose pixels are in fact half transparent red shows
+    // whether the renderer blends it.
+    std::string dir = TempDir();
+    fs::create_directories(dir + "/Atlases");
+    SavePage(dir + "/Atlases/atlas_0.png", 16, 16, 0x80ff0000u, 0x80ff0000u);
+    std::ofstream(dir + "/Atlases/atlas.json")
+        << R"({"pages": [{"file": "atlas_0.png", "w": 16, "h": 16, "opaque": true}],
+      "sprites": [{"name": "ground", "page": 0, "x": 0, "y": 0, "w": 16, "h": 16, "pixelsPerUnit": 16}]})";
+    struct Case {
+        float alpha;
+        int red;
+    } cases[] = {{1, 255}, {0.5f, 64}};
+    for (const Case& c : cases) {
+        DrawWorld w(dir);
+        ASSERT_TRUE(w.Load(
+            R"({"objects": [)" + kCamera + "," +
+            Sprite("G", "ground", {0, 0}, 0, R"(, "color": [1, 1, 1, )" + std::to_string(c.alpha) + "]") +
+            "]}"))
+            << w.lastError;
+        w.Draw();
+        EXPECT_NEAR(w.Pixel(96, 54).r, c.red, 2) << "tint alpha " << c.alpha;
     }
 }
 

@@ -68,7 +68,12 @@ void GeometryBatch::Quad(const Vec2 corners[4], const Vec2 uv[4], SDL_Color colo
 
 void GeometryBatch::Flush() {
     if (indexCount_ > 0 && renderer_) {
-        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), vertexCount_, indices_.data(), indexCount_);
+        // SDL reads the blend mode of the texture when the call is queued.
+        if (texture_) SDL_SetTextureBlendMode(texture_, blend_);
+        const SDL_Vertex* v = vertices_.data();
+        SDL_RenderGeometryRaw(renderer_, texture_, &v->position.x, sizeof(SDL_Vertex), &v->color,
+                              sizeof(SDL_Vertex), &v->tex_coord.x, sizeof(SDL_Vertex), vertexCount_,
+                              indices_.data(), indexCount_, sizeof(int));
         ++drawCalls_;
         triangles_ += indexCount_ / 3;
     }
@@ -170,6 +175,7 @@ void Renderer::CollectSprites(Scene& scene, const WorldView& view, std::vector<S
         d.rotationDeg = o->Rotation();
         d.color = sr->color;
         d.flipX = sr->flipX;
+        d.sortingOrder = sr->sortingOrder;
         orders_.push_back(sr->sortingOrder);
         gathered_.push_back(d);
     }
@@ -198,31 +204,114 @@ void Renderer::SortByOrder(std::vector<SpriteDraw>& out) {
     for (size_t i = 0; i < gathered_.size(); ++i) out[counts_[orders_[i] - low]++] = gathered_[i];
 }
 
+namespace {
+
+// How many batches back a sprite may look for one of its page.
+constexpr int kBatchLookBack = 8;
+
+template <class A, class B> bool Overlap(const A& a, const B& b) {
+    // A pixel of margin: rasterisers round the edges of what they draw.
+    return a.left <= b.right + 1 && b.left <= a.right + 1 && a.top <= b.bottom + 1 && b.top <= a.bottom + 1;
+}
+
+} // namespace
+
 void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view) {
-    batch_.Reserve(sprites.size());
     const ScreenMapping mapping(view);
+    const auto& pages = atlas_.Pages();
+    quadVertices_.resize(4 * sprites.size());
+    quads_.resize(sprites.size());
+    size_t kept = 0;
     int lastPage = INT32_MIN;
     SDL_Texture* texture = nullptr;
+    bool opaquePage = false;
     for (const SpriteDraw& s : sprites) {
         const SpriteFrame& f = *s.frame;
         if (f.page != lastPage) {
             lastPage = f.page;
             texture = Texture(f);
-            if (texture) batch_.Use(texture);
+            opaquePage = f.page >= 0 && f.page < int(pages.size()) && pages[f.page].opaque;
         }
         if (!texture) continue;
-        const float us[4] = {f.u0, f.u1, f.u1, f.u0}, vs[4] = {f.v0, f.v0, f.v1, f.v1};
-        Vec2 corners[4];
-        SpriteCorners(s, mapping, corners);
-        SDL_Color color = ToSdlColor(s.color);
-        SDL_Vertex* v = batch_.AppendQuad();
-        for (int i = 0; i < 4; ++i) {
-            v[i].position = {corners[i].x, corners[i].y};
-            v[i].color = color;
-            v[i].tex_coord = {us[i], vs[i]};
+        Vec2 c[4];
+        SpriteCorners(s, mapping, c);
+        const SDL_Color color = ToSdlColor(s.color);
+        SDL_Vertex* v = &quadVertices_[4 * kept];
+        v[0] = {{c[0].x, c[0].y}, color, {f.u0, f.v0}};
+        v[1] = {{c[1].x, c[1].y}, color, {f.u1, f.v0}};
+        v[2] = {{c[2].x, c[2].y}, color, {f.u1, f.v1}};
+        v[3] = {{c[3].x, c[3].y}, color, {f.u0, f.v1}};
+        PendingQuad& q = quads_[kept++];
+        q.texture = texture;
+        q.blended = !opaquePage || color.a < 255;
+        q.sortingOrder = s.sortingOrder;
+        q.left = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x));
+        q.right = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
+        q.top = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
+        q.bottom = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+    }
+
+    batches_.clear();
+    batchOf_.resize(kept);
+    for (size_t begin = 0; begin < kept;) {
+        size_t end = begin + 1;
+        while (end < kept && quads_[end].sortingOrder == quads_[begin].sortingOrder) ++end;
+        GroupByPage(begin, end);
+        begin = end;
+    }
+
+    // The quads in batch order; each batch is one run of the geometry batch.
+    bool inOrder = true;
+    for (size_t i = 1; i < kept && inOrder; ++i) inOrder = batchOf_[i] >= batchOf_[i - 1];
+    if (!inOrder) {
+        batchStart_.assign(batches_.size() + 1, 0);
+        for (size_t b = 0; b < batches_.size(); ++b) batchStart_[b + 1] = batchStart_[b] + batches_[b].count;
+        drawOrder_.resize(kept);
+        for (size_t i = 0; i < kept; ++i) drawOrder_[batchStart_[batchOf_[i]]++] = int(i);
+    }
+    size_t next = 0;
+    for (const PendingBatch& b : batches_) {
+        batch_.Use(b.texture, b.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_Vertex* out = batch_.AppendQuads(b.count);
+        if (inOrder) {
+            std::copy_n(&quadVertices_[4 * next], 4 * b.count, out);
+        } else {
+            for (int k = 0; k < b.count; ++k)
+                std::copy_n(&quadVertices_[4 * drawOrder_[next + k]], 4, out + 4 * k);
         }
+        next += b.count;
     }
     batch_.Flush();
+}
+
+// Within one sorting order the scene order decides which of two overlapping
+// sprites is on top. A sprite may still join an earlier batch of its page and
+// blend mode when it overlaps nothing drawn in the batches in between: moving
+// it before them cannot change a pixel.
+void Renderer::GroupByPage(size_t begin, size_t end) {
+    const int first = int(batches_.size());
+    for (size_t i = begin; i < end; ++i) {
+        const PendingQuad& q = quads_[i];
+        int chosen = -1;
+        for (int b = int(batches_.size()) - 1; b >= first && b >= int(batches_.size()) - kBatchLookBack;
+             --b) {
+            const PendingBatch& candidate = batches_[b];
+            if (candidate.texture == q.texture && candidate.blended == q.blended) {
+                chosen = b;
+                break;
+            }
+            if (Overlap(candidate, q)) break;
+        }
+        if (chosen < 0) {
+            batches_.push_back({q.texture, q.blended, q.left, q.top, q.right, q.bottom, 0});
+            chosen = int(batches_.size()) - 1;
+        }
+        PendingBatch& b = batches_[chosen];
+        b.left = std::min(b.left, q.left), b.top = std::min(b.top, q.top);
+        b.right = std::max(b.right, q.right), b.bottom = std::max(b.bottom, q.bottom);
+        ++b.count;
+        batchOf_[i] = chosen;
+    }
 }
 
 void Renderer::FillRect(float x, float y, float w, float h, Color color) {

@@ -45,6 +45,7 @@ struct SpriteDraw {
     Vec2 size; // world size of the whole frame
     Color color;
     bool flipX = false;
+    int sortingOrder = 0;
 };
 
 // World to screen as a scale and a shift (y flipped): x * k + ox, oy - y * k.
@@ -84,17 +85,18 @@ PostEffects GatherPostEffects(Scene& scene);
 // Channel offset of the chromatic aberration at the surface's edge, in pixels.
 float AberrationPixels(const PostEffects& fx, Vec2 surface);
 
-// Textured triangles gathered per texture; one SDL_RenderGeometry call per
-// run of triangles on the same texture.
+// Textured triangles gathered per texture and blend mode; one draw call per
+// run of triangles on the same texture in the same blend mode.
 class GeometryBatch {
   public:
     explicit GeometryBatch(SDL_Renderer* renderer = nullptr) : renderer_(renderer) {}
     void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
-    // Switches texture (null draws plain colour), drawing what was gathered first.
-    void Use(SDL_Texture* texture) {
-        if (texture != texture_) {
+    // Switches texture (null draws plain colour) or blend mode, drawing what was gathered first.
+    void Use(SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
+        if (texture != texture_ || blend != blend_) {
             Flush();
             texture_ = texture;
+            blend_ = blend;
         }
     }
     int Vertex(Vec2 position, Vec2 uv, SDL_Color color) {
@@ -111,14 +113,17 @@ class GeometryBatch {
     // Corners clockwise from the top-left, with their texture coordinates.
     void Quad(const Vec2 corners[4], const Vec2 uv[4], SDL_Color color);
     // Room for one more quad: four vertices for the caller to fill, already indexed.
-    SDL_Vertex* AppendQuad() {
-        Grow(4, 6);
-        int base = vertexCount_;
+    SDL_Vertex* AppendQuad() { return AppendQuads(1); }
+    // Room for `count` quads, four vertices each, already indexed.
+    SDL_Vertex* AppendQuads(int count) {
+        Grow(4 * count, 6 * count);
+        const int first = vertexCount_;
         int* i = &indices_[indexCount_];
-        i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base + 2, i[4] = base + 3, i[5] = base;
-        vertexCount_ += 4;
-        indexCount_ += 6;
-        return &vertices_[base];
+        for (int base = first, end = first + 4 * count; base < end; base += 4, i += 6)
+            i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base + 2, i[4] = base + 3, i[5] = base;
+        vertexCount_ += 4 * count;
+        indexCount_ += 6 * count;
+        return &vertices_[first];
     }
     void Flush();
 
@@ -138,6 +143,7 @@ class GeometryBatch {
 
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
+    SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     int vertexCount_ = 0, indexCount_ = 0;
@@ -172,7 +178,9 @@ class Renderer {
     // The active sprite renderers that the view sees, in drawing order:
     // by sorting order, then scene order.
     void CollectSprites(Scene& scene, const WorldView& view, std::vector<SpriteDraw>& out);
-    // Adds sprites to the batch (one draw call per run of same-page sprites).
+    // Adds sprites to the batch. Sprites of one sorting order are gathered by
+    // page where that cannot change the picture (see Renderer.cpp), and each
+    // run of one page is one draw call; opaque pages are drawn without blending.
     void SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view);
 
     // Clears to the camera's background, draws the sprites and applies the
@@ -187,7 +195,22 @@ class Renderer {
     void ReleaseTextures();
 
   private:
+    // A sprite's quad on its way to the batch: which texture and blend mode
+    // it needs, and the screen rectangle around it.
+    struct PendingQuad {
+        SDL_Texture* texture;
+        bool blended;
+        int sortingOrder;
+        float left, top, right, bottom;
+    };
+    struct PendingBatch {
+        SDL_Texture* texture;
+        bool blended;
+        float left, top, right, bottom;
+        int count;
+    };
     void SortByOrder(std::vector<SpriteDraw>& out);
+    void GroupByPage(size_t begin, size_t end);
     SDL_Texture* VignetteTexture(float intensity);
     SDL_Texture* WorldTarget(Vec2 size);
     void ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2 size);
@@ -207,6 +230,12 @@ class Renderer {
     std::vector<int> orders_;
     std::vector<int> counts_;
     std::vector<SpriteDraw> gathered_;
+    std::vector<SDL_Vertex> quadVertices_;
+    std::vector<PendingQuad> quads_;
+    std::vector<PendingBatch> batches_;
+    std::vector<int> batchOf_;
+    std::vector<int> batchStart_;
+    std::vector<int> drawOrder_;
 };
 
 } // namespace eng

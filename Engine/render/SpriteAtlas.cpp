@@ -29,7 +29,7 @@ bool SpriteAtlas::Load(const std::string& atlasDir, std::string& error) {
         if (scale <= 0) scale = 1;
         for (const json& p : doc["pages"])
             pages_.push_back({(fs::path(atlasDir) / p.at("file").get<std::string>()).string(),
-                              p.at("w").get<int>(), p.at("h").get<int>()});
+                              p.at("w").get<int>(), p.at("h").get<int>(), p.value("opaque", false)});
         for (const json& s : doc["sprites"]) {
             auto f = std::make_unique<SpriteFrame>();
             f->name = s.at("name").get<std::string>();

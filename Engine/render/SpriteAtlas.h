@@ -15,6 +15,7 @@ namespace eng {
 struct AtlasPage {
     std::string path; // full path of the page picture
     int w = 0, h = 0;
+    bool opaque = false; // holds only sprites without a transparent pixel: drawn without blending
 };
 
 class SpriteAtlas {

@@ -111,6 +111,7 @@ struct Placement {
 struct Layout {
     std::vector<Placement> placements; // one per input size, same order
     std::vector<Size> pages;
+    std::vector<int> pageGroups; // the group of each page (see layoutGroups)
 };
 
 inline int nextPowerOfTwo(int v) {
@@ -187,6 +188,34 @@ inline Layout layoutSprites(const std::vector<Size>& sizes, int maxPageSize, int
         layout.placements = std::move(bestPlacements);
         layout.pages.push_back(best);
         remaining.clear();
+    }
+    layout.pageGroups.assign(layout.pages.size(), 0);
+    return layout;
+}
+
+// Packs each group of sprites (groups[i] is the group of sizes[i]) onto pages of its own, so that
+// what is drawn together can be loaded together; the pages come in the order of the group numbers.
+inline Layout layoutGroups(const std::vector<Size>& sizes, const std::vector<int>& groups, int maxPageSize,
+                           int padding) {
+    if (groups.size() != sizes.size()) throw std::invalid_argument("one group per sprite is needed");
+    std::vector<int> ids(groups);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    Layout layout;
+    layout.placements.resize(sizes.size());
+    for (int group : ids) {
+        std::vector<std::size_t> members;
+        std::vector<Size> memberSizes;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            if (groups[i] == group) members.push_back(i), memberSizes.push_back(sizes[i]);
+        Layout part = layoutSprites(memberSizes, maxPageSize, padding);
+        const int firstPage = static_cast<int>(layout.pages.size());
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            layout.placements[members[m]] = part.placements[m];
+            layout.placements[members[m]].page += firstPage;
+        }
+        layout.pages.insert(layout.pages.end(), part.pages.begin(), part.pages.end());
+        layout.pageGroups.insert(layout.pageGroups.end(), part.pages.size(), group);
     }
     return layout;
 }

@@ -1,12 +1,17 @@
 // zs_atlas: packs the rasterised art into atlas pages and writes atlas.json beside them.
 //
 //   zs_atlas --list sprites.txt --svg-root Assets/Art --png-root build/art --out data/Atlases
-//            [--scale 1] [--max-size 2048] [--padding 2]
+//            [--scale 1] [--max-size 2048] [--padding 2] [--scene scene1.json --scene scene0.json ...]
 //
 // sprites.txt names one sprite a line ("characters/soldier_pistol"); its picture is
 // <png-root>/<name>.png and its metadata comes from <svg-root>/<name>.svg (see SpriteMeta.h).
+//
+// Pages are packed per scene, so that a scene loads only pages of its own: a sprite goes with the first
+// --scene that names it (see SceneSprites.h), a sprite no scene names with the last one. Sprites without
+// a single transparent pixel go on pages of their own, marked "opaque", which are drawn without blending.
 
 #include "AtlasLayout.h"
+#include "SceneSprites.h"
 #include "SpriteMeta.h"
 
 #include <SDL.h>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +43,7 @@ struct Options {
     double scale = 1.0;
     int maxSize = 2048;
     int padding = 2;
+    std::vector<fs::path> scenes; // in the order that decides which scene's pages a shared sprite joins
 };
 
 struct SurfaceDeleter {
@@ -47,8 +54,9 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 struct Sprite {
     std::string name;
     SpriteMeta meta;
-    Surface pixels;    // RGBA32
-    double zoom = 1.0; // how large it was rasterised against its SVG
+    Surface pixels;      // RGBA32
+    double zoom = 1.0;   // how large it was rasterised against its SVG
+    bool opaque = false; // no pixel of the picture is transparent at all
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -77,6 +85,8 @@ Options parseOptions(int argc, char** argv) {
                 o.maxSize = std::stoi(value);
             else if (arg == "--padding")
                 o.padding = std::stoi(value);
+            else if (arg == "--scene")
+                o.scenes.push_back(value);
             else
                 fail("unknown option " + arg);
         } catch (const std::logic_error&) {
@@ -85,7 +95,7 @@ Options parseOptions(int argc, char** argv) {
     }
     if (o.list.empty() || o.svgRoot.empty() || o.pngRoot.empty() || o.out.empty())
         fail("usage: zs_atlas --list FILE --svg-root DIR --png-root DIR --out DIR [--scale S] [--max-size N] "
-             "[--padding P]");
+             "[--padding P] [--scene FILE ...]");
     if (o.scale <= 0 || o.maxSize <= 0 || o.padding < 0) fail("scale, max size and padding must be positive");
     return o;
 }
@@ -156,6 +166,38 @@ void bleedColourIntoTransparency(SDL_Surface* s, int passes) {
     }
 }
 
+bool everyPixelOpaque(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const std::uint8_t* px = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (px[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+// The group of pages each sprite goes on: two per scene, its translucent then its opaque pages.
+std::vector<int> pageGroups(const Options& o, const std::vector<std::string>& names,
+                            const std::vector<Sprite>& sprites, std::vector<std::string>& sceneNames) {
+    const auto sequences = findSequences(names);
+    std::vector<std::set<std::string>> uses;
+    for (const fs::path& scene : o.scenes) {
+        try {
+            uses.push_back(spritesOfScene(scene, names, sequences));
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+        sceneNames.push_back(scene.stem().string());
+    }
+    std::vector<int> groups;
+    for (const Sprite& sprite : sprites) {
+        std::size_t scene = 0;
+        while (scene < uses.size() && !uses[scene].count(sprite.name)) ++scene;
+        if (scene == uses.size() && scene > 0) scene = uses.size() - 1;
+        groups.push_back(static_cast<int>(scene) * 2 + (sprite.opaque ? 1 : 0));
+    }
+    return groups;
+}
+
 // Copies the sprite to the page and repeats its outermost pixels into the padding ring around it.
 void blitWithExtrusion(SDL_Surface* page, SDL_Surface* sprite, const Rect& at, int padding) {
     for (int y = -padding; y < sprite->h + padding; ++y) {
@@ -189,6 +231,7 @@ Sprite loadSprite(const Options& o, const std::string& name) {
     sprite.meta.pixelsPerUnit *= sprite.zoom;
     sprite.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!sprite.pixels) fail("cannot convert " + png.string() + ": " + SDL_GetError());
+    sprite.opaque = everyPixelOpaque(sprite.pixels.get());
     bleedColourIntoTransparency(sprite.pixels.get(), 3);
     return sprite;
 }
@@ -218,9 +261,11 @@ int main(int argc, char** argv) {
 
     std::vector<Size> sizes;
     for (const Sprite& s : sprites) sizes.push_back({s.pixels->w, s.pixels->h});
+    std::vector<std::string> sceneNames;
+    const std::vector<int> groups = pageGroups(options, names, sprites, sceneNames);
     Layout layout;
     try {
-        layout = layoutSprites(sizes, options.maxSize, options.padding);
+        layout = layoutGroups(sizes, groups, options.maxSize, options.padding);
     } catch (const std::invalid_argument& e) {
         fail(e.what());
     }
@@ -245,7 +290,13 @@ int main(int argc, char** argv) {
         std::string file = "atlas_" + std::to_string(p) + ".png";
         if (IMG_SavePNG(page.get(), (options.out / file).string().c_str()) != 0)
             fail("cannot write " + file + ": " + IMG_GetError());
-        doc["pages"].push_back({{"file", file}, {"w", layout.pages[p].w}, {"h", layout.pages[p].h}});
+        nlohmann::json entry = {{"file", file},
+                                {"w", layout.pages[p].w},
+                                {"h", layout.pages[p].h},
+                                {"opaque", layout.pageGroups[p] % 2 == 1}};
+        const std::size_t scene = static_cast<std::size_t>(layout.pageGroups[p] / 2);
+        if (scene < sceneNames.size()) entry["scene"] = sceneNames[scene];
+        doc["pages"].push_back(entry);
     }
     removeStalePages(options.out, layout.pages.size());
 
