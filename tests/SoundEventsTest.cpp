@@ -88,8 +88,8 @@ struct RealScene {
         w.Get<eng::Button>(button)->Press();
         w.Frames(2);
     }
+    HeardSounds sounds; // outlives the scene, whose sources stop through it as it unloads
     test::TestWorld w;
-    HeardSounds sounds;
 };
 
 } // namespace
