@@ -245,3 +245,17 @@ TEST(SoundEvents, TurningTheEffectsDownSilencesTheButtonsToo) {
     menu.Press("PlayClose");
     EXPECT_EQ(menu.sounds.heard.back().volume, settings->SFX);
 }
+
+TEST(SoundEvents, ACrowdBitingAtOnceSnapsOnce) {
+    RealScene match("scene1.json", 1);
+    ASSERT_TRUE(match.w.scene);
+    match.w.RunUntil(0.5);
+    eng::GameObject* zombie = match.w.scene->FindTemplate("SimpleZombie1");
+    const eng::Vec3 player = match.w.scene->FindWithTag("Player")->Position();
+    const float health = match.Vitals()->_hp;
+    for (int i = 0; i < 3; ++i) match.w.scene->Instantiate(zombie, player, 0);
+    match.w.RunUntil(1.5);
+    EXPECT_EQ(match.Vitals()->_hp, health - 3 * EnemieController::kBite);
+    EXPECT_EQ(match.sounds.Times("zombie_bite").size(), 1u);
+    EXPECT_EQ(match.TooLoud(), std::vector<std::string>{});
+}

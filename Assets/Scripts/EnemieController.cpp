@@ -69,6 +69,7 @@ eng::Sequence EnemieController::PlayerDamage() {
     do {
         if (_isBoss && EnemieAnimator) EnemieAnimator->SetBool("Attack", true);
         if (SM) SM->TakeDamage(kBite);
+        if (ZombieVoices* voices = zombie::VoicesOf(*this)) voices->Bite();
         if (Rand().Range(0, 4) == 0 && BloodEffect && player) Instantiate(BloodEffect, player->Position(), 0);
         co_await eng::WaitForSeconds(kBiteEvery);
     } while (_isTouch);

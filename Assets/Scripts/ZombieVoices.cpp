@@ -11,6 +11,7 @@
 void ZombieVoices::DeclareFields(eng::FieldVisitor& f) {
     f("Groans", Groans);
     f("HitSFX", HitSFX);
+    f("BiteSFX", BiteSFX);
     f("BossSFX", BossSFX);
     f.Optional("Source", Source);
     f.Optional("SM", SM);
@@ -81,6 +82,12 @@ void ZombieVoices::Hit() {
     if (Time() - lastHit_ < _hitGap) return;
     lastHit_ = Time();
     Play(HitSFX);
+}
+
+void ZombieVoices::Bite() {
+    if (Time() - lastBite_ < _hitGap) return;
+    lastBite_ = Time();
+    Play(BiteSFX);
 }
 
 void ZombieVoices::BossArrived() {
