@@ -7,29 +7,84 @@
 #include "ItemCollectable.h"
 #include "Log.h"
 #include "MenuAnimatorController.h"
+#include "Physics.h"
 #include "Scene.h"
 #include "Services.h"
 #include "StatisticManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 namespace {
 
+struct LivingZombie {
+    eng::Vec2 at;
+    bool shoots = false;
+};
+
 // The living zombies of both kinds.
-std::vector<eng::Vec2> LivingZombies(eng::Scene& scene) {
-    std::vector<eng::Vec2> out;
-    auto gather = [&](const std::vector<eng::Component*>& list, auto isDead) {
+std::vector<LivingZombie> LivingZombies(eng::Scene& scene) {
+    std::vector<LivingZombie> out;
+    auto gather = [&](const std::vector<eng::Component*>& list, bool shoots, auto isDead) {
         for (eng::Component* c : list)
             if (!c->Removed() && c->gameObject().ActiveInHierarchy() && !isDead(c))
-                out.push_back(c->gameObject().Position().xy());
+                out.push_back({c->gameObject().Position().xy(), shoots});
     };
-    gather(scene.ComponentsOf<EnemieController>(),
+    gather(scene.ComponentsOf<EnemieController>(), false,
            [](eng::Component* c) { return static_cast<EnemieController*>(c)->_isDead; });
-    gather(scene.ComponentsOf<EnemyWithGunController>(),
+    gather(scene.ComponentsOf<EnemyWithGunController>(), true,
            [](eng::Component* c) { return static_cast<EnemyWithGunController*>(c)->_isDead; });
     return out;
+}
+
+using Solid = AutoPlayer::Solid;
+
+std::vector<Solid> SolidScenery(eng::Scene& scene) {
+    std::vector<Solid> out;
+    for (eng::GameObject* g : scene.FindAllWithTag("Obstacle")) {
+        const eng::Vec2 at = g->Position().xy();
+        const float turn = g->Rotation();
+        for (eng::BoxCollider* b : g->GetComponents<eng::BoxCollider>())
+            if (!b->isTrigger) out.push_back({at + eng::Rotate(b->offset, turn), b->size * 0.5f, 0, turn});
+        for (eng::CircleCollider* c : g->GetComponents<eng::CircleCollider>())
+            if (!c->isTrigger) out.push_back({at + eng::Rotate(c->offset, turn), {0, 0}, c->radius, 0});
+    }
+    return out;
+}
+
+// Whether a bullet of this radius flies from a to b without touching the scenery.
+bool ClearShot(const std::vector<Solid>& solids, eng::Vec2 a, eng::Vec2 b, float margin) {
+    for (const Solid& s : solids) {
+        // Into the solid's own frame, where a box is axis-aligned.
+        const eng::Vec2 p = eng::Rotate(a - s.at, -s.turn), q = eng::Rotate(b - s.at, -s.turn);
+        const eng::Vec2 d = q - p;
+        const float len2 = d.x * d.x + d.y * d.y;
+        if (s.radius > 0) {
+            float t = len2 > 0 ? std::clamp(-(p.x * d.x + p.y * d.y) / len2, 0.0f, 1.0f) : 0;
+            if ((p + d * t).Length() < s.radius + margin) return false;
+            continue;
+        }
+        // The segment against the box grown by the margin (slab test).
+        float lo = 0, hi = 1;
+        const float from[2] = {p.x, p.y}, step[2] = {d.x, d.y},
+                    half[2] = {s.half.x + margin, s.half.y + margin};
+        bool misses = false;
+        for (int k = 0; k < 2 && !misses; ++k) {
+            if (std::fabs(step[k]) < 1e-6f) {
+                misses = std::fabs(from[k]) > half[k];
+                continue;
+            }
+            float t1 = (-half[k] - from[k]) / step[k], t2 = (half[k] - from[k]) / step[k];
+            if (t1 > t2) std::swap(t1, t2);
+            lo = std::max(lo, t1);
+            hi = std::min(hi, t2);
+            misses = lo > hi;
+        }
+        if (!misses) return false;
+    }
+    return true;
 }
 
 std::optional<eng::Vec2> NearestPickup(eng::Scene& scene, eng::Vec2 me, float range) {
@@ -57,6 +112,9 @@ void AutoPlayer::Drive(eng::Scene& scene, eng::PilotControls& controls) {
         lastSwitch_ = 0;
         stuckCheck_ = 0;
         detourUntil_ = 0;
+        sideUntil_ = 0;
+        solidsRead_ = false;
+        solids_.clear();
     }
     sceneTime_ += scene.DeltaTime() > 0 ? scene.DeltaTime() : 1.0 / 120;
     if (!scene.ComponentsOf<GameModesContoller>().empty())
@@ -137,26 +195,56 @@ void AutoPlayer::InMatch(eng::Scene& scene, eng::PilotControls& controls) {
 
 void AutoPlayer::Play(eng::Scene& scene, eng::PilotControls& controls, eng::GameObject& player) {
     const eng::Vec2 me = player.Position().xy();
-    std::vector<eng::Vec2> zombies = LivingZombies(scene);
+    std::vector<LivingZombie> zombies = LivingZombies(scene);
+    if (!solidsRead_) {
+        solids_ = SolidScenery(scene);
+        solidsRead_ = true;
+        home_ = me;
+    }
 
-    // Away from the crowd, each zombie pushing harder the closer it is.
+    // Away from the crowd, each zombie pushing harder the closer it is. The target is the nearest
+    // zombie that a bullet can reach past the scenery; a gunman with a clear line is dodged.
     eng::Vec2 away{0, 0};
-    eng::Vec2 nearest{0, 0};
+    std::optional<eng::Vec2> target, blocked, gunman;
+    float targetDistance = kAimRange, blockedDistance = kAimRange, gunmanDistance = kShooterRange;
     float nearestDistance = std::numeric_limits<float>::max();
-    for (eng::Vec2 z : zombies) {
-        eng::Vec2 d = me - z;
+    for (const LivingZombie& z : zombies) {
+        eng::Vec2 d = me - z.at;
         float len = d.Length();
-        if (len < nearestDistance) nearestDistance = len, nearest = z;
+        nearestDistance = std::min(nearestDistance, len);
         if (len < kCrowdRadius && len > 1e-4f)
             away = away + d.Normalized() * ((kCrowdRadius - len) / kCrowdRadius);
+        if (len > targetDistance && len > blockedDistance && (!z.shoots || len > gunmanDistance)) continue;
+        const bool clear = ClearShot(solids_, me, z.at, kBulletMargin);
+        if (clear && len < targetDistance) targetDistance = len, target = z.at;
+        if (!clear && len < blockedDistance) blockedDistance = len, blocked = z.at;
+        if (clear && z.shoots && len < gunmanDistance) gunmanDistance = len, gunman = z.at;
     }
     eng::Vec2 move = away * 2.0f;
+    // Back toward the middle of the map, where it started, harder the further out: a crowd
+    // does not drive it into a corner.
+    const eng::Vec2 home = home_ - me;
+    if (home.Length() > kHomeRadius)
+        move = move + home.Normalized() * ((home.Length() - kHomeRadius) / kHomeRadius);
     // Into the capture zone; to a pickup when nothing is close.
     if (eng::GameObject* zone = scene.FindWithTag("Zone")) {
         eng::Vec2 d = zone->Position().xy() - me;
         if (d.Length() > 0.5f) move = move + d.Normalized();
     } else if (nearestDistance > kCrowdRadius) {
         if (auto pickup = NearestPickup(scene, me, kPickupRange)) move = move + (*pickup - me).Normalized();
+    }
+    // A gunman in sight: keep stepping across his line, turning about now and then. Only a
+    // zombie behind cover: step sideways to see round it.
+    if (sceneTime_ >= sideUntil_) {
+        side_ = -side_;
+        sideUntil_ = sceneTime_ + kSideStepSeconds;
+    }
+    if (gunman) {
+        eng::Vec2 d = (*gunman - me).Normalized();
+        move = move + eng::Vec2{-d.y, d.x} * side_;
+    } else if (blocked && !target) {
+        eng::Vec2 d = (*blocked - me).Normalized();
+        move = move + eng::Vec2{-d.y, d.x} * (side_ * 0.7f);
     }
     // Walking into a wall for half a second: try sideways for a second.
     if (sceneTime_ >= stuckCheck_) {
@@ -170,10 +258,7 @@ void AutoPlayer::Play(eng::Scene& scene, eng::PilotControls& controls, eng::Game
     if (sceneTime_ < detourUntil_) move = move + stuckDetour_.Normalized() * 1.5f;
     controls.HoldStick("move", move.Length() > 1 ? move.Normalized() : move);
 
-    if (nearestDistance <= kAimRange)
-        controls.HoldStick("aim", (nearest - me).Normalized());
-    else
-        controls.HoldStick("aim", {0, 0});
+    controls.HoldStick("aim", target ? (*target - me).Normalized() : eng::Vec2{0, 0});
 
     // Another weapon now and then, as a person tries them.
     if (sceneTime_ - lastSwitch_ >= kWeaponSwitchEvery) {

@@ -1,7 +1,8 @@
 #pragma once
 // The autoplay player: it plays matches with the same sticks and buttons a
 // person has. In a match it keeps away from crowds, aims at the nearest
-// living zombie (the aiming stick fires while held), walks into the capture
+// living zombie that it can hit past the scenery (the aiming stick fires
+// while held), sidesteps a shooting zombie that has it in sight, walks into the capture
 // zone, picks pickups up when nothing is close and switches weapons. With
 // --bot it plays from the first frame and, from the menu, goes round every
 // mode and map; otherwise it waits for the menu to stand idle for a minute
@@ -14,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace eng {
 class GameObject;
@@ -25,6 +27,12 @@ class AutoPlayer : public eng::Autopilot {
     explicit AutoPlayer(bool playAlways) : playAlways_(playAlways) {}
     void Drive(eng::Scene& scene, eng::PilotControls& controls) override;
 
+    // A piece of solid scenery that stops bullets: a circle, or a box turned by `turn` degrees.
+    struct Solid {
+        eng::Vec2 at, half;
+        float radius = 0, turn = 0; // a box when radius is 0
+    };
+
     static constexpr double kIdleBeforeDemo = 60; // seconds of an untouched menu
     static constexpr double kMatchCap = 330;      // a match started from the menu ends here at the latest
     static constexpr double kLeaveAfterEnd = 2;   // seconds on the result panel
@@ -32,6 +40,10 @@ class AutoPlayer : public eng::Autopilot {
     static constexpr float kAimRange = 14;        // the nearest living zombie within this is shot at
     static constexpr float kPickupRange = 9;
     static constexpr double kWeaponSwitchEvery = 20; // seconds
+    static constexpr float kShooterRange = 11;       // a shooting zombie this near is dodged
+    static constexpr float kBulletMargin = 0.15f;    // a bullet's radius and a little more
+    static constexpr double kSideStepSeconds = 1.5;  // how long a sidestep keeps one way
+    static constexpr float kHomeRadius = 8;          // beyond this from its start it is drawn back
 
   private:
     void InMenu(eng::Scene& scene, eng::PilotControls& controls);
@@ -48,7 +60,10 @@ class AutoPlayer : public eng::Autopilot {
     int menuStep_ = 0;
     int matches_ = 0; // started from the menu so far
     int leaveStep_ = 0;
-    eng::Vec2 lastPosition_, stuckDetour_;
-    double stuckCheck_ = 0, detourUntil_ = 0;
+    eng::Vec2 lastPosition_, stuckDetour_, home_;
+    double stuckCheck_ = 0, detourUntil_ = 0, sideUntil_ = 0;
+    float side_ = 1; // which way the sidestep goes
+    bool solidsRead_ = false;
+    std::vector<Solid> solids_;
     std::optional<std::map<std::string, eng::Profile::Value, std::less<>>> savedProfile_;
 };
