@@ -61,6 +61,19 @@ TEST(Automation, AnswersProbesCountsTextsAndPrefs) {
     EXPECT_EQ(r.lines[7]["prefs"], nlohmann::json::parse(R"({"Coins":37,"Music":0.5})"));
 }
 
+TEST(Automation, CountsTheActiveObjectsThatCarryAComponent) {
+    // Objects without a tag, such as pickups, are counted by a component that they carry; the
+    // inactive object and the template with the same component are not.
+    ScriptRun r = RunScript("{\"t\":0,\"count\":\"*\",\"component\":\"SpriteRenderer\"}\n"
+                            "{\"t\":0,\"count\":\"*\",\"component\":\"Camera\"}\n{\"t\":0,\"quit\":true}\n",
+                            kCore);
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.Errors());
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.raw[0],
+              "{\"t\":0,\"count\":\"*\",\"component\":\"SpriteRenderer\",\"n\":1,\"positions\":[[1,2]]}\n");
+    EXPECT_EQ(r.lines[1]["n"], 1);
+}
+
 TEST(Automation, OutputKeepsTheDocumentedKeyOrder) {
     ScriptRun r = RunScript("{\"t\":0,\"count\":\"Player\"}\n{\"t\":0,\"quit\":true}\n", kCore);
     ASSERT_EQ(r.lines.size(), 1u);
@@ -135,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"misspelt_argument",
                    R"({"t":0,"probe":"Player","component":"Body","feilds":["velocity"]})",
                    "script line 1: probe has no 'feilds'"},
+        BadCommand{"count_tag_with_component", R"({"t":0,"count":"Enemie","component":"SpriteRenderer"})",
+                   "count with a \"component\" names \"*\", not a tag"},
+        BadCommand{"count_unknown_component", R"({"t":0,"count":"*","component":"Nope"})",
+                   "unknown component 'Nope'"},
         BadCommand{"two_verbs", R"({"t":0,"pref":"Coins","int":1,"quit":true})",
                    "script line 1: one command per line: 'pref' and 'quit' are two"},
         BadCommand{"endless_time", R"({"t":1e308,"quit":true})",

@@ -8,6 +8,7 @@
 #include "Services.h"
 #include "Ui.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -379,13 +380,27 @@ Automation::Result Automation::Texts(Context& x) {
 
 Automation::Result Automation::Count(Context& x) {
     std::string tag = x.Str("count");
-    auto objects = x.scene.FindAllWithTag(tag);
+    std::string component = x.Str("component");
+    std::vector<GameObject*> objects;
+    if (component.empty()) {
+        objects = x.scene.FindAllWithTag(tag);
+    } else {
+        // "*" with a component: every active object that carries it, once, in scene order.
+        const ComponentClass* cls = Registry::Get().Find(component);
+        if (!cls) return Error(x.c, "unknown component '" + component + "'");
+        for (Component* c : x.scene.ComponentsOf(cls)) {
+            GameObject& o = c->gameObject();
+            if (c->Removed() || o.Destroyed() || !o.ActiveInHierarchy()) continue;
+            if (std::find(objects.begin(), objects.end(), &o) == objects.end()) objects.push_back(&o);
+        }
+    }
     ordered_json positions = ordered_json::array();
     for (GameObject* o : objects) {
         Vec3 p = o->Position();
         positions.push_back({FloatJson(p.x), FloatJson(p.y)});
     }
     x.line["count"] = tag;
+    if (!component.empty()) x.line["component"] = component;
     x.line["n"] = objects.size();
     x.line["positions"] = positions;
     Print(x.line);

@@ -109,6 +109,14 @@ bool AppState(const json& command, const std::string&, std::string& error) {
     return true;
 }
 
+// A tag, or "*" with a "component": the objects that carry that component.
+bool Count(const json& command, const std::string& verb, std::string& error) {
+    if (!NamedText(command, verb, error)) return false;
+    if (!command.contains("component")) return true;
+    if (command[verb] != "*") return Fails(error, "count with a \"component\" names \"*\", not a tag");
+    return CheckComponent(command, verb, error, false) != nullptr;
+}
+
 bool Probe(const json& command, const std::string& verb, std::string& error) {
     if (!CheckTarget(command, verb, error) || !CheckComponent(command, verb, error, true)) return false;
     const json* fields = command.contains("fields") ? &command["fields"] : nullptr;
@@ -151,7 +159,7 @@ const VerbShape kShapes[] = {
     {"probe", {"component", "fields"}, Probe},
     {"call", {"component", "op", "arg"}, Call},
     {"set", {"component", "field", "value"}, Set},
-    {"count", {}, NamedText},
+    {"count", {"component"}, Count},
     {"texts", {}, AnyValue},
     {"prefs", {}, AnyValue},
     {"screenshot", {}, NamedText},
