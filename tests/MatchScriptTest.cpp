@@ -328,58 +328,114 @@ TEST(MatchScript, TheBuilderRollsABarrelAndSpeedsUp) {
               json({{"_Speed", 6}, {"PostProcessing_ChromaticObberation.weight", 0}}));
 }
 
-TEST(MatchScript, ZombiesComeBiteShootAndFallInEveryMode) {
+// What a minute of a mode on the valley shows, sampled four times a second: the vitals, the enemy
+// bullets in flight and the pickups lying about (they carry no tag: counted by their component).
+struct MatchSamples {
+    bool bitten = false; // health went down by a bite's 5 at least once
+    int bullets = 0;     // enemy bullets seen, summed over the samples
+    int pickups = 0;     // the most pickups lying about at once
+    int kills = 0;
+    json player;  // the player's position at the end
+    json zombies; // the zombies at the end, corpses included
+};
+
+MatchSamples PlayOnTheValley(int mode, double end, std::vector<json> script,
+                             const test::GameOptions& options) {
+    const std::string sm = "StatisticManager";
+    for (json line :
+         {Pref("Mode", mode), Pref("Map", 0),
+          json{{"t", 0.05}, {"set", kCamera}, {"component", sm}, {"field", "_max_HP"}, {"value", 100000}},
+          json{{"t", 0.05}, {"set", kCamera}, {"component", sm}, {"field", "_hp"}, {"value", 100000}},
+          Probe(end, "Player", "GameObject", {"position"}), Count(end, "Enemie"), Quit(end + 0.5)})
+        script.push_back(line);
+    // In the waves, the second wave (with its shooting zombies) is brought forward to 2 s.
+    if (mode == 0)
+        script.push_back({{"t", 1},
+                          {"set", kCamera},
+                          {"component", "GameModesContoller"},
+                          {"field", "Timer"},
+                          {"value", 1}});
+    std::vector<double> samples;
+    for (double t = 0.25; t <= end; t += 0.25) {
+        script.push_back(Probe(t, kCamera, sm, {"_hp", "EnemiesPerRound"}));
+        script.push_back(Count(t, "EnemyBullet"));
+        script.push_back({{"t", t}, {"count", "*"}, {"component", "ItemCollectable"}});
+        samples.push_back(t);
+    }
+    GameRun run = RunGame(script, options);
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+    MatchSamples out;
+    double health = 100000;
+    for (double t : samples) {
+        json vitals = run.Values(t, kCamera, sm);
+        const json* items = run.At(t, "count", "*", "ItemCollectable");
+        if (!vitals.is_object() || !items) {
+            ADD_FAILURE() << "no sample at " << t;
+            return out;
+        }
+        out.bitten = out.bitten || health - vitals["_hp"].get<double>() == 5;
+        health = vitals["_hp"].get<double>();
+        EXPECT_GE(vitals["EnemiesPerRound"].get<int>(), out.kills) << t; // kills only ever add up
+        out.kills = vitals["EnemiesPerRound"].get<int>();
+        out.bullets += std::max(0, run.Count(t, "EnemyBullet"));
+        out.pickups = std::max(out.pickups, (*items)["n"].get<int>());
+    }
+    out.player = run.Values(end, "Player")["position"];
+    if (const json* zombies = run.At(end, "count", "Enemie")) out.zombies = *zombies;
+    return out;
+}
+
+test::GameOptions OnTheMatchScene(const std::string& extra = "") {
+    test::GameOptions o;
+    o.scene = 1;
+    o.seed = 7;
+    o.extra = extra;
+    return o;
+}
+
+int NearThePlayer(const MatchSamples& m, double within) {
+    int near = 0;
+    for (const json& p : m.zombies["positions"])
+        if (std::hypot(p[0].get<double>() - m.player[0].get<double>(),
+                       p[1].get<double>() - m.player[1].get<double>()) < within)
+            ++near;
+    return near;
+}
+
+TEST(MatchScript, ZombiesComeBiteAndShootInEveryMode) {
     // The player stands at the valley's start, too tough to die, and sweeps the rifle round (the
     // pistol in the capture mode, where zombies come one at a time and the rifle felled them all on
     // their way).
-    const std::string sm = "StatisticManager";
     for (int mode = 0; mode < 3; ++mode) {
         SCOPED_TRACE("mode " + std::to_string(mode));
-        std::vector<json> script = {
-            Pref("Mode", mode),
-            Pref("Map", 0),
-            {{"t", 0.05}, {"set", kCamera}, {"component", sm}, {"field", "_max_HP"}, {"value", 100000}},
-            {{"t", 0.05}, {"set", kCamera}, {"component", sm}, {"field", "_hp"}, {"value", 100000}},
-            Probe(30, kCamera, sm, {"_hp", "EnemiesPerRound"}),
-            Probe(30, "Player", "GameObject", {"position"}),
-            Count(30, "Enemie"),
-            Quit(30.5)};
+        std::vector<json> script;
         if (mode != 2) script.push_back({{"t", 0.5}, {"press", "WeaponButton"}});
-        // In the waves, the second wave (with its shooting zombies) is brought forward to 2 s.
-        if (mode == 0)
-            script.push_back({{"t", 1},
-                              {"set", kCamera},
-                              {"component", "GameModesContoller"},
-                              {"field", "Timer"},
-                              {"value", 1}});
-        std::vector<double> samples;
         for (double t = 1; t < 30; t += 0.25) {
             const double a = t * 2.2;
             script.push_back({{"t", t}, {"stick", "aim"}, {"x", std::cos(a)}, {"y", std::sin(a)}});
-            script.push_back(Count(t, "EnemyBullet"));
-            samples.push_back(t);
         }
-        GameRun run = RunGame(script);
-        ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
-
-        json vitals = run.Values(30, kCamera, sm);
-        EXPECT_LT(vitals["_hp"].get<double>(), 100000); // bitten (and shot)
-        EXPECT_GT(vitals["EnemiesPerRound"].get<int>(), 0);
-        // They came from the edges to the player, and the fallen ones lie where they fell.
-        const json player = run.Values(30, "Player")["position"];
-        const json* zombies = run.At(30, "count", "Enemie");
-        ASSERT_NE(zombies, nullptr);
-        int near = 0;
-        for (const json& p : (*zombies)["positions"])
-            if (std::hypot(p[0].get<double>() - player[0].get<double>(),
-                           p[1].get<double>() - player[1].get<double>()) < 3)
-                ++near;
-        EXPECT_GT(near, 0);
+        MatchSamples m = PlayOnTheValley(mode, 30, script, OnTheMatchScene());
+        EXPECT_TRUE(m.bitten);
+        EXPECT_GT(m.bullets, 0);
+        EXPECT_GT(NearThePlayer(m, 3), 0); // they came from the edges to the player
         if (mode == 0) {
-            EXPECT_EQ((*zombies)["n"], 50); // both waves, corpses included
-            int bullets = 0;
-            for (double t : samples) bullets += std::max(0, run.Count(t, "EnemyBullet"));
-            EXPECT_GT(bullets, 0);
+            EXPECT_EQ(m.zombies["n"], 50); // both waves, corpses included
+        }
+    }
+}
+
+TEST(MatchScript, ZombiesFallIntoCorpsesAndDropPickupsInEveryMode) {
+    // The autoplay player plays a minute of each mode, too tough to die.
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        MatchSamples m = PlayOnTheValley(mode, 60, {}, OnTheMatchScene("--bot"));
+        EXPECT_GT(m.kills, 0);
+        EXPECT_GT(m.pickups, 0);
+        EXPECT_GT(m.bullets, 0);
+        // The fallen lie where they fell, still zombies: none is taken away.
+        EXPECT_GE(m.zombies["n"].get<int>(), m.kills);
+        if (mode == 0) {
+            EXPECT_EQ(m.zombies["n"], 50);
         }
     }
 }
