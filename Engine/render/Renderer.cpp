@@ -80,6 +80,26 @@ void GeometryBatch::Flush() {
     vertexCount_ = indexCount_ = 0;
 }
 
+void GeometryBatch::DrawQuads(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices,
+                              int quads) {
+    Flush();
+    if (quads <= 0 || !renderer_) return;
+    if (int(quadIndices_.size()) < 6 * quads) {
+        size_t have = quadIndices_.size() / 6, want = std::max<size_t>(2 * have, size_t(quads));
+        quadIndices_.resize(6 * want);
+        for (size_t q = have; q < want; ++q) {
+            int base = int(4 * q), *i = &quadIndices_[6 * q];
+            i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base + 2, i[4] = base + 3, i[5] = base;
+        }
+    }
+    if (texture) SDL_SetTextureBlendMode(texture, blend);
+    SDL_RenderGeometryRaw(renderer_, texture, &vertices->position.x, sizeof(SDL_Vertex), &vertices->color,
+                          sizeof(SDL_Vertex), &vertices->tex_coord.x, sizeof(SDL_Vertex), 4 * quads,
+                          quadIndices_.data(), 6 * quads, sizeof(int));
+    ++drawCalls_;
+    triangles_ += 2 * size_t(quads);
+}
+
 Renderer::Renderer(SDL_Renderer* renderer, SpriteAtlas& atlas)
     : renderer_(renderer), atlas_(atlas), batch_(renderer) {}
 
@@ -260,28 +280,30 @@ void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const World
         begin = end;
     }
 
-    // The quads in batch order; each batch is one run of the geometry batch.
+    // The quads in batch order, one draw call per run of batches on the same
+    // texture in the same blend mode.
     bool inOrder = true;
     for (size_t i = 1; i < kept && inOrder; ++i) inOrder = batchOf_[i] >= batchOf_[i - 1];
+    const SDL_Vertex* vertices = quadVertices_.data();
     if (!inOrder) {
         batchStart_.assign(batches_.size() + 1, 0);
         for (size_t b = 0; b < batches_.size(); ++b) batchStart_[b + 1] = batchStart_[b] + batches_[b].count;
-        drawOrder_.resize(kept);
-        for (size_t i = 0; i < kept; ++i) drawOrder_[batchStart_[batchOf_[i]]++] = int(i);
+        sortedVertices_.resize(4 * kept);
+        for (size_t i = 0; i < kept; ++i)
+            std::copy_n(&quadVertices_[4 * i], 4, &sortedVertices_[4 * size_t(batchStart_[batchOf_[i]]++)]);
+        vertices = sortedVertices_.data();
     }
-    size_t next = 0;
-    for (const PendingBatch& b : batches_) {
-        batch_.Use(b.texture, b.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_Vertex* out = batch_.AppendQuads(b.count);
-        if (inOrder) {
-            std::copy_n(&quadVertices_[4 * next], 4 * b.count, out);
-        } else {
-            for (int k = 0; k < b.count; ++k)
-                std::copy_n(&quadVertices_[4 * drawOrder_[next + k]], 4, out + 4 * k);
-        }
-        next += b.count;
+    for (size_t b = 0, first = 0; b < batches_.size();) {
+        const PendingBatch& run = batches_[b];
+        int count = 0;
+        for (;
+             b < batches_.size() && batches_[b].texture == run.texture && batches_[b].blended == run.blended;
+             ++b)
+            count += batches_[b].count;
+        batch_.DrawQuads(run.texture, run.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE,
+                         vertices + 4 * first, count);
+        first += size_t(count);
     }
-    batch_.Flush();
 }
 
 // Within one sorting order the scene order decides which of two overlapping

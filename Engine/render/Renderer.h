@@ -64,7 +64,11 @@ inline void SpriteCorners(const SpriteDraw& s, const ScreenMapping& m, Vec2 out[
     float left = -f.pivot.x * s.size.x * m.k, right = (1 - f.pivot.x) * s.size.x * m.k;
     float top = f.pivot.y * s.size.y * m.k, bottom = -(1 - f.pivot.y) * s.size.y * m.k;
     if (s.flipX) left = -left, right = -right;
-    const float r = s.rotationDeg * kDegToRad, c = std::cos(r), sn = std::sin(r);
+    float c = 1, sn = 0; // most sprites are not turned
+    if (s.rotationDeg != 0) {
+        const float r = s.rotationDeg * kDegToRad;
+        c = std::cos(r), sn = std::sin(r);
+    }
     const float px = m.ox + s.position.x * m.k, py = m.oy - s.position.y * m.k;
     const float lx[4] = {left, right, right, left}, ly[4] = {top, top, bottom, bottom};
     for (int i = 0; i < 4; ++i) out[i] = {px + lx[i] * c - ly[i] * sn, py - (lx[i] * sn + ly[i] * c)};
@@ -126,6 +130,9 @@ class GeometryBatch {
         return &vertices_[first];
     }
     void Flush();
+    // Draws `quads` quads of four vertices each straight from the caller's
+    // array, after what was gathered; SDL copies them before this returns.
+    void DrawQuads(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int quads);
 
     int DrawCalls() const { return drawCalls_; }
     size_t Triangles() const { return triangles_; }
@@ -146,6 +153,7 @@ class GeometryBatch {
     SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> quadIndices_; // 0 1 2 2 3 0, 4 5 6 6 7 4, ...: the same for every DrawQuads
     int vertexCount_ = 0, indexCount_ = 0;
     int drawCalls_ = 0;
     size_t triangles_ = 0;
@@ -231,11 +239,11 @@ class Renderer {
     std::vector<int> counts_;
     std::vector<SpriteDraw> gathered_;
     std::vector<SDL_Vertex> quadVertices_;
+    std::vector<SDL_Vertex> sortedVertices_;
     std::vector<PendingQuad> quads_;
     std::vector<PendingBatch> batches_;
     std::vector<int> batchOf_;
     std::vector<int> batchStart_;
-    std::vector<int> drawOrder_;
 };
 
 } // namespace eng
