@@ -282,3 +282,51 @@ void BM_DrawWorldFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawWorldFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// A match's ground filling the screen, rasterised: 4.03-unit tiles of the
+// valley's ground every 4 units under the match camera (7 units up from the
+// centre), drawn by the software renderer. Pointed with ZS_BENCH_DATA_DIR at
+// an atlas without opaque pages, it shows what blending and filtering cost.
+void BM_DrawGroundFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    eng::SpriteAtlas atlas;
+    std::string error;
+    const char* data = std::getenv("ZS_BENCH_DATA_DIR");
+    atlas.Load(std::string(data ? data : ZS_DATA_DIR) + "/Atlases", error);
+    const eng::SpriteFrame* ground = atlas.Find("maps/valley_ground");
+    {
+        eng::Renderer renderer(sdl, atlas);
+        eng::Scene scene(bench::Services());
+        eng::GameObject* camera = scene.CreateObject("Camera");
+        camera->SetLocalPosition({0.3f, 0.2f, -10});
+        scene.AddComponent<eng::Camera>(camera)->orthographicSize = 7;
+        for (int y = -12; y <= 12; y += 4)
+            for (int x = -18; x <= 18; x += 4) {
+                eng::GameObject* tile = scene.CreateObject("Tile");
+                tile->SetLocalPosition({float(x), float(y), 0});
+                auto* sr = scene.AddComponent<eng::SpriteRenderer>(tile);
+                sr->sprite.name = ground ? ground->name : "";
+                sr->sprite.handle = ground ? ground : atlas.White();
+                sr->sortingOrder = -100;
+                sr->size = {4.03f, 4.03f};
+            }
+        scene.RunCreation();
+        for (auto _ : state) {
+            renderer.DrawWorld(scene);
+            SDL_RenderPresent(sdl);
+        }
+        state.counters["opaque_page"] =
+            ground && ground->page >= 0 && atlas.Pages()[ground->page].opaque ? 1 : 0;
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+BENCHMARK(BM_DrawGroundFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

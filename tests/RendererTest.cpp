@@ -349,6 +349,48 @@ TEST(SpriteBatch, OpaquePagesAreDrawnWithoutBlendingUnlessTheTintIsTranslucent) 
     }
 }
 
+TEST(SpriteBatch, OpaqueSpritesNearOnePixelPerTexelAreSampledNearest) {
+    // The camera shows 54 pixels a unit: a sprite of 51.4 texels a unit draws
+    // a texel 1.05 pixels wide, one of 18 texels a unit three pixels wide.
+    struct Case {
+        bool opaque;
+        std::vector<std::pair<float, float>> sprites; // texels a unit, rotation
+        bool nearest;
+    } cases[] = {
+        {true, {{51.4f, 0}}, true},
+        {true, {{58, 0}}, true},
+        {true, {{18, 0}}, false},
+        {true, {{51.4f, 30}}, false},
+        {true, {{51.4f, 0}, {18, 0}}, false},
+        {false, {{51.4f, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        std::string dir = TempDir();
+        fs::create_directories(dir + "/Atlases");
+        SavePage(dir + "/Atlases/atlas_0.png", 16, 16, 0xffffffffu, 0xff00ff00u);
+        std::string json = R"({"pages": [{"file": "atlas_0.png", "w": 16, "h": 16, "opaque": )" +
+                           std::string(c.opaque ? "true" : "false") + R"(}], "sprites": [)";
+        std::string objects = kCamera;
+        for (size_t i = 0; i < c.sprites.size(); ++i) {
+            std::string name = "S" + std::to_string(i);
+            json += std::string(i ? "," : "") + R"({"name": ")" + name +
+                    R"(", "page": 0, "x": 0, "y": 0, "w": 16, "h": 16, "pixelsPerUnit": )" +
+                    std::to_string(c.sprites[i].first) + "}";
+            objects += "," + Sprite(name, name, {0, 0}, 0);
+        }
+        std::ofstream(dir + "/Atlases/atlas.json") << json << "]}";
+        DrawWorld w(dir);
+        ASSERT_TRUE(w.Load(R"({"objects": [)" + objects + "]}")) << w.lastError;
+        for (size_t i = 0; i < c.sprites.size(); ++i)
+            w.Find("S" + std::to_string(i))->SetLocalRotation(c.sprites[i].second);
+        w.Draw();
+        SDL_ScaleMode mode = SDL_ScaleModeLinear;
+        SDL_GetTextureScaleMode(w.renderer->Texture(*w.atlas.Find("S0")), &mode);
+        EXPECT_EQ(mode == SDL_ScaleModeNearest, c.nearest)
+            << "opaque " << c.opaque << ", first " << c.sprites[0].first << " texels a unit";
+    }
+}
+
 TEST(SpriteBatch, DrawsTintedRotatedSpritesWhereTheCameraSeesThem) {
     // 54 pixels per unit; the camera looks at (1, 0).
     DrawWorld w(MakeAtlas());

@@ -112,6 +112,7 @@ void Renderer::ReleaseTextures() {
         if (t) SDL_DestroyTexture(t);
     pages_.clear();
     pageFailed_.clear();
+    pageNearest_.clear();
     for (SDL_Texture** t : {&white_, &vignette_, &worldTarget_})
         if (*t) SDL_DestroyTexture(*t), *t = nullptr;
     vignetteIntensity_ = -1;
@@ -228,6 +229,17 @@ namespace {
 
 // How many batches back a sprite may look for one of its page.
 constexpr int kBatchLookBack = 8;
+// An unturned opaque sprite drawn within this fraction of one screen pixel per
+// texel looks the same sampled nearest as filtered (the map grounds: 80 texels
+// a unit drawn at 77 pixels a unit), and nearest costs a software renderer
+// far less. Sprites with a transparent edge always stay filtered.
+constexpr float kNearestTolerance = 0.1f;
+
+bool NearOnePixelPerTexel(const SpriteDraw& s, const SpriteFrame& f, float k) {
+    if (s.rotationDeg != 0) return false;
+    const float sx = std::abs(s.size.x) * k / float(f.w), sy = std::abs(s.size.y) * k / float(f.h);
+    return std::abs(sx - 1) <= kNearestTolerance && std::abs(sy - 1) <= kNearestTolerance;
+}
 
 template <class A, class B> bool Overlap(const A& a, const B& b) {
     // A pixel of margin: rasterisers round the edges of what they draw.
@@ -245,6 +257,8 @@ void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const World
     int lastPage = INT32_MIN;
     SDL_Texture* texture = nullptr;
     bool opaquePage = false;
+    pageSprites_.assign(pages.size(), 0);
+    pageNearestSprites_.assign(pages.size(), 0);
     for (const SpriteDraw& s : sprites) {
         const SpriteFrame& f = *s.frame;
         if (f.page != lastPage) {
@@ -253,6 +267,10 @@ void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const World
             opaquePage = f.page >= 0 && f.page < int(pages.size()) && pages[f.page].opaque;
         }
         if (!texture) continue;
+        if (opaquePage) {
+            ++pageSprites_[f.page];
+            pageNearestSprites_[f.page] += NearOnePixelPerTexel(s, f, mapping.k);
+        }
         Vec2 c[4];
         SpriteCorners(s, mapping, c);
         const SDL_Color color = ToSdlColor(s.color);
@@ -269,6 +287,17 @@ void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const World
         q.right = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
         q.top = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
         q.bottom = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+    }
+
+    // A page's sampling holds for all its draws of a frame: nearest only when
+    // every sprite drawn from it allows it.
+    pageNearest_.resize(pages.size(), false);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        if (pageSprites_[p] == 0 || p >= pages_.size() || !pages_[p]) continue;
+        const bool nearest = pageNearestSprites_[p] == pageSprites_[p];
+        if (nearest == pageNearest_[p]) continue;
+        SDL_SetTextureScaleMode(pages_[p], nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        pageNearest_[p] = nearest;
     }
 
     batches_.clear();

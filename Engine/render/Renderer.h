@@ -229,6 +229,10 @@ class Renderer {
     GeometryBatch batch_;
     std::vector<SDL_Texture*> pages_;
     std::vector<bool> pageFailed_;
+    // Per page: whether it is sampled nearest (see SubmitSprites), and whether
+    // this frame's sprites on it allow that.
+    std::vector<bool> pageNearest_;
+    std::vector<int> pageSprites_, pageNearestSprites_;
     SDL_Texture* white_ = nullptr;
     SDL_Texture* vignette_ = nullptr;
     float vignetteIntensity_ = -1;
