@@ -7,6 +7,7 @@
 #include "Services.h"
 #include "Ui.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -236,6 +237,25 @@ TEST(Animator, MuzzleFlashShowsItsFramesThenSwitchesOff) {
     EXPECT_FALSE(anim.IsPlaying("Shot"));
 }
 
+// A frame time so small that a tenth of a second holds more frames than an int counts.
+TEST(Animator, FramesFarTooShortStillShowOneOfTheirSprites) {
+    KnownSprites sprites{"flash_0", "flash_1"};
+    for (const char* loop : {"true", "false"}) {
+        SCOPED_TRACE(loop);
+        AnimWorld w(&sprites);
+        ASSERT_TRUE(
+            w.Load(std::string(R"({"objects": [{"name": "Flash", "components": [{"type": "SpriteRenderer"},
+          {"type": "Animator", "parameters": {"On": false}, "clips": {"On": {"true": {"property": "spriteFrames",
+           "frames": ["flash_0", "flash_1"], "frameTime": 1e-45, "loop": )") +
+                   loop + "}}}}]}]}"))
+            << w.error;
+        w.Anim("Flash").SetBool("On", true);
+        w.Frames(3, 0.1f);
+        EXPECT_THAT(w.Find("Flash")->GetComponent<eng::SpriteRenderer>()->sprite.name,
+                    testing::AnyOf("flash_0", "flash_1"));
+    }
+}
+
 TEST(Animator, ZombieFallsIntoACorpseAndLoopingFramesWrapAround) {
     KnownSprites sprites{"zombie_walk_0", "zombie_walk_1", "zombie_fall", "zombie_corpse"};
     AnimWorld w(&sprites);
@@ -381,7 +401,8 @@ TEST(Animator, BadClipDataFailsTheLoadNamingWhatIsWrong) {
     }
 }
 
-// Where a fault sits in nested clip data: the parameter, the value, the track, then what is wrong.
+// Bad clip data is refused with the path to the fault: the parameter, the value, the track, then what is
+// wrong.
 TEST(Animator, BadClipDataIsReportedWithItsWholePath) {
     KnownSprites sprites{"flash_0"};
     struct Case {
@@ -404,6 +425,12 @@ TEST(Animator, BadClipDataIsReportedWithItsWholePath) {
          R"(clips.A.true: track 1: "frameTime" must be more than 0)"},
         {R"({"A": {"true": {"property": "active", "value": true, "delay": 1}}})",
          R"(clips.A.true: unknown key "delay" for property "active")"},
+        {R"({"A": {"true": {"property": "alpha", "to": 1, "delay": 1e39}}})",
+         R"(clips.A.true: "delay" must be a number of seconds, 0 or more)"},
+        {R"({"A": {"true": [{"property": "scale", "to": 1e39}]}})",
+         "clips.A.true: track 1: scale values are numbers"},
+        {R"({"A": {"true": {"property": "alpha", "to": 1, "delay": 3e38, "duration": 3e38}}})",
+         "clips.A.true: the track's delay and times add up to too many seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clips);

@@ -77,7 +77,7 @@ bool ParseLoop(const json& j, bool allowPingPong, LoopMode& out, std::string& er
 }
 
 bool ParseTime(const json& j, const char* what, float& out, std::string& error) {
-    if (!j.is_number() || j.get<double>() < 0 || !std::isfinite(j.get<double>()))
+    if (!IsFiniteFloat(j) || j.get<double>() < 0)
         return Fail(error, std::string("\"") + what + "\" must be a number of seconds, 0 or more");
     out = j.get<float>();
     return true;
@@ -101,7 +101,7 @@ bool ParseValue(AnimProperty p, const json& j, AnimValue& v, int& dims, std::str
     }
     case AnimProperty::Scale:
     case AnimProperty::Alpha:
-        if (!j.is_number()) return Fail(error, std::string(PropertyName(p)) + " values are numbers");
+        if (!IsFiniteFloat(j)) return Fail(error, std::string(PropertyName(p)) + " values are numbers");
         v[0] = j.get<float>();
         dims = 1;
         break;
@@ -224,9 +224,12 @@ bool ParseTrack(const json& j, AssetResolver* assets, AnimTrack& t, std::string&
     }
     float delay = 0;
     if (j.contains("delay") && !ParseTime(j["delay"], "delay", delay, error)) return false;
-    if (t.property == AnimProperty::Active) return ParseActiveTrack(j, t, error);
-    if (t.property == AnimProperty::SpriteFrames) return ParseFramesTrack(j, delay, assets, t, error);
-    return ParseValueTrack(j, delay, t, error);
+    const bool ok = t.property == AnimProperty::Active         ? ParseActiveTrack(j, t, error)
+                    : t.property == AnimProperty::SpriteFrames ? ParseFramesTrack(j, delay, assets, t, error)
+                                                               : ParseValueTrack(j, delay, t, error);
+    if (ok && !std::isfinite(t.End()))
+        return Fail(error, "the track's delay and times add up to too many seconds");
+    return ok;
 }
 
 bool ParseTracks(const json& tracks, AssetResolver* assets, AnimClip& clip, std::string& error) {

@@ -207,13 +207,16 @@ void RunTrack(GameObject& self, const AnimTrack& t, AnimTrackState& s, float tim
         return;
     case AnimProperty::SpriteFrames: {
         const int n = int(t.frames.size());
-        int index = int(std::floor((time - t.start) / t.frameTime));
+        // Counted as a float: a tiny frame time makes more steps than an int holds.
+        const float steps = std::floor((time - t.start) / t.frameTime);
+        int index = 0;
         if (t.Loops())
-            index %= n;
-        else if (index >= n - 1) {
+            index = std::isfinite(steps) ? int(std::fmod(steps, float(n))) : 0;
+        else if (steps >= float(n - 1)) {
             index = n - 1;
             s.done = time >= t.End();
-        }
+        } else
+            index = int(steps);
         if (index != s.frame) {
             s.frame = index;
             WriteSprite(*target, t.frames[size_t(index)]);
