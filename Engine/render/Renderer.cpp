@@ -230,9 +230,11 @@ namespace {
 // How many batches back a sprite may look for one of its page.
 constexpr int kBatchLookBack = 8;
 // An unturned opaque sprite drawn within this fraction of one screen pixel per
-// texel looks the same sampled nearest as filtered (the map grounds: 80 texels
-// a unit drawn at 77 pixels a unit), and nearest costs a software renderer
-// far less. Sprites with a transparent edge always stay filtered.
+// texel looks the same sampled nearest as filtered (art rasterised at about
+// the screen's pixels per unit), and nearest costs a software renderer far
+// less. Sprites with a transparent edge always stay filtered. Interface images
+// drawn from such a page in the same frame are sampled the same way, so an
+// opaque page should hold no interface picture but flat ones.
 constexpr float kNearestTolerance = 0.1f;
 
 bool NearOnePixelPerTexel(const SpriteDraw& s, const SpriteFrame& f, float k) {
