@@ -66,6 +66,8 @@ struct SpriteField {
                 f && (!onePage || !zombie || f->page == zombie->page))
                 frames.push_back(f);
         if (frames.empty()) frames.push_back(atlas.White());
+        // The renderer loads a page on its first use: here, outside every timing.
+        for (const eng::SpriteFrame* f : frames) renderer->Texture(*f);
 
         eng::Random random;
         random.Seed(11);
@@ -170,6 +172,8 @@ BENCHMARK(BM_BuildAndSubmitSprites)
 
 // The floor to compare with: the same sprites on the same renderer, one
 // SDL_RenderCopyEx call each with its own tint, as a plain SDL game draws them.
+// Few iterations: the software renderer scales and turns every queued copy at
+// full size before clipping it to the tiny target, about 3 s a frame outside the timing.
 void BM_SpritesOneCallEach(benchmark::State& state) {
     const bool openGl = state.range(1) == 1;
     SpriteField field(state.range(0) == 1, 6, openGl);
@@ -213,7 +217,7 @@ void BM_SpritesOneCallEach(benchmark::State& state) {
 BENCHMARK(BM_SpritesOneCallEach)
     ->ArgNames({"onePage", "gl"})
     ->ArgsProduct({{1, 0}, {0, 1}})
-    ->Iterations(20)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The two halves of the above: gathering the sprites in drawing order, and
@@ -316,6 +320,7 @@ void BM_DrawGroundFrame(benchmark::State& state) {
                 sr->size = {4.03f, 4.03f};
             }
         scene.RunCreation();
+        if (ground) renderer.Texture(*ground); // its page loads here, not in the first timed frame
         for (auto _ : state) {
             renderer.DrawWorld(scene);
             SDL_RenderPresent(sdl);
