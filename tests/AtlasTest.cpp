@@ -97,6 +97,22 @@ TEST(AtlasLayout, LastPageShrinksToAPowerOfTwo) {
     EXPECT_EQ(layout.pages[0].h, 64);
 }
 
+TEST(AtlasLayout, LastPageShrinksInStepsOf64Pixels) {
+    // A 300-pixel sprite with its padding needs 304: a 320 page, not a 512 one.
+    Layout one = layoutSprites({{300, 300}}, 2048, 2);
+    ASSERT_EQ(one.pages.size(), 1u);
+    EXPECT_EQ(one.pages[0].w, 320);
+    EXPECT_EQ(one.pages[0].h, 320);
+    // Two 640 tiles and three 320 ones fill less than 1024 x 2048.
+    std::vector<Size> tiles = {{640, 640}, {640, 640}, {320, 320}, {320, 320}, {320, 320}};
+    Layout five = layoutSprites(tiles, 2048, 2);
+    expectValidLayout(tiles, five, 2048, 2);
+    ASSERT_EQ(five.pages.size(), 1u);
+    EXPECT_LT(static_cast<long long>(five.pages[0].w) * five.pages[0].h, 1024LL * 2048);
+    EXPECT_EQ(five.pages[0].w % 64, 0);
+    EXPECT_EQ(five.pages[0].h % 64, 0);
+}
+
 TEST(AtlasLayout, RefusesSpritesThatCannotFitAnyPage) {
     EXPECT_THROW(layoutSprites({{10, 10}, {254, 10}}, 256, 2), std::invalid_argument);
     EXPECT_THROW(layoutSprites({{0, 10}}, 256, 2), std::invalid_argument);

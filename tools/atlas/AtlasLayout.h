@@ -4,7 +4,8 @@
 // Each sprite reserves its own size plus `padding` pixels on every side; the packer fills that ring
 // with the sprite's extruded edge pixels, so bilinear sampling at a sprite's border never reaches a
 // neighbour. Pages are filled with a MaxRects packer (best short side fit), and the last page is
-// shrunk to the smallest power-of-two size that still holds what is left.
+// shrunk to the smallest size, in steps of kPageStep pixels each way, that still holds what is left
+// (every renderer SDL drives takes such textures: they are never mipmapped nor wrapped).
 
 #include <algorithm>
 #include <cstddef>
@@ -114,6 +115,8 @@ struct Layout {
     std::vector<int> pageGroups; // the group of each page (see layoutGroups)
 };
 
+inline constexpr int kPageStep = 64;
+
 inline int nextPowerOfTwo(int v) {
     int p = 1;
     while (p < v) p <<= 1;
@@ -172,18 +175,44 @@ inline Layout layoutSprites(const std::vector<Size>& sizes, int maxPageSize, int
             remaining = std::move(rest);
             continue;
         }
-        // Everything left fits on this page: find the smallest power-of-two page that still holds it.
+        // Everything left fits on this page: find the smallest page that still holds it. For each width,
+        // the least height is searched by halving, as a taller page holds what a shorter one does.
         Size best{maxPageSize, maxPageSize};
         std::vector<Placement> bestPlacements = std::move(trial);
-        for (int h = maxPageSize; h >= 1; h /= 2) {
-            for (int w = maxPageSize; w >= 1; w /= 2) {
-                if (static_cast<long long>(w) * h >= static_cast<long long>(best.w) * best.h) continue;
+        const int step = std::min(kPageStep, maxPageSize);
+        const int steps = (maxPageSize + step - 1) / step;
+        auto side = [&](int n) { return std::min(n * step, maxPageSize); };
+        long long area = 0;
+        int widest = 0, tallest = 0;
+        for (std::size_t i : remaining) {
+            const int w = sizes[i].w + 2 * padding, h = sizes[i].h + 2 * padding;
+            area += static_cast<long long>(w) * h;
+            widest = std::max(widest, w), tallest = std::max(tallest, h);
+        }
+        for (int wi = 1; wi <= steps; ++wi) {
+            const int w = side(wi);
+            if (w < widest) continue;
+            // The least height that holds everything at this width lies in [lo, hi]: no shorter page
+            // holds the tallest sprite or the sprites' whole area.
+            const long long least = std::max<long long>(tallest, (area + w - 1) / w);
+            int lo = static_cast<int>(std::min<long long>(steps, (least + step - 1) / step)), hi = steps;
+            std::vector<Placement> found;
+            while (lo <= hi) {
+                const int mid = (lo + hi) / 2;
+                if (static_cast<long long>(w) * side(mid) >= static_cast<long long>(best.w) * best.h) {
+                    hi = mid - 1;
+                    continue;
+                }
                 std::vector<Placement> smaller = layout.placements;
-                if (detail::packPage(sizes, remaining, w, h, padding, page, smaller).empty()) {
-                    best = {w, h};
-                    bestPlacements = std::move(smaller);
+                if (detail::packPage(sizes, remaining, w, side(mid), padding, page, smaller).empty()) {
+                    best = {w, side(mid)};
+                    found = std::move(smaller);
+                    hi = mid - 1;
+                } else {
+                    lo = mid + 1;
                 }
             }
+            if (!found.empty()) bestPlacements = std::move(found);
         }
         layout.placements = std::move(bestPlacements);
         layout.pages.push_back(best);
