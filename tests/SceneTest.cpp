@@ -250,3 +250,59 @@ TEST(Scene, PathsTellApartObjectsOfTheSameName) {
         << w.lastError;
     EXPECT_EQ(w.Get<test::Needy>("P")->target->label, "r");
 }
+
+namespace {
+
+// Counts its every-frame calls.
+class Ticker : public eng::Behaviour<Ticker> {
+  public:
+    int ticks = 0;
+    void Update() override { ++ticks; }
+};
+const eng::ComponentClass* const kTicker = eng::Registry::Get().Add<Ticker>("SceneTestTicker");
+
+} // namespace
+
+TEST(Scene, AfterWavesOfDeathsListsKeepSceneOrderAndOnlyTheLivingRun) {
+    TestWorld w;
+    w.scene = std::make_unique<eng::Scene>(w.services);
+    eng::Scene& s = *w.scene;
+    eng::GameObject* templ = s.CreateObject("Clone", nullptr, true);
+    templ->SetTag("T");
+    s.AddComponent<Ticker>(templ);
+    for (int i = 0; i < 200; ++i) {
+        eng::GameObject* o = s.CreateObject("Own");
+        o->SetTag("T");
+        s.AddComponent<Ticker>(o);
+    }
+    s.RunCreation();
+    for (int i = 0; i < 200; ++i) s.Instantiate(templ, {0, 0, 0}, 0);
+
+    // Waves of deaths: destroyed objects, and tickers taken off living objects.
+    std::vector<eng::GameObject*> alive = s.Objects();
+    for (int wave = 0; wave < 6; ++wave) {
+        std::vector<eng::GameObject*> next;
+        for (size_t i = 0; i < alive.size(); ++i) {
+            if ((i + wave) % 4 == 0)
+                s.Destroy(alive[i]);
+            else if ((i + wave) % 7 == 0)
+                s.RemoveComponent(alive[i]->GetComponent<Ticker>());
+            else
+                next.push_back(alive[i]);
+        }
+        std::vector<int> before;
+        for (eng::GameObject* o : next) before.push_back(o->GetComponent<Ticker>()->ticks);
+        w.Frame();
+        alive = next;
+
+        std::vector<eng::GameObject*> listed;
+        for (eng::Component* c : s.ComponentsOf<Ticker>()) listed.push_back(&c->gameObject());
+        ASSERT_EQ(listed, alive) << "wave " << wave;
+        for (size_t i = 0; i < alive.size(); ++i)
+            ASSERT_EQ(alive[i]->GetComponent<Ticker>()->ticks, before[i] + 1) << "wave " << wave;
+        // Objects that only lost their ticker stay; destroyed ones are gone from every look-up.
+        for (eng::GameObject* o : s.FindAllWithTag("T")) ASSERT_FALSE(o->Destroyed());
+        for (eng::GameObject* o : s.Objects()) ASSERT_FALSE(o->Destroyed());
+    }
+    EXPECT_EQ(s.ObjectCount(), s.Objects().size());
+}

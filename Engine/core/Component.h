@@ -98,9 +98,11 @@ class Component : public std::enable_shared_from_this<Component> {
     friend class Scene;
     friend class Scheduler;
     GameObject* object_ = nullptr;
+    uint64_t registered_ = 0; // when the scene took it in: every list of components is in this order
     bool removed_ = false;
     bool created_ = false;
-    bool unscheduled_ = false; // its sequences and delayed calls are to be dropped
+    bool unscheduled_ = false;   // its sequences and delayed calls are to be dropped
+    bool transformHook_ = false; // its class hears transform changes
 };
 
 } // namespace eng

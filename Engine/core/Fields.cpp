@@ -21,28 +21,28 @@ std::string ChoiceNames::List() const {
 
 GameObject* RefBase::Object() const {
     if (kind_ == Kind::Component) {
-        auto c = component_.lock();
-        if (!c || c->Removed()) return nullptr;
-        GameObject* o = &c->gameObject();
+        if (component_.expired() || componentRaw_->Removed()) return nullptr;
+        GameObject* o = &componentRaw_->gameObject();
         return o->Destroyed() ? nullptr : o;
     }
-    auto o = object_.lock();
-    return o && !o->Destroyed() ? o.get() : nullptr;
+    return object_.expired() || objectRaw_->Destroyed() ? nullptr : objectRaw_;
 }
 
 Component* RefBase::ComponentPtr() const {
     if (kind_ != Kind::Component) return nullptr;
-    auto c = component_.lock();
-    if (!c || c->Removed() || c->gameObject().Destroyed()) return nullptr;
-    return c.get();
+    if (component_.expired() || componentRaw_->Removed() || componentRaw_->gameObject().Destroyed())
+        return nullptr;
+    return componentRaw_;
 }
 
 void RefBase::SetObject(GameObject* object) {
     object_ = object ? object->weak_from_this() : std::weak_ptr<GameObject>();
+    objectRaw_ = object_.expired() ? nullptr : object;
 }
 
 void RefBase::SetComponent(Component* component) {
     component_ = component ? component->weak_from_this() : std::weak_ptr<Component>();
+    componentRaw_ = component_.expired() ? nullptr : component;
 }
 
 bool TemplateRef::Bind(GameObject* object) {

@@ -27,6 +27,8 @@ class RefBase {
     void Clear() {
         object_.reset();
         component_.reset();
+        objectRaw_ = nullptr;
+        componentRaw_ = nullptr;
     }
     GameObject* Object() const;      // the referred object, or its component's object
     Component* ComponentPtr() const; // null for object refs
@@ -40,8 +42,13 @@ class RefBase {
     void SetComponent(Component* component);
 
     Kind kind_;
+    // The weak pointers tell whether the target still lives; the raw ones reach
+    // it without the atomic count changes of a lock (game code reads references
+    // every frame, thousands of times).
     std::weak_ptr<GameObject> object_;
     std::weak_ptr<Component> component_;
+    GameObject* objectRaw_ = nullptr;
+    Component* componentRaw_ = nullptr;
 };
 
 template <class T> class Ref : public RefBase {

@@ -95,7 +95,7 @@ void GameObject::NotifyTransformChanged() {
     worldDirty_ = true;
     if (transformListeners_ > 0)
         for (const auto& c : components_)
-            if (!c->Removed() && c->Class().hasTransformHook) c->OnTransformChanged();
+            if (c->transformHook_ && !c->removed_) c->OnTransformChanged();
     // Every descendant moves with this object, however deep.
     for (GameObject* child : children_) child->NotifyTransformChanged();
 }

@@ -49,12 +49,14 @@ GameObject* Scene::FindByPath(const std::string& path) const {
 
 void Scene::AddComponent(GameObject* object, std::shared_ptr<Component> component) {
     component->object_ = object;
-    if (component->Class().hasTransformHook) ++object->transformListeners_;
+    component->transformHook_ = component->Class().hasTransformHook;
+    if (component->transformHook_) ++object->transformListeners_;
     object->components_.push_back(std::move(component));
 }
 
 void Scene::RegisterComponent(Component* c) {
     const ComponentClass& info = c->Class();
+    c->registered_ = nextRegistered_++;
     byClass_[&info].push_back(c);
     if (info.hasUpdate) updaters_.push_back(c);
     if (info.hasFixedUpdate) fixedUpdaters_.push_back(c);
@@ -259,7 +261,12 @@ void Scene::RemoveComponent(Component* component) {
         }
     }
     if (component->Class().hasTransformHook) --object->transformListeners_;
-    listsDirty_ = true;
+    Lost(component);
+    ++deadInLists_;
+}
+
+void Scene::Lost(Component* c) {
+    if (c->registered_) lost_[&c->Class()].push_back(c);
 }
 
 void Scene::NotifyActiveChanged(GameObject* object, bool nowActive) {
@@ -371,13 +378,17 @@ void Scene::DestroyNow(GameObject* object) {
     // The contacts that the removal ended reach both sides, the dying one included.
     DeliverTriggers();
     for (GameObject* o : tree) {
-        for (const auto& c : o->components_) scheduler_.Forget(c.get());
+        for (const auto& c : o->components_) {
+            scheduler_.Forget(c.get());
+            Lost(c.get());
+        }
         o->destroyed_ = true;
     }
-    // The tag lists and the parent's children lose it when the lists are compacted, all at once.
+    deadInLists_ += tree.size();
+    destroyedInList_ += tree.size();
+    // The parent's children and the class lists lose it at the end of the frame, all at once.
     if (GameObject* parent = object->parent_; parent && !parent->destroyed_)
         orphanedParents_.push_back(parent);
-    listsDirty_ = true;
 }
 
 void Scene::RunDestroys() {
@@ -391,20 +402,50 @@ void Scene::RunDestroys() {
     CompactLists();
 }
 
+// Takes `gone` out of `list` keeping the order. The list is in registration
+// order, so each one is found by halving; the entries in between move up
+// without being read, where a scan would visit every component of the class.
+void Scene::TakeOut(std::vector<Component*>& list, std::vector<Component*>& gone) {
+    auto earlier = [](const Component* a, const Component* b) { return a->registered_ < b->registered_; };
+    std::sort(gone.begin(), gone.end(), earlier);
+    size_t write = 0, read = 0;
+    for (Component* c : gone) {
+        auto at = std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(read), list.end(), c, earlier);
+        if (at == list.end() || *at != c) continue; // left already, or never listed
+        size_t i = static_cast<size_t>(at - list.begin());
+        std::move(list.begin() + static_cast<std::ptrdiff_t>(read), at,
+                  list.begin() + static_cast<std::ptrdiff_t>(write));
+        write += i - read;
+        read = i + 1;
+    }
+    std::move(list.begin() + static_cast<std::ptrdiff_t>(read), list.end(),
+              list.begin() + static_cast<std::ptrdiff_t>(write));
+    list.resize(write + (list.size() - read));
+}
+
 void Scene::CompactLists() {
-    if (!listsDirty_) return;
-    listsDirty_ = false;
     auto dead = [](Component* c) { return c->removed_ || c->object_->destroyed_; };
+    auto gone = [](const GameObject* o) { return o->destroyed_; };
+    // What game code walks (children, the components of a class) is clean at the end of every frame.
+    for (GameObject* parent : std::exchange(orphanedParents_, {}))
+        if (!parent->destroyed_) std::erase_if(parent->children_, gone);
+    for (auto& [cls, left] : lost_) {
+        if (left.empty()) continue;
+        if (auto it = byClass_.find(cls); it != byClass_.end()) TakeOut(it->second, left);
+        left.clear();
+    }
+    // The rest waits until a quarter of it is dead: a pass over ten thousand
+    // corpses for every spent bullet would cost more than the bullet.
+    constexpr size_t kFewDead = 64;
+    if (deadInLists_ < kFewDead || deadInLists_ * 4 < objects_.size()) return;
+    deadInLists_ = 0;
+    destroyedInList_ = 0;
     std::erase_if(updaters_, dead);
     std::erase_if(fixedUpdaters_, dead);
     std::erase_if(pausers_, dead);
-    for (auto& [cls, list] : byClass_) std::erase_if(list, dead);
-    auto gone = [](const GameObject* o) { return o->destroyed_; };
     for (auto& [tag, list] : tagIndex_) std::erase_if(list, gone);
-    for (GameObject* parent : std::exchange(orphanedParents_, {}))
-        if (!parent->destroyed_) std::erase_if(parent->children_, gone);
     std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
-    removedComponents_.clear();
+    removedComponents_.clear(); // the hook lists above no longer point at them
 }
 
 void Scene::Frame(float dt) {
@@ -440,7 +481,8 @@ void Scene::Unload() {
     created_ = false;
     silentTriggers_ = true;
     for (const auto& o : objects_)
-        for (const auto& c : o->components_) c->OnDetach();
+        if (!o->destroyed_)
+            for (const auto& c : o->components_) c->OnDetach();
     triggers_.clear();
     for (const auto& o : objects_)
         for (const auto& c : o->components_) scheduler_.Forget(c.get());
@@ -449,8 +491,10 @@ void Scene::Unload() {
     fixedUpdaters_.clear();
     pausers_.clear();
     byClass_.clear();
+    lost_.clear();
     pendingDestroy_.clear();
     orphanedParents_.clear();
+    deadInLists_ = destroyedInList_ = 0;
     tagIndex_.clear();
     for (const auto& o : objects_) o->destroyed_ = true;
     objects_.clear();

@@ -73,7 +73,7 @@ class Scene {
     template <class T> const std::vector<Component*>& ComponentsOf() const {
         return ComponentsOf(T::classInfo);
     }
-    size_t ObjectCount() const { return objects_.size(); }
+    size_t ObjectCount() const { return objects_.size() - destroyedInList_; }
 
     // Lifetime.
     GameObject* Instantiate(GameObject* templ, Vec3 position, float rotationDeg);
@@ -132,6 +132,8 @@ class Scene {
                           std::unordered_map<const GameObject*, GameObject*>& map,
                           std::vector<std::pair<Component*, Component*>>& comps);
     void DestroyNow(GameObject* object);
+    void Lost(Component* c);
+    static void TakeOut(std::vector<Component*>& list, std::vector<Component*>& gone);
     void CompactLists();
 
     std::vector<std::shared_ptr<GameObject>> objects_; // scene order
@@ -140,8 +142,15 @@ class Scene {
     std::vector<Component*> updaters_, fixedUpdaters_, pausers_;
     std::unordered_map<const ComponentClass*, std::vector<Component*>> byClass_;
     std::vector<GameObject*> pendingDestroy_;
-    std::vector<GameObject*> orphanedParents_; // parents of destroyed objects, until the lists are compacted
+    std::vector<GameObject*> orphanedParents_; // parents of destroyed objects, until the end of the frame
     std::vector<std::shared_ptr<Component>> removedComponents_;
+    // The components that left each class this frame, to be taken out of its list at the end of it.
+    std::unordered_map<const ComponentClass*, std::vector<Component*>> lost_;
+    uint64_t nextRegistered_ = 1;
+    // The scene's own lists (objects, hooks, tags) skip dead entries as they go
+    // and are compacted only once a good part of them is dead.
+    size_t deadInLists_ = 0;
+    size_t destroyedInList_ = 0; // destroyed objects still in objects_
     eng::Services& services_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemOrder_;
@@ -153,7 +162,6 @@ class Scene {
     uint64_t frame_ = 0;
     uint64_t nextOrder_ = 1;
     bool created_ = false;
-    bool listsDirty_ = false;
     bool physicsDropWarned_ = false;
     Scheduler scheduler_{&time_, &frame_};
 };

@@ -38,6 +38,7 @@ SequenceId Scheduler::Start(Component* owner, const char* name, Sequence sequenc
     entry->handle.promise().scheduler = this;
     Entry* raw = entry.get();
     entries_.push_back(std::move(entry));
+    entriesOf_[owner].push_back(raw);
     Resume(*raw); // the first step runs at once
     return raw->id;
 }
@@ -64,18 +65,20 @@ static void MarkStopped(auto& entry) {
 }
 
 void Scheduler::Stop(Component* owner, SequenceId id) {
-    for (auto& e : entries_)
-        if (e->owner == owner && e->id == id) MarkStopped(*e);
+    if (auto it = entriesOf_.find(owner); it != entriesOf_.end())
+        for (Entry* e : it->second)
+            if (e->id == id) MarkStopped(*e);
 }
 
 void Scheduler::StopNamed(Component* owner, const std::string& name) {
-    for (auto& e : entries_)
-        if (e->owner == owner && e->name == name) MarkStopped(*e);
+    if (auto it = entriesOf_.find(owner); it != entriesOf_.end())
+        for (Entry* e : it->second)
+            if (e->name == name) MarkStopped(*e);
 }
 
 void Scheduler::StopAll(Component* owner) {
-    for (auto& e : entries_)
-        if (e->owner == owner) MarkStopped(*e);
+    if (auto it = entriesOf_.find(owner); it != entriesOf_.end())
+        for (Entry* e : it->second) MarkStopped(*e);
 }
 
 void Scheduler::Invoke(Component* owner, const char* name, std::function<void()> call, float delay) {
@@ -138,7 +141,15 @@ void Scheduler::RunDue() {
 }
 
 void Scheduler::Collect() {
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
+    std::erase_if(entries_, [this](const std::unique_ptr<Entry>& e) {
+        if (!e->stopped || e->running) return false;
+        auto it = entriesOf_.find(e->owner);
+        if (it != entriesOf_.end()) {
+            std::erase(it->second, e.get());
+            if (it->second.empty()) entriesOf_.erase(it);
+        }
+        return true;
+    });
 }
 
 size_t Scheduler::RunningSequences() const {

@@ -58,7 +58,6 @@ class Scheduler {
         uint64_t order;
     };
     void Resume(Entry& entry);
-    void CallLeft(const Component* owner);
 
     static bool Gone(const std::weak_ptr<Component>& alive);
 
@@ -67,10 +66,8 @@ class Scheduler {
     bool sweepDue_ = false;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Call> calls_;
-    // What each owner has here, so that stopping or forgetting one owner
-    // (thousands die in a frame) never walks everybody's sequences and calls.
+    // The sequences of each owner, so that stopping one owner's never walks everybody's.
     std::unordered_map<const Component*, std::vector<Entry*>> entriesOf_;
-    std::unordered_map<const Component*, int> callsOf_;
     SequenceId nextId_ = 1;
     uint64_t nextCallOrder_ = 0;
 };

@@ -37,6 +37,11 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     world_->SetContactListener(listener_.get());
     // A resting player must still notice a zone that appears under it.
     world_->SetAllowSleeping(false);
+    // No solid body of a top-down game moves near its own size in one step
+    // (10 units/s at most against radii of 0.4 and more, at 50 steps a
+    // second), so nothing can pass through a wall between two steps; the
+    // time-of-impact pass would only cost its search of every contact.
+    world_->SetContinuousPhysics(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -64,7 +69,7 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::Step(float dt) {
     for (Collider* c : staticColliders_) c->FollowTransform();
-    world_->Step(dt, 8, 3);
+    world_->Step(dt, velocityIterations_, positionIterations_);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -183,7 +188,9 @@ void Body::SyncFromTransform() {
     if (syncing_) return;
     Vec3 p = gameObject().Position();
     position = p.xy();
-    if (body_) {
+    // A turn alone leaves the body where it is: bodies never rotate, and moving
+    // one in Box2D costs a broad-phase update and a search for new contacts.
+    if (body_ && (body_->GetPosition().x != p.x || body_->GetPosition().y != p.y)) {
         body_->SetTransform(b2Vec2(p.x, p.y), 0);
         body_->SetAwake(true);
     }

@@ -54,7 +54,6 @@ class Body : public Behaviour<Body> {
     void SyncFromTransform();
     void SyncToTransform();
     b2Body* body_ = nullptr;
-    size_t trackedAt_ = 0; // its place in the world's list of tracked bodies
     bool syncing_ = false;
     size_t trackIndex_ = SIZE_MAX; // place in the world's list of bodies
 };
@@ -133,6 +132,12 @@ class PhysicsWorld final : public SceneSystem {
     // steps, moved bodies move their objects.
     void FixedStep(float dt) override;
     void Step(float dt);
+    // Box2D's own recommendation; the benchmark shows what fewer would save.
+    static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
+    void SetSolverIterations(int velocity, int position) {
+        velocityIterations_ = velocity;
+        positionIterations_ = position;
+    }
     b2World& World() { return *world_; }
 
     // A trigger contact began or ended: the scene delivers it after the step.
@@ -154,6 +159,7 @@ class PhysicsWorld final : public SceneSystem {
     std::unique_ptr<Listener> listener_;
     std::vector<Body*> bodies_;
     std::vector<Collider*> staticColliders_;
+    int velocityIterations_ = kVelocityIterations, positionIterations_ = kPositionIterations;
     bool silent_ = false;
 };
 
