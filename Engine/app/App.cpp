@@ -29,7 +29,8 @@ constexpr double kDefaultHeadlessSeconds = 600;
 
 const char* kUsage =
     "usage: zombie-shooter [--headless] [--fps N] [--seed N] [--scene N] [--profile PATH] [--data DIR]\n"
-    "                      [--script FILE] [--seconds S] [--fullscreen] [--window WxH] [--bot]\n";
+    "                      [--script FILE] [--seconds S] [--fullscreen] [--window WxH] [--bot]\n"
+    "                      [--trace FILE]\n";
 
 bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
     char* end = nullptr;
@@ -102,6 +103,10 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             const char* v = value("a file");
             if (!v) return false;
             o.scriptPath = v;
+        } else if (a == "--trace") {
+            const char* v = value("a file");
+            if (!v) return false;
+            o.tracePath = v;
         } else if (a == "--seconds") {
             const char* v = value("seconds");
             if (!v || !ParseSeconds(v, o.seconds))
@@ -261,6 +266,14 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     }
     fixedDt_ = 1.0f / static_cast<float>(options_.fps);
     lastFrame_ = platform_->NowSeconds();
+    if (!options_.tracePath.empty()) {
+        trace_ = std::make_unique<StateTrace>(options_.tracePath, options_.fps);
+        if (!trace_->Open()) {
+            std::cerr << "cannot write the trace to " << options_.tracePath << '\n';
+            exitCode = 2;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -318,6 +331,7 @@ bool AppLoop::Step() {
     platform_->UpdateServices(*scene_, dt);
     // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
     scene_->EndFrame();
+    if (trace_) trace_->Frame(*scene_, clock_ + dt);
     // (6) drawing: always in a window, only for screenshots when headless.
     if (!options_.headless) platform_->Draw(*scene_);
     // (7) the profile reaches the disk, and a requested scene replaces this one.
@@ -354,6 +368,7 @@ void AppLoop::WaitForNextFrame() {
 
 int AppLoop::Finish() {
     if (options_.headless) LogInfo("headless run ends after " + FormatSeconds(clock_) + " s of game time");
+    if (trace_) trace_->Finish();
     if (scene_) {
         platform_->SceneUnloading(*scene_);
         scene_->Unload();

@@ -6,6 +6,7 @@
 #include "Automation.h"
 #include "Platform.h"
 #include "Services.h"
+#include "StateTrace.h"
 
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ class AppLoop {
     bool Paused() const { return paused_; }
     // More script lines, their times counted from now.
     bool AddScript(const std::string& text, std::string& error);
+    // The run's services (the profile, the scene index), for whoever drives the loop.
+    eng::Services& RunServices() { return services_; }
 
   private:
     void SaveProfile();
@@ -45,6 +48,7 @@ class AppLoop {
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Autopilot> pilot_; // the game's autoplay player, when it plays
     std::unique_ptr<PilotControls> hands_;
+    std::unique_ptr<StateTrace> trace_; // --trace
     bool scripted_ = false, paused_ = false;
     double endAt_ = 0; // headless: the game time at which the run ends (0: when the script does)
     float fixedDt_ = 1.0f / 120;

@@ -25,8 +25,9 @@ struct AppOptions {
     std::string profilePath; // empty: the per-user data folder
     std::string dataDir;     // empty: the data folder built beside the binary
     std::string scriptPath;
-    bool bot = false;   // --bot: the autoplay player takes the controls
-    double seconds = 0; // headless without a script: how long to run
+    bool bot = false;      // --bot: the autoplay player takes the controls
+    double seconds = 0;    // headless without a script: how long to run
+    std::string tracePath; // --trace: a hash of the simulated state, once a game second
 };
 
 class Platform {

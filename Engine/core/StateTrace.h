@@ -1,0 +1,55 @@
+#pragma once
+// A running hash of the simulated state, one frame at a time: for every live
+// object in scene order its name, tag, active flag, transform and the declared
+// fields of its components, and the random source's next draw. Two runs with
+// the same seed and script give the same hash when the simulation is
+// deterministic; the first second whose hash differs is where they parted.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace eng {
+
+class Scene;
+
+class StateHash {
+  public:
+    void Bytes(const void* data, size_t size);
+    void U64(uint64_t v) { Bytes(&v, sizeof v); }
+    void Float(float v);
+    void Text(const std::string& s);
+    uint64_t Value() const { return value_; }
+    // Sixteen hex digits.
+    static std::string Hex(uint64_t v);
+
+  private:
+    uint64_t value_ = 14695981039346656037ull; // FNV-1a 64
+};
+
+// The hash of one frame's state.
+uint64_t HashSceneState(Scene& scene);
+
+// Appends each frame's state hash to a running hash and writes a line
+// "<game seconds> <frame> <running hash>" once every `linesEvery` frames and
+// at the end: "end <frames> <running hash>".
+class StateTrace {
+  public:
+    StateTrace(const std::string& path, int linesEvery);
+    ~StateTrace();
+    StateTrace(const StateTrace&) = delete;
+    StateTrace& operator=(const StateTrace&) = delete;
+    bool Open() const { return out_ != nullptr; }
+
+    void Frame(Scene& scene, double gameSeconds);
+    void Finish();
+    uint64_t Running() const { return running_.Value(); }
+
+  private:
+    std::FILE* out_ = nullptr;
+    int linesEvery_;
+    uint64_t frames_ = 0;
+    StateHash running_;
+    bool finished_ = false;
+};
+
+} // namespace eng

@@ -1,0 +1,112 @@
+// The same seed and script give the same match. The game writes a running hash
+// of the simulated state (every live object's transform and the declared fields
+// of its components, the random source) once a game second; two runs must agree
+// line for line, and the last hash must be the one pinned beside this test, so
+// that the sanitised build, whose ctest runs the same cases, meets the same
+// numbers as the release build.
+//
+// A change of the simulation that is meant (tuning, rules, physics) changes the
+// pinned hashes: `make trace-pin` writes the new ones.
+#include "GameRun.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TraceCase {
+    const char* name;
+    int scene;
+    int mode, map; // the match the profile asks for
+    int seconds;
+};
+
+void PrintTo(const TraceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+struct Trace {
+    int status = -1;
+    std::vector<std::string> lines; // "<game s> <frame> <hash>" and the closing "end <frames> <hash>"
+    std::string log;
+    std::string End() const { return lines.empty() ? "" : lines.back(); }
+};
+
+Trace RunTraced(const TraceCase& c, int seed = 41) {
+    test::GameOptions options;
+    options.scene = c.scene;
+    options.seed = seed;
+    options.extra = "--bot --seconds " + std::to_string(c.seconds) + " --trace trace.txt";
+    std::string script = R"({"t":0,"pref":"Mode","int":)" + std::to_string(c.mode) + "}\n" +
+                         R"({"t":0,"pref":"Map","int":)" + std::to_string(c.map) + "}\n";
+    test::GameRun run = test::RunGame(script, options);
+    Trace t;
+    t.status = run.status;
+    t.log = run.log;
+    std::ifstream in(run.dir + "/trace.txt");
+    for (std::string line; std::getline(in, line);) t.lines.push_back(line);
+    std::error_code ec;
+    std::filesystem::remove_all(run.dir, ec);
+    return t;
+}
+
+std::filesystem::path PinnedFile(const TraceCase& c) {
+    return std::filesystem::path(ZS_TEST_FIXTURES) / "trace" / (std::string(c.name) + ".txt");
+}
+
+std::string Pinned(const TraceCase& c) {
+    std::ifstream in(PinnedFile(c));
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+class Determinism : public testing::TestWithParam<TraceCase> {};
+
+TEST_P(Determinism, TwoRunsAgreeSecondBySecondAndMeetThePinnedHash) {
+    const TraceCase& c = GetParam();
+    Trace first = RunTraced(c), second = RunTraced(c);
+    ASSERT_EQ(first.status, 0) << first.log;
+    ASSERT_EQ(second.status, 0) << second.log;
+    // One line a game second and the closing line.
+    ASSERT_EQ(first.lines.size(), static_cast<size_t>(c.seconds) + 1);
+    ASSERT_EQ(first.End().rfind("end ", 0), 0u) << first.End();
+    for (size_t i = 0; i < first.lines.size() && i < second.lines.size(); ++i)
+        ASSERT_EQ(first.lines[i], second.lines[i]) << "the runs part after " << i << " s";
+    ASSERT_EQ(first.lines.size(), second.lines.size());
+
+    if (std::getenv("ZS_TRACE_PIN")) {
+        std::filesystem::create_directories(PinnedFile(c).parent_path());
+        std::ofstream(PinnedFile(c)) << first.End() << '\n';
+        return;
+    }
+    EXPECT_EQ(first.End(), Pinned(c))
+        << "this match simulates differently from the pinned run; if the change is meant, "
+           "`make trace-pin` writes the new hashes";
+}
+
+// The hash sees the match: another seed spawns elsewhere and draws other
+// numbers, and the traces part within seconds.
+TEST(DeterminismTrace, AnotherSeedGivesAnotherTrace) {
+    const TraceCase c{"short_waves", 1, 0, 0, 5};
+    Trace a = RunTraced(c, 41), b = RunTraced(c, 42);
+    ASSERT_EQ(a.status, 0) << a.log;
+    ASSERT_EQ(b.status, 0) << b.log;
+    ASSERT_FALSE(a.End().empty());
+    EXPECT_NE(a.End(), b.End());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Determinism,
+    testing::Values(
+        // The autoplay player starts a match from the menu: a scene switch inside the trace.
+        TraceCase{"menu_to_waves", 0, 0, 0, 30}, TraceCase{"waves_valley", 1, 0, 0, 40},
+        TraceCase{"kill_for_time_village", 1, 1, 1, 40}, TraceCase{"capture_dacha", 1, 2, 2, 40}),
+    [](const testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
+
+} // namespace
