@@ -5,6 +5,10 @@
 #                   bin/zombie-shooter, share/zombie-shooter (its data), the menu entry, icons, man page
 #   make uninstall  removes what the last make install put there
 #   make screenshots  every screen in both languages at 1920x1080 and 2400x1080, into build/release/screenshots
+#   make bench      every benchmark, pinned to one core
+#   make soak       100 autoplay matches over every mode and map, then an hour-long capture match
+#                   (SOAK_MATCHES=N and SOAK_CAPTURE_SECONDS=S make it shorter)
+#   make test-trace the determinism test alone, plain and sanitised; make trace-pin writes its hashes anew
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
@@ -28,7 +32,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench install uninstall screenshots clean web web-serve test-web bench-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench soak test-trace trace-pin install uninstall screenshots clean web web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -97,8 +101,27 @@ test-web: web
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
 	node web/test/browser-test.mjs build/web/site build/web/test
 
+# One core, the same one every time, so that figures compare between runs.
+BENCH_CORE ?= 2
 bench: build
-	./build/release/bench/zs_bench
+	taskset -c $(BENCH_CORE) ./build/release/bench/zs_bench
+
+SOAK_MATCHES ?= 100
+SOAK_CAPTURE_SECONDS ?= 3600
+soak: build
+	cmake --build --preset release --target zs_soak
+	SOAK_MATCHES=$(SOAK_MATCHES) SOAK_CAPTURE_SECONDS=$(SOAK_CAPTURE_SECONDS) \
+	  taskset -c $(BENCH_CORE) ./build/release/tests/zs_soak 2> build/release/soak.log
+
+test-trace: build
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+	ctest --preset release -R Determinism
+	ctest --preset asan -R Determinism
+
+# After a change of the simulation that is meant: the determinism test's hashes, pinned again.
+trace-pin: build
+	ZS_TRACE_PIN=1 ctest --preset release -R Determinism
 
 install: build
 	$(INSTALL_SUDO) env DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"

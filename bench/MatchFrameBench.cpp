@@ -3,7 +3,8 @@
 // Projectiles kill zombies, each death leaves a corpse (the oldest corpse
 // goes) and a new zombie walks in from the wall, so the crowd keeps its size
 // and shape: a steady state. Beside the frame stands its floor from the same
-// run: Box2D's own time for the step of those bodies.
+// run: Box2D's own time for the step of those bodies, and what the rest of
+// the frame (the engine and the game's hooks) costs on top.
 //
 // One iteration is one frame holding one physics step (0.02 s of game time):
 // physics-step hooks, the Box2D step, trigger delivery, every-frame hooks,
@@ -15,8 +16,10 @@
 #include "Registry.h"
 #include "Scene.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -259,20 +262,71 @@ Match BuildMatch(int zombies) {
     return m;
 }
 
-void BM_MatchFrame(benchmark::State& state) {
-    Match m = BuildMatch(static_cast<int>(state.range(0)));
-    int deathsBefore = m.arena->deaths;
-    double box2dMs = 0;
-    for (auto _ : state) {
-        m.scene->Frame(kStep);
-        box2dMs += m.scene->System<eng::PhysicsWorld>().World().GetProfile().step;
+// How deep solid shapes sink into each other: what a crowd squeezed too
+// softly looks like (zombies standing in each other, or in the player).
+struct Overlap {
+    double sum = 0, deepest = 0;
+    int contacts = 0;
+    void Measure(b2World& world) {
+        for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+            if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+            b2WorldManifold m;
+            c->GetWorldManifold(&m);
+            for (int i = 0; i < c->GetManifold()->pointCount; ++i) {
+                double depth = std::max(0.0f, -m.separations[i]);
+                sum += depth;
+                deepest = std::max(deepest, depth);
+                ++contacts;
+            }
+        }
     }
-    // The floor, from the same run: Box2D's own step of the same bodies, as Box2D times it.
-    state.counters["box2d_ms"] = box2dMs / static_cast<double>(state.iterations());
-    state.counters["zombies"] = static_cast<double>(state.range(0));
+};
+
+// One frame of the match as it stands. With `velocity` and `position` other
+// than 0, Box2D's solver runs that many iterations instead of the engine's.
+void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position) {
+    Match m = BuildMatch(zombies);
+    eng::PhysicsWorld& physics = m.scene->System<eng::PhysicsWorld>();
+    if (velocity > 0) physics.SetSolverIterations(velocity, position);
+    int deathsBefore = m.arena->deaths;
+    double frameMs = 0, box2dMs = 0, collideMs = 0, solveMs = 0, broadMs = 0;
+    Overlap overlap;
+    int frame = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        m.scene->Frame(kStep);
+        frameMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const b2Profile& p = physics.World().GetProfile();
+        box2dMs += p.step;
+        collideMs += p.collide;
+        solveMs += p.solve;
+        broadMs += p.broadphase;
+        if (++frame % 10 == 0) {
+            state.PauseTiming();
+            overlap.Measure(physics.World());
+            state.ResumeTiming();
+        }
+    }
+    const double frames = static_cast<double>(state.iterations());
+    // The floor, from the same run: Box2D's own step of the same bodies, as Box2D times it,
+    // and its parts: finding contacts (broad phase, inside the solver's time), updating them, solving.
+    state.counters["box2d_ms"] = box2dMs / frames;
+    state.counters["b2_collide_ms"] = collideMs / frames;
+    state.counters["b2_solve_ms"] = solveMs / frames;
+    state.counters["b2_broadphase_ms"] = broadMs / frames;
+    // The rest of the frame is ours, and the frame as a multiple of its floor.
+    state.counters["ours_ms"] = (frameMs - box2dMs) / frames;
+    state.counters["x_box2d"] = box2dMs > 0 ? frameMs / box2dMs : 0;
+    state.counters["zombies"] = static_cast<double>(zombies);
     state.counters["objects"] = static_cast<double>(m.scene->ObjectCount());
-    state.counters["deaths_per_s"] = static_cast<double>(m.arena->deaths - deathsBefore) /
-                                     (static_cast<double>(state.iterations()) * kStep);
+    state.counters["deaths_per_s"] = static_cast<double>(m.arena->deaths - deathsBefore) / (frames * kStep);
+    state.counters["overlap_mean"] = overlap.contacts ? overlap.sum / overlap.contacts : 0;
+    state.counters["overlap_max"] = overlap.deepest;
+}
+
+void BM_MatchFrame(benchmark::State& state) {
+    RunMatchFrames(state, static_cast<int>(state.range(0)), 0, 0);
 }
 BENCHMARK(BM_MatchFrame)
     ->ArgName("zombies")
@@ -281,6 +335,20 @@ BENCHMARK(BM_MatchFrame)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Iterations(kMeasuredSteps)
+    ->Unit(benchmark::kMillisecond);
+
+// The worst case with fewer solver iterations (velocity, position): what they
+// save, and how much deeper the crowd then sinks into itself (overlap, in
+// world units; a zombie's radius is 0.4).
+void BM_MatchFrameSolver(benchmark::State& state) {
+    RunMatchFrames(state, 1000, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_MatchFrameSolver)
+    ->ArgNames({"velocity", "position"})
+    ->Args({8, 3})
+    ->Args({4, 2})
+    ->Args({2, 1})
     ->Iterations(kMeasuredSteps)
     ->Unit(benchmark::kMillisecond);
 

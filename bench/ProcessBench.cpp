@@ -34,11 +34,16 @@ std::string WriteScript(const std::string& name, const std::vector<std::string>&
     return path;
 }
 
-ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string& script) {
+// Headless, or in a window that SDL keeps off screen: drawn and presented every
+// frame as on a desktop, without a display.
+enum class Screen { Headless, OffscreenWindow };
+
+ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string& script,
+                   Screen screen = Screen::Headless) {
     std::string profile = std::string(P_tmpdir) + "/zs_bench_" + std::to_string(getpid()) + "_profile.txt";
     std::remove(profile.c_str());
-    std::vector<std::string> args = {ZS_GAME_BINARY, "--headless", "--seed",   "7",
-                                     "--profile",    profile,      "--script", script};
+    std::vector<std::string> args = {ZS_GAME_BINARY, "--seed", "7", "--profile", profile, "--script", script};
+    if (screen == Screen::Headless) args.insert(args.begin() + 1, "--headless");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -50,6 +55,10 @@ ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string&
     Clock::time_point start = Clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        if (screen == Screen::OffscreenWindow) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -87,25 +96,35 @@ std::string At(double t, const std::string& verbAndValue) {
     return "{\"t\":" + std::to_string(t) + "," + verbAndValue + "}";
 }
 
-// Start to the end of the first menu frame, drawn: the frame is drawn for a
-// screenshot, so the figure also holds writing one small image.
+// Start to the first menu frame, drawn and presented in a window. A script
+// line due at the second frame prints once the first has been presented; the
+// figure is the time of that line, so it may hold up to one wait of the frame
+// limiter (1/60 s), and `loaded_ms` is the line of the first frame, printed
+// before it is drawn: the first frame lies between the two.
 void BM_ColdStartToMenuFrame(benchmark::State& state) {
-    std::string shot = std::string(P_tmpdir) + "/zs_bench_menu.png";
     std::string script =
-        WriteScript("start", {At(0, "\"screenshot\":\"" + shot + "\""), At(0.001, "\"quit\":true")});
+        WriteScript("start", {At(0, "\"count\":\"Player\""), At(0.0001, "\"count\":\"Player\""),
+                              At(0.0002, "\"quit\":true")});
+    double loaded = 0;
     for (auto _ : state) {
-        ProcessRun run = RunGame({"--scene", "0"}, script);
-        if (!run.ok) state.SkipWithError("the game did not start");
-        state.SetIterationTime(run.seconds);
+        ProcessRun run = RunGame({"--scene", "0"}, script, Screen::OffscreenWindow);
+        if (!run.ok || run.lines.size() < 2) {
+            state.SkipWithError("the game did not start");
+            break;
+        }
+        state.SetIterationTime(run.lines[1].second);
+        loaded += run.lines[0].second;
         state.counters["peak_MB"] = run.peakRssKb / 1024.0;
     }
-    std::remove(shot.c_str());
+    state.counters["loaded_ms"] = 1000 * loaded / static_cast<double>(state.iterations());
     std::remove(script.c_str());
 }
 BENCHMARK(BM_ColdStartToMenuFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // From the menu to the match: the figure is the switching run's time less
 // the time of a run that starts the same way and stops before the switch.
+// Headless, so that both runs last the same number of frames; the first
+// drawing of the match (its atlas pages load then) is not in the figure.
 void BM_SceneSwitchMenuToMatch(benchmark::State& state) {
     std::string stay = WriteScript("stay", {At(0.05, "\"quit\":true")});
     std::string go = WriteScript("go", {At(0, "\"press\":\"StartButton\""), At(0.05, "\"quit\":true")});
@@ -183,6 +202,8 @@ void BM_CaptureMatchLate(benchmark::State& state) {
     const double t1 = static_cast<double>(state.range(0)), t0 = t1 - 20;
     std::string script = WriteScript(
         "capture", {Pref("Mode", 2), Pref("Map", 0),
+                    At(0.5, "\"set\":\"#MainCamera\",\"component\":\"StatisticManager\","
+                            "\"field\":\"_max_HP\",\"value\":1000000000"),
                     At(0.5, "\"set\":\"#MainCamera\",\"component\":\"StatisticManager\","
                             "\"field\":\"_hp\",\"value\":1000000000"),
                     At(0.5, "\"set\":\"#MainCamera\",\"component\":\"GameModesContoller\","

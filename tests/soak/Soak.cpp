@@ -1,0 +1,240 @@
+// The soak run (make soak): the game's own loop in this process, headless, the
+// autoplay player at the controls.
+//
+// 1. From the menu the player goes round every mode and map, match after match,
+//    back to the menu between them (a scene load each way). After every match
+//    the process's resident memory is read; from the fifth match on it must
+//    stay within a few megabytes of what it was then.
+// 2. One point-capture match runs to an hour of game time with the player kept
+//    alive and the third capture never coming, so that a zombie comes every
+//    second and every corpse stays: the match grows as long as it runs. Its
+//    frame cost at the end is reported.
+//
+// In both, every frame's processor time (this thread's, so that other work on
+// the machine does not count) must stay within the frame budget of 120 frames
+// a second, and a frame that loads a scene within the scene-switch budget.
+// Any crash ends the run with the signal's status.
+//
+//   SOAK_MATCHES (default 100)            matches of part 1
+//   SOAK_CAPTURE_SECONDS (default 3600)   game seconds of part 2 (0: no part 2)
+#include "AppLoop.h"
+#include "AutoPlayer.h"
+#include "GameBindings.h"
+#include "Services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kFrameBudgetMs = 1000.0 / 120;
+constexpr double kSwitchBudgetMs = 100;
+constexpr double kMemorySlackMb = 8;
+constexpr int kMatchScene = 1;
+
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double ResidentMb() {
+    long pages = 0, resident = 0;
+    std::ifstream in("/proc/self/statm");
+    in >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+std::string TempPath(const std::string& name) {
+    return "/tmp/zs-soak-" + std::to_string(getpid()) + "-" + name;
+}
+
+eng::AppDescription Game() {
+    eng::AppDescription app;
+    app.title = "Zombie Shooter (soak)";
+    app.organisation = "Vellamorn";
+    app.application = "ZombieShooterSoak";
+    app.bindings = GameBindings();
+    app.autopilot = [](bool playAlways) { return std::make_unique<AutoPlayer>(playAlways); };
+    return app;
+}
+
+// The frame times of one stretch of play.
+struct Frames {
+    std::vector<double> ms;
+    void Add(double v) { ms.push_back(v); }
+    double Max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    double Mean(size_t lastN = 0) const {
+        if (ms.empty()) return 0;
+        size_t from = lastN && lastN < ms.size() ? ms.size() - lastN : 0;
+        return std::accumulate(ms.begin() + static_cast<std::ptrdiff_t>(from), ms.end(), 0.0) /
+               static_cast<double>(ms.size() - from);
+    }
+    double Quantile(double q) const {
+        if (ms.empty()) return 0;
+        std::vector<double> s = ms;
+        size_t k = std::min(s.size() - 1, static_cast<size_t>(q * static_cast<double>(s.size())));
+        std::nth_element(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), s.end());
+        return s[k];
+    }
+    size_t Over(double budget) const {
+        return static_cast<size_t>(std::count_if(ms.begin(), ms.end(), [&](double v) { return v > budget; }));
+    }
+};
+
+class Loop {
+  public:
+    explicit Loop(std::vector<std::string> args) : args_(std::move(args)) {}
+    bool Start() {
+        std::vector<char*> argv;
+        for (std::string& a : args_) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int code = 0;
+        return loop_->Start(game_, static_cast<int>(args_.size()), argv.data(), code);
+    }
+    eng::AppLoop& operator*() { return *loop_; }
+    eng::AppLoop* operator->() { return loop_.get(); }
+
+  private:
+    std::vector<std::string> args_;
+    eng::AppDescription game_ = Game();
+    std::unique_ptr<eng::AppLoop> loop_ = std::make_unique<eng::AppLoop>();
+};
+
+int failures = 0;
+void Fail(const std::string& what) {
+    std::printf("FAIL %s\n", what.c_str());
+    std::fflush(stdout);
+    ++failures;
+}
+
+void Matches(int matches) {
+    const std::string profile = TempPath("matches-profile.txt");
+    Loop loop({"zs_soak", "--headless", "--bot", "--seed", "17", "--scene", "0", "--seconds", "10000000",
+               "--profile", profile, "--data", ZS_DATA_DIR});
+    if (!loop.Start()) return Fail("the game did not start");
+    int scene = 0, done = 0;
+    double memoryAtFifth = 0, worstGrowth = 0, worstSwitch = 0;
+    Frames match, all;
+    std::string kind;
+    while (done < matches) {
+        const double t0 = ThreadMs();
+        if (!loop->Step()) return Fail("the run stopped after " + std::to_string(done) + " matches");
+        const double ms = ThreadMs() - t0;
+        const int now = loop->RunServices().CurrentSceneIndex();
+        if (now == scene) {
+            match.Add(ms);
+            all.Add(ms);
+            continue;
+        }
+        worstSwitch = std::max(worstSwitch, ms);
+        if (ms > kSwitchBudgetMs)
+            Fail("switching to scene " + std::to_string(now) + " took " + std::to_string(ms) + " ms");
+        const std::string stretch = scene == kMatchScene
+                                        ? "match " + std::to_string(done + 1)
+                                        : "the menu before match " + std::to_string(done + 1);
+        if (size_t over = match.Over(kFrameBudgetMs))
+            Fail(stretch + ": " + std::to_string(over) + " frames over " + std::to_string(kFrameBudgetMs) +
+                 " ms, the slowest " + std::to_string(match.Max()) + " ms");
+        if (now == kMatchScene) {
+            eng::Profile& prefs = loop->RunServices().Prefs();
+            kind = "mode " + std::to_string(prefs.GetInt("Mode")) + " map " +
+                   std::to_string(prefs.GetInt("Map"));
+        } else if (scene == kMatchScene) {
+            ++done;
+            const double mb = ResidentMb();
+            if (done == 5) memoryAtFifth = mb;
+            if (done > 5) worstGrowth = std::max(worstGrowth, mb - memoryAtFifth);
+            std::printf("match %3d (%s): %6zu frames, mean %.3f ms, p99 %.3f ms, max %.3f ms; %.1f MB\n",
+                        done, kind.c_str(), match.ms.size(), match.Mean(), match.Quantile(0.99), match.Max(),
+                        mb);
+            std::fflush(stdout);
+            if (done > 5 && mb - memoryAtFifth > kMemorySlackMb)
+                Fail("match " + std::to_string(done) + ": resident memory " + std::to_string(mb) +
+                     " MB, after match 5 it was " + std::to_string(memoryAtFifth) + " MB");
+        }
+        match = Frames{};
+        scene = now;
+    }
+    loop->Finish();
+    std::remove(profile.c_str());
+    std::printf(
+        "matches: %d, %zu frames, mean %.3f ms, p99.9 %.3f ms, max %.3f ms, slowest scene switch %.1f ms, "
+        "memory after match 5 %.1f MB, most above it later %.1f MB\n",
+        done, all.ms.size(), all.Mean(), all.Quantile(0.999), all.Max(), worstSwitch, memoryAtFifth,
+        worstGrowth);
+}
+
+void Capture(int seconds) {
+    const std::string profile = TempPath("capture-profile.txt"), script = TempPath("capture.jsonl");
+    {
+        // Endless health, and a zone count that the third capture never reaches.
+        std::ofstream out(script);
+        out << R"({"t":0,"pref":"Mode","int":2})" << '\n'
+            << R"({"t":0,"pref":"Map","int":0})" << '\n'
+            << R"({"t":0.5,"set":"#MainCamera","component":"StatisticManager","field":"_max_HP","value":1000000000})"
+            << '\n'
+            << R"({"t":0.5,"set":"#MainCamera","component":"StatisticManager","field":"_hp","value":1000000000})"
+            << '\n'
+            << R"({"t":0.5,"set":"#MainCamera","component":"GameModesContoller","field":"ZoneCounter","value":-1000000})"
+            << '\n';
+    }
+    Loop loop({"zs_soak", "--headless", "--bot", "--seed", "17", "--scene", "1", "--seconds",
+               std::to_string(seconds), "--profile", profile, "--script", script, "--data", ZS_DATA_DIR});
+    if (!loop.Start()) return Fail("the capture match did not start");
+    Frames frames;
+    double peakMb = 0;
+    std::printf("capture match to %d s of game time:\n", seconds);
+    std::fflush(stdout);
+    for (int frame = 1;; ++frame) {
+        const double t0 = ThreadMs();
+        const bool go = loop->Step();
+        const double ms = ThreadMs() - t0;
+        if (!go) break;
+        frames.Add(ms);
+        if (loop->RunServices().CurrentSceneIndex() != kMatchScene) {
+            Fail("the capture match ended at frame " + std::to_string(frame));
+            break;
+        }
+        if (frame % 1200 == 0) peakMb = std::max(peakMb, ResidentMb());
+        if (frame % (120 * 600) == 0) {
+            std::printf("  %5d s: last 20 s mean %.3f ms a frame, max so far %.3f ms, %.1f MB\n", frame / 120,
+                        frames.Mean(2400), frames.Max(), ResidentMb());
+            std::fflush(stdout);
+        }
+    }
+    loop->Finish();
+    std::remove(profile.c_str());
+    std::remove(script.c_str());
+    std::printf(
+        "capture: %zu frames, last 20 s mean %.3f ms a frame, p99.9 %.3f ms, max %.3f ms, peak %.1f MB\n",
+        frames.ms.size(), frames.Mean(2400), frames.Quantile(0.999), frames.Max(), peakMb);
+    if (size_t over = frames.Over(kFrameBudgetMs))
+        Fail("capture match: " + std::to_string(over) + " frames over " + std::to_string(kFrameBudgetMs) +
+             " ms");
+}
+
+} // namespace
+
+int main() {
+    const int matches = EnvInt("SOAK_MATCHES", 100);
+    const int captureSeconds = EnvInt("SOAK_CAPTURE_SECONDS", 3600);
+    if (matches > 0) Matches(matches);
+    if (captureSeconds > 0) Capture(captureSeconds);
+    std::printf("soak: %d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
+    if (failures) std::printf("(%d checks failed)\n", failures);
+    return failures ? 1 : 0;
+}
