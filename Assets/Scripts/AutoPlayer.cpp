@@ -140,9 +140,10 @@ void AutoPlayer::InMenu(eng::Scene& scene, eng::PilotControls& controls) {
     case 1:
         if (sceneTime_ < 1) break;
         // Round every mode, and every third match to the next map: nine kinds of match.
-        if (playAlways_ && matches_ > 0) {
-            controls.PressButton("ChooseModePanel", "Next", 0);
-            if (matches_ % 3 == 0) controls.PressButton("ChooseMapPanel", "Next", 0);
+        // The choosers start at the first mode and map whenever the menu loads.
+        if (playAlways_) {
+            for (int i = 0; i < matches_ % 3; ++i) controls.PressButton("ChooseModePanel", "Next", 0);
+            for (int i = 0; i < matches_ / 3 % 3; ++i) controls.PressButton("ChooseMapPanel", "Next", 0);
         }
         ++menuStep_;
         break;
