@@ -1,6 +1,6 @@
 // The same seed and script give the same match. The game writes a running hash
-// of the simulated state (every live object's transform and the declared fields
-// of its components, the random source) once a game second; two runs must agree
+// of the simulated state (every live object's transform, the numbers among the
+// declared fields of its components, the random source) once a game second; two runs must agree
 // line for line, and the last hash must be the one pinned beside this test, so
 // that the sanitised build, whose ctest runs the same cases, meets the same
 // numbers as the release build.

@@ -37,7 +37,9 @@ std::string StateHash::Hex(uint64_t v) {
 
 namespace {
 
-// Reads every declared field into the hash; writes nothing back.
+// Reads the declared fields into the hash; writes nothing back. Words (texts,
+// sprite and clip names) stay out: what the simulation does shows in numbers,
+// and the hash should not move with every edit of a label or a translation.
 class HashVisitor final : public FieldVisitor {
   public:
     explicit HashVisitor(StateHash& h) : h_(h) {}
@@ -45,7 +47,6 @@ class HashVisitor final : public FieldVisitor {
     void Field(const char*, int& v) override { h_.U64(static_cast<uint64_t>(static_cast<int64_t>(v))); }
     void Field(const char*, float& v) override { h_.Float(v); }
     void Field(const char*, bool& v) override { h_.U64(v ? 1 : 0); }
-    void Field(const char*, std::string& v) override { h_.Text(v); }
     void Field(const char*, Vec2& v) override {
         h_.Float(v.x);
         h_.Float(v.y);
@@ -69,21 +70,12 @@ class HashVisitor final : public FieldVisitor {
         h_.U64(v.size());
         for (float f : v) h_.Float(f);
     }
-    void Field(const char*, std::vector<std::string>& v) override {
-        h_.U64(v.size());
-        for (const std::string& s : v) h_.Text(s);
-    }
     void Field(const char*, int& index, const ChoiceNames&) override { h_.U64(static_cast<uint64_t>(index)); }
     // A reference by the scene order of what it points at: addresses differ between runs.
     void Field(const char*, RefBase& ref, bool) override { Ref(ref); }
     void Field(const char*, RefListBase& list) override {
         h_.U64(list.Size());
         for (size_t i = 0; i < list.Size(); ++i) Ref(list.At(i));
-    }
-    void Field(const char*, AssetKind, AssetRef& v) override { h_.Text(v.name); }
-    void Field(const char*, AssetListBase& list) override {
-        h_.U64(list.Size());
-        for (size_t i = 0; i < list.Size(); ++i) h_.Text(list.At(i).name);
     }
 
   private:
@@ -105,8 +97,6 @@ uint64_t HashSceneState(Scene& scene) {
     HashVisitor visit(h);
     for (GameObject* o : scene.Objects()) {
         h.U64(o->Order());
-        h.Text(o->Name());
-        h.Text(o->Tag());
         h.U64(o->ActiveSelf() ? 1 : 0);
         Vec3 p = o->LocalPosition();
         h.Float(p.x);

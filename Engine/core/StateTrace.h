@@ -1,7 +1,8 @@
 #pragma once
 // A running hash of the simulated state, one frame at a time: for every live
-// object in scene order its name, tag, active flag, transform and the declared
-// fields of its components, and the random source's next draw. Two runs with
+// object in scene order its active flag, transform and the numbers among the
+// declared fields of its components (words stay out), and the random source's
+// next draw. Two runs with
 // the same seed and script give the same hash when the simulation is
 // deterministic; the first second whose hash differs is where they parted.
 #include <cstdint>
