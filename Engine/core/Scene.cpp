@@ -297,6 +297,7 @@ void Scene::StepPhysics() {
         }
         const size_t n = fixedUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
+            PrefetchAhead(fixedUpdaters_, i, n);
             Component* c = fixedUpdaters_[i];
             if (!c->removed_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) c->FixedUpdate();
         }
@@ -306,9 +307,18 @@ void Scene::StepPhysics() {
     }
 }
 
+// Every frame visits every hooked component, each corpse's too, and they lie
+// scattered over the heap: asking for the ones a few steps ahead (and then for
+// their objects) lets those loads overlap instead of waiting one by one.
+void Scene::PrefetchAhead(const std::vector<Component*>& list, size_t i, size_t n) {
+    if (i + 8 < n) __builtin_prefetch(list[i + 8]);
+    if (i + 4 < n) __builtin_prefetch(list[i + 4]->object_);
+}
+
 void Scene::RunUpdates() {
     const size_t n = updaters_.size();
     for (size_t i = 0; i < n; ++i) {
+        PrefetchAhead(updaters_, i, n);
         Component* c = updaters_[i];
         if (!c->removed_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) c->Update();
     }

@@ -134,6 +134,7 @@ class Scene {
     void DestroyNow(GameObject* object);
     void Lost(Component* c);
     static void TakeOut(std::vector<Component*>& list, std::vector<Component*>& gone);
+    static void PrefetchAhead(const std::vector<Component*>& list, size_t i, size_t n);
     void CompactLists();
 
     std::vector<std::shared_ptr<GameObject>> objects_; // scene order
