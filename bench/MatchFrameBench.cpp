@@ -23,6 +23,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -36,6 +37,12 @@ constexpr float kBulletSpeed = 25;  // units per second
 constexpr float kBulletLife = 0.8f; // seconds
 constexpr int kWarmUpSteps = 1500;  // 30 s of game time: the crowd has found its shape
 constexpr int kMeasuredSteps = 300;
+
+// A what-if for the figures: zombies' triggers that meet neither other
+// zombies' triggers nor their bodies (the game's zombies do meet them: every
+// contact draws a random number), through Box2D's collision filter.
+bool gTriggersApart = false;
+constexpr uint16 kZombieBody = 0x2, kZombieTrigger = 0x4;
 
 class BenchArena;
 
@@ -155,6 +162,14 @@ void BenchZombie::OnCreate() {
     sprite = GetComponent<eng::SpriteRenderer>();
     player = FindWithTag("Player");
     if (eng::GameObject* a = FindWithTag("Arena")) arena = a->GetComponent<BenchArena>();
+    if (!gTriggersApart) return;
+    for (eng::CircleCollider* c : gameObject().GetComponents<eng::CircleCollider>()) {
+        if (!c->Native()) continue;
+        b2Filter filter;
+        filter.categoryBits = c->isTrigger ? kZombieTrigger : kZombieBody;
+        if (c->isTrigger) filter.maskBits = 0xFFFF & ~(kZombieBody | kZombieTrigger);
+        c->Native()->SetFilterData(filter);
+    }
 }
 
 void BenchZombie::OnTriggerEnter(eng::Collider& other) {
@@ -323,6 +338,10 @@ void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int posi
     state.counters["deaths_per_s"] = static_cast<double>(m.arena->deaths - deathsBefore) / (frames * kStep);
     state.counters["overlap_mean"] = overlap.contacts ? overlap.sum / overlap.contacts : 0;
     state.counters["overlap_max"] = overlap.deepest;
+    // The process's peak so far: the benchmarks run from the smallest crowd up.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_MatchFrame(benchmark::State& state) {
@@ -344,6 +363,15 @@ BENCHMARK(BM_MatchFrame)
 void BM_MatchFrameSolver(benchmark::State& state) {
     RunMatchFrames(state, 1000, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
+// The worst case with the zombies' triggers kept apart from other zombies
+// (see gTriggersApart): what Box2D spends on contacts the game only counts.
+void BM_MatchFrameTriggersApart(benchmark::State& state) {
+    gTriggersApart = true;
+    RunMatchFrames(state, 1000, 0, 0);
+    gTriggersApart = false;
+}
+BENCHMARK(BM_MatchFrameTriggersApart)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_MatchFrameSolver)
     ->ArgNames({"velocity", "position"})
     ->Args({8, 3})
