@@ -298,13 +298,15 @@ struct Overlap {
 };
 
 // One frame of the match as it stands. With `velocity` and `position` other
-// than 0, Box2D's solver runs that many iterations instead of the engine's.
-void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position) {
+// than 0, Box2D's solver runs that many iterations instead of the engine's;
+// `discrete` turns Box2D's time-of-impact pass off.
+void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position, bool discrete = false) {
     Match m = BuildMatch(zombies);
     eng::PhysicsWorld& physics = m.scene->System<eng::PhysicsWorld>();
     if (velocity > 0) physics.SetSolverIterations(velocity, position);
+    physics.World().SetContinuousPhysics(!discrete);
     int deathsBefore = m.arena->deaths;
-    double frameMs = 0, box2dMs = 0, collideMs = 0, solveMs = 0, broadMs = 0;
+    double frameMs = 0, box2dMs = 0, collideMs = 0, solveMs = 0, broadMs = 0, toiMs = 0;
     Overlap overlap;
     int frame = 0;
     for (auto _ : state) {
@@ -317,6 +319,7 @@ void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int posi
         collideMs += p.collide;
         solveMs += p.solve;
         broadMs += p.broadphase;
+        toiMs += p.solveTOI;
         if (++frame % 10 == 0) {
             state.PauseTiming();
             overlap.Measure(physics.World());
@@ -330,6 +333,7 @@ void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int posi
     state.counters["b2_collide_ms"] = collideMs / frames;
     state.counters["b2_solve_ms"] = solveMs / frames;
     state.counters["b2_broadphase_ms"] = broadMs / frames;
+    state.counters["b2_toi_ms"] = toiMs / frames;
     // The rest of the frame is ours, and the frame as a multiple of its floor.
     state.counters["ours_ms"] = (frameMs - box2dMs) / frames;
     state.counters["x_box2d"] = box2dMs > 0 ? frameMs / box2dMs : 0;
@@ -371,6 +375,14 @@ void BM_MatchFrameTriggersApart(benchmark::State& state) {
     gTriggersApart = false;
 }
 BENCHMARK(BM_MatchFrameTriggersApart)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
+
+// The worst case without Box2D's time-of-impact pass. Nothing solid in the
+// game moves near its size in a step, so nothing would pass through a wall,
+// but every seeded match would play out differently from the same seed today.
+void BM_MatchFrameDiscrete(benchmark::State& state) {
+    RunMatchFrames(state, 1000, 0, 0, true);
+}
+BENCHMARK(BM_MatchFrameDiscrete)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MatchFrameSolver)
     ->ArgNames({"velocity", "position"})

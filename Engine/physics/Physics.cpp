@@ -37,11 +37,6 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     world_->SetContactListener(listener_.get());
     // A resting player must still notice a zone that appears under it.
     world_->SetAllowSleeping(false);
-    // No solid body of a top-down game moves near its own size in one step
-    // (10 units/s at most against radii of 0.4 and more, at 50 steps a
-    // second), so nothing can pass through a wall between two steps; the
-    // time-of-impact pass would only cost its search of every contact.
-    world_->SetContinuousPhysics(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
