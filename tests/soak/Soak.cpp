@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -53,6 +54,12 @@ double ResidentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// What the program's allocations hold, without what the allocator keeps in reserve.
+double HeapInUseMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 int EnvInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::atoi(v) : fallback;
@@ -72,27 +79,52 @@ eng::AppDescription Game() {
     return app;
 }
 
-// The frame times of one stretch of play.
-struct Frames {
-    std::vector<double> ms;
-    void Add(double v) { ms.push_back(v); }
-    double Max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-    double Mean(size_t lastN = 0) const {
-        if (ms.empty()) return 0;
-        size_t from = lastN && lastN < ms.size() ? ms.size() - lastN : 0;
-        return std::accumulate(ms.begin() + static_cast<std::ptrdiff_t>(from), ms.end(), 0.0) /
-               static_cast<double>(ms.size() - from);
+// The frame times of one stretch of play, in a fixed amount of memory (the
+// soak watches the process's memory, its own bookkeeping included): counts in
+// buckets of one microsecond up to 50 ms, and the last few seconds as they came.
+class Frames {
+  public:
+    static constexpr size_t kBuckets = 50000, kRecent = 2400; // 2400 frames: 20 s at 120 a second
+    Frames() : buckets_(kBuckets + 1), recent_(kRecent) {}
+    void Add(double ms) {
+        ++count_;
+        sum_ += ms;
+        max_ = std::max(max_, ms);
+        ++buckets_[std::min(kBuckets, static_cast<size_t>(ms * 1000))];
+        recent_[next_++ % kRecent] = ms;
+    }
+    size_t Count() const { return count_; }
+    double Max() const { return max_; }
+    double Mean() const { return count_ ? sum_ / static_cast<double>(count_) : 0; }
+    // The mean of the last 20 s of frames.
+    double RecentMean() const {
+        size_t n = std::min(count_, kRecent);
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i) sum += recent_[i];
+        return n ? sum / static_cast<double>(n) : 0;
     }
     double Quantile(double q) const {
-        if (ms.empty()) return 0;
-        std::vector<double> s = ms;
-        size_t k = std::min(s.size() - 1, static_cast<size_t>(q * static_cast<double>(s.size())));
-        std::nth_element(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), s.end());
-        return s[k];
+        size_t seen = 0, want = static_cast<size_t>(q * static_cast<double>(count_));
+        for (size_t b = 0; b <= kBuckets; ++b)
+            if ((seen += buckets_[b]) > want) return b == kBuckets ? max_ : static_cast<double>(b + 1) / 1000;
+        return max_;
     }
     size_t Over(double budget) const {
-        return static_cast<size_t>(std::count_if(ms.begin(), ms.end(), [&](double v) { return v > budget; }));
+        size_t over = 0;
+        for (size_t b = static_cast<size_t>(budget * 1000); b <= kBuckets; ++b) over += buckets_[b];
+        return over;
     }
+    void Clear() {
+        std::fill(buckets_.begin(), buckets_.end(), 0);
+        count_ = next_ = 0;
+        sum_ = max_ = 0;
+    }
+
+  private:
+    std::vector<size_t> buckets_;
+    std::vector<double> recent_;
+    size_t count_ = 0, next_ = 0;
+    double sum_ = 0, max_ = 0;
 };
 
 class Loop {
@@ -158,15 +190,16 @@ void Matches(int matches) {
             const double mb = ResidentMb();
             if (done == 5) memoryAtFifth = mb;
             if (done > 5) worstGrowth = std::max(worstGrowth, mb - memoryAtFifth);
-            std::printf("match %3d (%s): %6zu frames, mean %.3f ms, p99 %.3f ms, max %.3f ms; %.1f MB\n",
-                        done, kind.c_str(), match.ms.size(), match.Mean(), match.Quantile(0.99), match.Max(),
-                        mb);
+            std::printf("match %3d (%s): %6zu frames, mean %.3f ms, p99 %.3f ms, max %.3f ms; %.1f MB, heap "
+                        "%.2f MB\n",
+                        done, kind.c_str(), match.Count(), match.Mean(), match.Quantile(0.99), match.Max(),
+                        mb, HeapInUseMb());
             std::fflush(stdout);
             if (done > 5 && mb - memoryAtFifth > kMemorySlackMb)
                 Fail("match " + std::to_string(done) + ": resident memory " + std::to_string(mb) +
                      " MB, after match 5 it was " + std::to_string(memoryAtFifth) + " MB");
         }
-        match = Frames{};
+        match.Clear();
         scene = now;
     }
     loop->Finish();
@@ -174,7 +207,7 @@ void Matches(int matches) {
     std::printf(
         "matches: %d, %zu frames, mean %.3f ms, p99.9 %.3f ms, max %.3f ms, slowest scene switch %.1f ms, "
         "memory after match 5 %.1f MB, most above it later %.1f MB\n",
-        done, all.ms.size(), all.Mean(), all.Quantile(0.999), all.Max(), worstSwitch, memoryAtFifth,
+        done, all.Count(), all.Mean(), all.Quantile(0.999), all.Max(), worstSwitch, memoryAtFifth,
         worstGrowth);
 }
 
@@ -212,7 +245,7 @@ void Capture(int seconds) {
         if (frame % 1200 == 0) peakMb = std::max(peakMb, ResidentMb());
         if (frame % (120 * 600) == 0) {
             std::printf("  %5d s: last 20 s mean %.3f ms a frame, max so far %.3f ms, %.1f MB\n", frame / 120,
-                        frames.Mean(2400), frames.Max(), ResidentMb());
+                        frames.RecentMean(), frames.Max(), ResidentMb());
             std::fflush(stdout);
         }
     }
@@ -221,7 +254,7 @@ void Capture(int seconds) {
     std::remove(script.c_str());
     std::printf(
         "capture: %zu frames, last 20 s mean %.3f ms a frame, p99.9 %.3f ms, max %.3f ms, peak %.1f MB\n",
-        frames.ms.size(), frames.Mean(2400), frames.Quantile(0.999), frames.Max(), peakMb);
+        frames.Count(), frames.RecentMean(), frames.Quantile(0.999), frames.Max(), peakMb);
     if (size_t over = frames.Over(kFrameBudgetMs))
         Fail("capture match: " + std::to_string(over) + " frames over " + std::to_string(kFrameBudgetMs) +
              " ms");
