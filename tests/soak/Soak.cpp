@@ -238,6 +238,8 @@ void Capture(int seconds) {
         const double ms = ThreadMs() - t0;
         if (!go) break;
         frames.Add(ms);
+        if (ms > kFrameBudgetMs / 2)
+            std::printf("  slow frame %d (%.3f s of game time): %.3f ms\n", frame, frame / 120.0, ms);
         if (loop->RunServices().CurrentSceneIndex() != kMatchScene) {
             Fail("the capture match ended at frame " + std::to_string(frame));
             break;
