@@ -214,10 +214,21 @@ struct Match {
     eng::GameObject* player = nullptr;
 };
 
-Match BuildMatch(int zombies) {
+// Box2D as the engine sets it up, or with other solver iterations (when
+// `velocity` is above 0) and without the time-of-impact pass (`discrete`),
+// from the first step on, so that the crowd has found its shape under them.
+struct PhysicsSettings {
+    int velocity = 0, position = 0;
+    bool discrete = false;
+};
+
+Match BuildMatch(int zombies, PhysicsSettings settings = {}) {
     Match m;
     m.scene = std::make_unique<eng::Scene>(bench::Services());
     eng::Scene& s = *m.scene;
+    eng::PhysicsWorld& physics = s.System<eng::PhysicsWorld>();
+    if (settings.velocity > 0) physics.SetSolverIterations(settings.velocity, settings.position);
+    if (settings.discrete) physics.World().SetContinuousPhysics(false);
     eng::Random random;
     random.Seed(5);
 
@@ -301,10 +312,8 @@ struct Overlap {
 // than 0, Box2D's solver runs that many iterations instead of the engine's;
 // `discrete` turns Box2D's time-of-impact pass off.
 void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position, bool discrete = false) {
-    Match m = BuildMatch(zombies);
+    Match m = BuildMatch(zombies, {velocity, position, discrete});
     eng::PhysicsWorld& physics = m.scene->System<eng::PhysicsWorld>();
-    if (velocity > 0) physics.SetSolverIterations(velocity, position);
-    physics.World().SetContinuousPhysics(!discrete);
     int deathsBefore = m.arena->deaths;
     double frameMs = 0, box2dMs = 0, collideMs = 0, solveMs = 0, broadMs = 0, toiMs = 0;
     Overlap overlap;
