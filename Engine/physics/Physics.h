@@ -132,8 +132,11 @@ class PhysicsWorld final : public SceneSystem {
     // steps, moved bodies move their objects.
     void FixedStep(float dt) override;
     void Step(float dt);
-    // Box2D's own recommendation; the benchmark shows what fewer would save.
-    static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
+    // Half of Box2D's suggested 8 and 3: in a crowd of a thousand zombies the
+    // step costs a quarter less, and the crowd sinks into itself by 0.004 units
+    // on average instead of 0.0037 (deepest 0.30 instead of 0.27, against a
+    // radius of 0.4); BM_MatchFrameSolver measures both.
+    static constexpr int kVelocityIterations = 4, kPositionIterations = 2;
     void SetSolverIterations(int velocity, int position) {
         velocityIterations_ = velocity;
         positionIterations_ = position;
