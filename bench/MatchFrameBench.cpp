@@ -370,9 +370,10 @@ BENCHMARK(BM_MatchFrame)
     ->Iterations(kMeasuredSteps)
     ->Unit(benchmark::kMillisecond);
 
-// The worst case with fewer solver iterations (velocity, position): what they
-// save, and how much deeper the crowd then sinks into itself (overlap, in
-// world units; a zombie's radius is 0.4).
+// The worst case under other solver iterations (velocity, position): Box2D's
+// suggested 8 and 3, the engine's 4 and 2, and 2 and 1. What each costs, and
+// how deep the crowd sinks into itself (overlap, in world units; a zombie's
+// radius is 0.4).
 void BM_MatchFrameSolver(benchmark::State& state) {
     RunMatchFrames(state, 1000, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
