@@ -8,7 +8,7 @@
 #   make bench      every benchmark, pinned to one core
 #   make soak       100 autoplay matches over every mode and map, then an hour-long capture match
 #                   (SOAK_MATCHES=N and SOAK_CAPTURE_SECONDS=S make it shorter)
-#   make test-trace the determinism test alone, plain and sanitised; make trace-pin writes its hashes anew
+#   make test-trace the determinism test alone, plain and sanitised (the sanitised one replays on the plain build)
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
@@ -32,7 +32,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench soak test-trace trace-pin install uninstall screenshots clean web web-serve test-web bench-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench soak test-trace install uninstall screenshots clean web web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -118,10 +118,6 @@ test-trace: build
 	cmake --build --preset asan
 	ctest --preset release -R Determinism
 	ctest --preset asan -R Determinism
-
-# After a change of the simulation that is meant: the determinism test's hashes, pinned again.
-trace-pin: build
-	ZS_TRACE_PIN=1 ctest --preset release -R Determinism
 
 install: build
 	$(INSTALL_SUDO) env DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"

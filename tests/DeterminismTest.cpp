@@ -1,19 +1,17 @@
 // The same seed and script give the same match. The game writes a running hash
 // of the simulated state (every live object's transform, the numbers among the
-// declared fields of its components, the random source) once a game second; two runs must agree
-// line for line, and the last hash must be the one pinned beside this test, so
-// that the sanitised build, whose ctest runs the same cases, meets the same
-// numbers as the release build.
+// declared fields of its components, the random source) once a game second; two
+// runs must agree line for line, and the sanitised build must agree with the
+// plain build of the same tree, whose binary make test has built before it.
 //
-// A change of the simulation that is meant (tuning, rules, physics) changes the
-// pinned hashes: `make trace-pin` writes the new ones.
+// The hashes are compared between runs, never against numbers kept beside the
+// test: the C library picks its float routines by processor, so another machine
+// may simulate a different, equally deterministic match.
 #include "GameRun.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,8 +35,8 @@ struct Trace {
     std::string End() const { return lines.empty() ? "" : lines.back(); }
 };
 
-Trace RunTraced(const TraceCase& c, int seed = 41) {
-    test::GameOptions options;
+Trace RunTraced(const TraceCase& c, int seed = 41, const test::GameOptions& game = {}) {
+    test::GameOptions options = game;
     options.scene = c.scene;
     options.seed = seed;
     options.extra = "--bot --seconds " + std::to_string(c.seconds) + " --trace trace.txt";
@@ -55,20 +53,15 @@ Trace RunTraced(const TraceCase& c, int seed = 41) {
     return t;
 }
 
-std::filesystem::path PinnedFile(const TraceCase& c) {
-    return std::filesystem::path(ZS_TEST_FIXTURES) / "trace" / (std::string(c.name) + ".txt");
-}
-
-std::string Pinned(const TraceCase& c) {
-    std::ifstream in(PinnedFile(c));
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 class Determinism : public testing::TestWithParam<TraceCase> {};
 
-TEST_P(Determinism, TwoRunsAgreeSecondBySecondAndMeetThePinnedHash) {
+void ExpectSameTrace(const Trace& first, const Trace& second, const char* what) {
+    for (size_t i = 0; i < first.lines.size() && i < second.lines.size(); ++i)
+        ASSERT_EQ(first.lines[i], second.lines[i]) << what << " part after " << i << " s";
+    ASSERT_EQ(first.lines.size(), second.lines.size()) << what;
+}
+
+TEST_P(Determinism, TwoRunsAgreeSecondBySecond) {
     const TraceCase& c = GetParam();
     Trace first = RunTraced(c), second = RunTraced(c);
     ASSERT_EQ(first.status, 0) << first.log;
@@ -76,19 +69,25 @@ TEST_P(Determinism, TwoRunsAgreeSecondBySecondAndMeetThePinnedHash) {
     // One line a game second and the closing line.
     ASSERT_EQ(first.lines.size(), static_cast<size_t>(c.seconds) + 1);
     ASSERT_EQ(first.End().rfind("end ", 0), 0u) << first.End();
-    for (size_t i = 0; i < first.lines.size() && i < second.lines.size(); ++i)
-        ASSERT_EQ(first.lines[i], second.lines[i]) << "the runs part after " << i << " s";
-    ASSERT_EQ(first.lines.size(), second.lines.size());
-
-    if (std::getenv("ZS_TRACE_PIN")) {
-        std::filesystem::create_directories(PinnedFile(c).parent_path());
-        std::ofstream(PinnedFile(c)) << first.End() << '\n';
-        return;
-    }
-    EXPECT_EQ(first.End(), Pinned(c))
-        << "this match simulates differently from the pinned run; if the change is meant, "
-           "`make trace-pin` writes the new hashes";
+    ExpectSameTrace(first, second, "the runs");
 }
+
+#ifdef ZS_PLAIN_BUILD_DIR
+TEST_P(Determinism, SanitisedBuildAgreesWithThePlainBuild) {
+    const TraceCase& c = GetParam();
+    test::GameOptions plain;
+    plain.binary = ZS_PLAIN_BUILD_DIR "/zombie-shooter";
+    plain.data = ZS_PLAIN_BUILD_DIR "/data";
+    if (!std::filesystem::exists(plain.binary))
+        GTEST_SKIP() << "no plain build at " << plain.binary
+                     << " to compare with (make test builds it first)";
+    Trace ours = RunTraced(c), theirs = RunTraced(c, 41, plain);
+    ASSERT_EQ(ours.status, 0) << ours.log;
+    ASSERT_EQ(theirs.status, 0) << theirs.log;
+    ASSERT_FALSE(ours.lines.empty());
+    ExpectSameTrace(ours, theirs, "the sanitised and the plain build");
+}
+#endif
 
 // The hash sees the match: another seed spawns elsewhere and draws other
 // numbers, and the traces part within seconds.

@@ -75,7 +75,7 @@ GameRun RunGame(const std::string& script, const GameOptions& o) {
     const std::string dir = MakeRunDir();
     std::ofstream(dir + "/script.jsonl") << script;
     return RunCommand(dir, "timeout " + std::to_string(o.timeoutSeconds) + " env " + o.environment + " " +
-                               ZS_GAME_BINARY + (o.headless ? " --headless" : "") + " --scene " +
+                               o.binary + (o.headless ? " --headless" : "") + " --scene " +
                                std::to_string(o.scene) + " --seed " + std::to_string(o.seed) + " --data " +
                                o.data + " --profile " + dir + "/profile.txt" +
                                (o.withScript ? " --script " + dir + "/script.jsonl " : " ") + o.extra);
@@ -102,10 +102,12 @@ GameRun RunGame(const std::vector<json>& script, int scene, int seed) {
     return run;
 }
 
-GameRun RunGameScript(const std::filesystem::path& dir, const std::filesystem::path& script, int scene, int seed) {
-    return RunCommand(dir.string(), std::string(ZS_GAME_BINARY) + " --headless --scene " + std::to_string(scene) +
-                                        " --seed " + std::to_string(seed) + " --profile '" +
-                                        (dir / "profile.txt").string() + "' --script '" + script.string() + "'");
+GameRun RunGameScript(const std::filesystem::path& dir, const std::filesystem::path& script, int scene,
+                      int seed) {
+    return RunCommand(dir.string(), std::string(ZS_GAME_BINARY) + " --headless --scene " +
+                                        std::to_string(scene) + " --seed " + std::to_string(seed) +
+                                        " --profile '" + (dir / "profile.txt").string() + "' --script '" +
+                                        script.string() + "'");
 }
 
 std::filesystem::path RunFolder(const char* prefix) {

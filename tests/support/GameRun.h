@@ -26,7 +26,8 @@ struct GameRun {
 };
 
 struct GameOptions {
-    std::string data = ZS_DATA_DIR; // the data folder
+    std::string binary = ZS_GAME_BINARY; // the game to run
+    std::string data = ZS_DATA_DIR;      // the data folder
     int scene = 0;
     int seed = 3;
     std::string extra;       // more command-line words
