@@ -266,8 +266,8 @@ TEST(BuiltAtlas, ListsEverySvgOnceInsideItsPage) {
         for (const auto& frame : frames) EXPECT_TRUE(listed.count(frame.get<std::string>())) << base;
 }
 
-// The match draws from pages that hold nothing only the menu uses, and a page drawn without blending
-// holds no transparent pixel inside its sprites.
+// Each scene draws from pages that hold nothing only the other scene uses (what both use sits on
+// shared pages), and a page drawn without blending holds no transparent pixel inside its sprites.
 TEST(BuiltAtlas, MatchPagesAndOpaquePages) {
     const fs::path scenes = fs::path(ZS_TEST_FIXTURES) / ".." / ".." / "Assets" / "Scenes";
     const fs::path atlasDir = fs::path(ZS_DATA_DIR) / "Atlases";
@@ -281,9 +281,11 @@ TEST(BuiltAtlas, MatchPagesAndOpaquePages) {
     const std::set<std::string> menu = spritesOfScene(scenes / "scene0.json", names, sequences);
     ASSERT_FALSE(match.empty());
 
-    std::set<int> matchPages;
-    for (const auto& sprite : doc.at("sprites"))
+    std::set<int> matchPages, menuPages;
+    for (const auto& sprite : doc.at("sprites")) {
         if (match.count(sprite.at("name"))) matchPages.insert(sprite.at("page").get<int>());
+        if (menu.count(sprite.at("name"))) menuPages.insert(sprite.at("page").get<int>());
+    }
     std::vector<SDL_Surface*> pictures;
     for (const auto& page : doc.at("pages"))
         pictures.push_back(IMG_Load((atlasDir / page.at("file").get<std::string>()).string().c_str()));
@@ -291,7 +293,10 @@ TEST(BuiltAtlas, MatchPagesAndOpaquePages) {
         const std::string name = sprite.at("name");
         const int page = sprite.at("page");
         if (matchPages.count(page)) {
-            EXPECT_TRUE(match.count(name) || !menu.count(name)) << name << " rides along";
+            EXPECT_TRUE(match.count(name) || !menu.count(name)) << name << " rides along with the match";
+        }
+        if (menuPages.count(page)) {
+            EXPECT_TRUE(menu.count(name) || !match.count(name)) << name << " rides along with the menu";
         }
         if (!doc.at("pages")[page].value("opaque", false)) continue;
         SDL_Surface* picture = SDL_ConvertSurfaceFormat(pictures[page], SDL_PIXELFORMAT_RGBA32, 0);

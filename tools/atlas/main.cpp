@@ -6,9 +6,10 @@
 // sprites.txt names one sprite a line ("characters/soldier_pistol"); its picture is
 // <png-root>/<name>.png and its metadata comes from <svg-root>/<name>.svg (see SpriteMeta.h).
 //
-// Pages are packed per scene, so that a scene loads only pages of its own: a sprite goes with the first
-// --scene that names it (see SceneSprites.h), a sprite no scene names with the last one. Sprites without
-// a single transparent pixel go on pages of their own, marked "opaque", which are drawn without blending.
+// Pages are packed per scene, so that a scene loads only pages of its own: a sprite goes with the one
+// --scene that names it (see SceneSprites.h), a sprite no scene names with the last one, and a sprite
+// that several scenes name on shared pages, which each of them loads. Sprites without a single
+// transparent pixel go on pages of their own, marked "opaque", which are drawn without blending.
 
 #include "AtlasLayout.h"
 #include "SceneSprites.h"
@@ -175,7 +176,8 @@ bool everyPixelOpaque(SDL_Surface* s) {
     return true;
 }
 
-// The group of pages each sprite goes on: two per scene, its translucent then its opaque pages.
+// The group of pages each sprite goes on: two per scene, its translucent then its opaque pages, and
+// after them the two of the sprites that more than one scene names.
 std::vector<int> pageGroups(const Options& o, const std::vector<std::string>& names,
                             const std::vector<Sprite>& sprites, std::vector<std::string>& sceneNames) {
     const auto sequences = findSequences(names);
@@ -190,9 +192,13 @@ std::vector<int> pageGroups(const Options& o, const std::vector<std::string>& na
     }
     std::vector<int> groups;
     for (const Sprite& sprite : sprites) {
-        std::size_t scene = 0;
-        while (scene < uses.size() && !uses[scene].count(sprite.name)) ++scene;
-        if (scene == uses.size() && scene > 0) scene = uses.size() - 1;
+        std::size_t scene = uses.size(), users = 0;
+        for (std::size_t s = 0; s < uses.size(); ++s)
+            if (uses[s].count(sprite.name) && users++ == 0) scene = s;
+        if (users > 1)
+            scene = uses.size();
+        else if (users == 0 && !uses.empty())
+            scene = uses.size() - 1;
         groups.push_back(static_cast<int>(scene) * 2 + (sprite.opaque ? 1 : 0));
     }
     return groups;
@@ -295,7 +301,10 @@ int main(int argc, char** argv) {
                                 {"h", layout.pages[p].h},
                                 {"opaque", layout.pageGroups[p] % 2 == 1}};
         const std::size_t scene = static_cast<std::size_t>(layout.pageGroups[p] / 2);
-        if (scene < sceneNames.size()) entry["scene"] = sceneNames[scene];
+        if (scene < sceneNames.size())
+            entry["scene"] = sceneNames[scene];
+        else if (!sceneNames.empty())
+            entry["scene"] = "shared";
         doc["pages"].push_back(entry);
     }
     removeStalePages(options.out, layout.pages.size());
