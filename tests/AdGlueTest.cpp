@@ -70,6 +70,22 @@ TEST_F(AdGlueTest, AClosedRewardedAdvertAddsTenCoinsOnceWhateverTheGluesAndRuns)
     EXPECT_EQ(w.Get<MervaneSample>("Twin")->glue.Coins, 47);
 }
 
+TEST_F(AdGlueTest, ARewardStopsAtTheLargestBalanceInsteadOfWrapping) {
+    for (const auto& [stored, after] : {std::pair{2147483637, 2147483647}, std::pair{2147483640, 2147483647},
+                                        std::pair{2147483647, 2147483647}}) {
+        SCOPED_TRACE(stored);
+        TestWorld w;
+        w.services.Provide<eng::AdService>(&ads);
+        ASSERT_TRUE(w.Load(kMenuAds)) << w.lastError;
+        w.Prefs().SetInt("Coins", stored);
+        WatchRewarded(w, "Ads");
+        EXPECT_EQ(w.Prefs().GetInt("Coins"), after);
+        EXPECT_EQ(w.Get<MervaneSample>("Twin")->glue.Coins, after);
+        ads.Reset();
+        SetUp();
+    }
+}
+
 TEST_F(AdGlueTest, AfterAMatchTheRewardIsStillTenOnceOntoTheStoredCoins) {
     {
         TestWorld menu;

@@ -1,4 +1,5 @@
 #include "Profile.h"
+#include "FolderState.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -58,6 +61,13 @@ std::string AllWarnings(const std::vector<std::string>& warnings) {
 ino_t Inode(const fs::path& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What the file at `path` holds, as a later start would read it, while the game still holds it.
+Profile::EntryMap SavedEntries(const std::string& path) {
+    const Profile::ParseResult parsed = Profile::Parse(ReadFile(path));
+    EXPECT_FALSE(parsed.damaged) << path << ": " << parsed.problem;
+    return parsed.entries;
 }
 
 uint32_t Bits(float value) {
@@ -169,16 +179,68 @@ TEST_F(ProfileTest, KeysWithOddBytesRoundTrip) {
     EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
 }
 
-TEST_F(ProfileTest, AbsentKeysAndOtherTypeReadZero) {
+TEST_F(ProfileTest, AbsentKeysReadZero) {
     Profile profile(path_);
     profile.SetInt("Coins", 5);
     profile.SetFloat("Music", 0.25f);
     EXPECT_EQ(profile.GetInt("Missing"), 0);
     EXPECT_EQ(profile.GetFloat("Missing"), 0.0f);
     EXPECT_EQ(profile.GetInt("coins"), 0) << "keys are case-sensitive";
-    EXPECT_EQ(profile.GetFloat("Coins"), 0.0f);
-    EXPECT_EQ(profile.GetInt("Music"), 0);
 }
+
+// A value of the other type in a file that is otherwise whole (its checksum holds).
+struct OtherTypeCase {
+    const char* name;
+    Profile::Value stored;
+    bool readAsInt; // read with GetInt, else GetFloat
+    double read;    // what the reader gets
+    bool logged;    // a number that is not exactly one of the reader's type is absent, and said so
+};
+
+void PrintTo(const OtherTypeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProfileOtherTypeTest : public ProfileTest, public testing::WithParamInterface<OtherTypeCase> {};
+
+TEST_P(ProfileOtherTypeTest, ReadsAsTheSameNumberOrAsAbsent) {
+    const OtherTypeCase& c = GetParam();
+    const std::string file = Profile::Serialize({{"Key", c.stored}, {"Other", 1}});
+    ASSERT_FALSE(Profile::Parse(file).damaged);
+    WriteFile(path_, file);
+    Profile profile(path_);
+    testing::internal::CaptureStderr();
+    const double first = c.readAsInt ? profile.GetInt("Key") : profile.GetFloat("Key");
+    const double again = c.readAsInt ? profile.GetInt("Key") : profile.GetFloat("Key");
+    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(first, c.read);
+    EXPECT_EQ(again, c.read);
+    if (c.logged) {
+        ASSERT_EQ(warnings.size(), 1u) << "once per key, though readers poll every frame";
+        EXPECT_NE(warnings[0].find("'Key'"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("reads as absent"), std::string::npos) << warnings[0];
+    } else {
+        EXPECT_TRUE(warnings.empty()) << AllWarnings(warnings);
+    }
+    EXPECT_EQ(profile.Entries().at("Key"), c.stored) << "reading changes nothing stored";
+    EXPECT_FALSE(profile.Dirty());
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ProfileOtherTypeTest,
+    testing::Values(OtherTypeCase{"WholeFloatAsInt", 123456.0f, true, 123456, false},
+                    OtherTypeCase{"NegativeWholeFloatAsInt", -40.0f, true, -40, false},
+                    OtherTypeCase{"NegativeZeroAsInt", -0.0f, true, 0, false},
+                    OtherTypeCase{"LowestIntAsFloatAsInt", -2147483648.0f, true, -2147483648.0, false},
+                    OtherTypeCase{"FractionAsInt", 123456.5f, true, 0, true},
+                    OtherTypeCase{"JustPastTheIntsAsInt", 2147483648.0f, true, 0, true},
+                    OtherTypeCase{"HugeFloatAsInt", -3.0e38f, true, 0, true},
+                    OtherTypeCase{"IntAsFloat", int32_t{37}, false, 37, false},
+                    OtherTypeCase{"LargestExactIntAsFloat", int32_t{16777216}, false, 16777216, false},
+                    OtherTypeCase{"IntWithoutAnExactFloat", int32_t{16777217}, false, 0, true},
+                    OtherTypeCase{"LargestIntAsFloat", int32_t{2147483647}, false, 0, true}),
+    [](const testing::TestParamInfo<OtherTypeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileTest, SettingOtherTypeReplacesTheValue) {
     {
@@ -186,12 +248,11 @@ TEST_F(ProfileTest, SettingOtherTypeReplacesTheValue) {
         profile.SetFloat("Speed", 2.5f);
         profile.SetInt("Speed", 3);
         EXPECT_EQ(profile.GetInt("Speed"), 3);
-        EXPECT_EQ(profile.GetFloat("Speed"), 0.0f);
         ASSERT_TRUE(profile.Save());
     }
     Profile restarted(path_);
     EXPECT_EQ(restarted.GetInt("Speed"), 3);
-    EXPECT_EQ(restarted.GetFloat("Speed"), 0.0f);
+    EXPECT_EQ(restarted.Entries().at("Speed"), Profile::Value(int32_t{3}));
     EXPECT_EQ(restarted.Entries().size(), 1u);
 }
 
@@ -259,7 +320,7 @@ TEST_P(ProfileDamageTest, LoadsWhatItCanAndMovesTheFileAside) {
         EXPECT_FALSE(fs::exists(path_)) << "moved, not copied";
         EXPECT_TRUE(profile.Dirty()) << "the next save writes a clean file";
         ASSERT_TRUE(profile.Save());
-        EXPECT_FALSE(Profile(path_).Dirty());
+        SavedEntries(path_);
     } else {
         EXPECT_TRUE(warnings.empty()) << warnings[0];
         EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
@@ -392,18 +453,20 @@ TEST_F(ProfileTest, CutProfileStartsFromTheLastGoodCopy) {
         << warnings[0];
     EXPECT_EQ(ReadFile(path_ + ".damaged-1"), cut);
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(Profile(path_).GetInt("Coins"), 123456);
+    EXPECT_EQ(SavedEntries(path_).at("Coins"), Profile::Value(123456));
 }
 
 TEST_F(ProfileTest, SaveKeepsTheFileItReplacesAsTheLastGoodCopy) {
-    Profile profile(path_);
-    profile.SetInt("Coins", 1);
-    ASSERT_TRUE(profile.Save());
-    EXPECT_FALSE(fs::exists(path_ + ".bak"));
-    const std::string first = ReadFile(path_);
-    profile.SetInt("Coins", 2);
-    ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(ReadFile(path_ + ".bak"), first);
+    {
+        Profile profile(path_);
+        profile.SetInt("Coins", 1);
+        ASSERT_TRUE(profile.Save());
+        EXPECT_FALSE(fs::exists(path_ + ".bak"));
+        const std::string first = ReadFile(path_);
+        profile.SetInt("Coins", 2);
+        ASSERT_TRUE(profile.Save());
+        EXPECT_EQ(ReadFile(path_ + ".bak"), first);
+    }
     // A save killed between its two renames leaves only that copy.
     fs::remove(path_);
     testing::internal::CaptureStderr();
@@ -455,10 +518,27 @@ TEST_F(ProfileTest, StaleTemporaryFileIsRemovedAtLoad) {
         profile.SetInt("Coins", 5);
         ASSERT_TRUE(profile.Save());
     }
-    WriteFile(path_ + ".tmp", "# zombie-shooter profile 2\nint Coi");
+    // Names of this build's saves and of older ones, left by saves killed before their rename.
+    for (const char* name : {".tmp", ".tmp-4242-1", ".tmp-1-17"})
+        WriteFile(path_ + name, "# zombie-shooter profile 2\nint Coi");
     Profile profile(path_);
-    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    for (const char* name : {".tmp", ".tmp-4242-1", ".tmp-1-17"})
+        EXPECT_FALSE(fs::exists(path_ + name)) << name;
     EXPECT_EQ(profile.GetInt("Coins"), 5);
+}
+
+TEST_F(ProfileTest, SaveLeavesOtherTemporaryFilesAlone) {
+    Profile profile(path_);
+    // What a save of another process would be writing at that moment.
+    for (const char* name : {".tmp", ".tmp-1-1"})
+        WriteFile(path_ + name, "# zombie-shooter profile 2\nint Coi");
+    for (int32_t coins : {5, 6}) {
+        profile.SetInt("Coins", coins);
+        ASSERT_TRUE(profile.Save());
+    }
+    for (const char* name : {".tmp", ".tmp-1-1"})
+        EXPECT_EQ(ReadFile(path_ + name), "# zombie-shooter profile 2\nint Coi") << name;
+    EXPECT_EQ(SavedEntries(path_).at("Coins"), Profile::Value(6));
 }
 
 TEST_F(ProfileTest, SavePlantedTemporaryNameIsNotWrittenThrough) {
@@ -469,7 +549,7 @@ TEST_F(ProfileTest, SavePlantedTemporaryNameIsNotWrittenThrough) {
     profile.SetInt("Coins", 5);
     ASSERT_TRUE(profile.Save());
     EXPECT_EQ(ReadFile(victim), "keep me");
-    EXPECT_EQ(Profile(path_).GetInt("Coins"), 5);
+    EXPECT_EQ(SavedEntries(path_).at("Coins"), Profile::Value(5));
 }
 
 TEST_F(ProfileTest, DuplicateKeysAreLoggedAndTheLastOneCounts) {
@@ -482,26 +562,6 @@ TEST_F(ProfileTest, DuplicateKeysAreLoggedAndTheLastOneCounts) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("gives the key 'Coins' more than once"), std::string::npos) << warnings[0];
     EXPECT_FALSE(fs::exists(path_ + ".damaged-1")) << "nothing was lost, so nothing is set aside";
-}
-
-TEST_F(ProfileTest, SymlinkedProfileIsSavedThroughItsTarget) {
-    fs::create_directory(dir_ / "real");
-    const std::string target = (dir_ / "real" / "profile.txt").string();
-    {
-        Profile original(target);
-        original.SetInt("Coins", 9);
-        ASSERT_TRUE(original.Save());
-    }
-    fs::create_symlink("real/profile.txt", path_);
-    Profile profile(path_);
-    EXPECT_EQ(profile.GetInt("Coins"), 9);
-    EXPECT_EQ(profile.FilePath(), target);
-    profile.SetInt("Coins", 10);
-    ASSERT_TRUE(profile.Save());
-    EXPECT_TRUE(fs::is_symlink(path_));
-    EXPECT_EQ(Profile(target).GetInt("Coins"), 10);
-    EXPECT_TRUE(fs::exists(target + ".bak"));
-    EXPECT_FALSE(fs::exists(path_ + ".bak"));
 }
 
 TEST_F(ProfileTest, MissingFileIsAFreshProfileWithoutLog) {
@@ -517,7 +577,7 @@ TEST_F(ProfileTest, SaveCreatesMissingFolders) {
     Profile profile(nested);
     profile.SetInt("Coins", 3);
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(Profile(nested).GetInt("Coins"), 3);
+    EXPECT_EQ(SavedEntries(nested).at("Coins"), Profile::Value(3));
 }
 
 TEST_F(ProfileTest, FailedSaveKeepsValuesAndLogsOnce) {
@@ -542,8 +602,8 @@ TEST_F(ProfileTest, FailedSaveKeepsValuesAndLogsOnce) {
 
 struct NotAFileCase {
     const char* name;
-    std::function<void(const std::string& path)> make;
-    const char* logged;
+    std::function<void(const fs::path& dir, const std::string& path)> make;
+    const char* said;
 };
 
 void PrintTo(const NotAFileCase& c, std::ostream* out) {
@@ -552,45 +612,197 @@ void PrintTo(const NotAFileCase& c, std::ostream* out) {
 
 class ProfileNotAFileTest : public ProfileTest, public testing::WithParamInterface<NotAFileCase> {};
 
-// None of these may be read: a pipe waits for ever, a device never ends.
-TEST_P(ProfileNotAFileTest, IsMovedAsideUnreadAndAFreshFileSaved) {
-    GetParam().make(path_);
-    const ino_t original = Inode(path_);
+// The game did not make any of these, so it neither reads, renames, replaces nor writes through
+// them: a pipe would stall it, a device never ends, a folder or a link's target is someone's.
+TEST_P(ProfileNotAFileTest, IsRefusedAndLeftAsItIs) {
+    GetParam().make(dir_, path_);
+    const auto before = test::FolderState(dir_);
     testing::internal::CaptureStderr();
-    Profile profile(path_);
+    {
+        Profile profile(path_);
+        EXPECT_TRUE(profile.Refused());
+        EXPECT_NE(profile.Refusal().find("cannot use " + path_ + " as the profile: it is " + GetParam().said),
+                  std::string::npos)
+            << profile.Refusal();
+        EXPECT_NE(profile.Refusal().find("left as it is"), std::string::npos) << profile.Refusal();
+        EXPECT_TRUE(profile.Entries().empty());
+        profile.SetInt("Coins", 4);
+        EXPECT_FALSE(profile.Save());
+        EXPECT_FALSE(profile.Save());
+    }
     const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(GetParam().logged), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find("moved aside as " + path_ + ".damaged-1"), std::string::npos) << warnings[0];
-    EXPECT_TRUE(profile.Entries().empty());
-    EXPECT_EQ(Inode(path_ + ".damaged-1"), original);
-    profile.SetInt("Coins", 4);
-    ASSERT_TRUE(profile.Save());
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
-    EXPECT_EQ(Profile(path_).GetInt("Coins"), 4);
+    EXPECT_EQ(warnings.size(), 1u) << "one refused save, said once: " << AllWarnings(warnings);
+    EXPECT_EQ(test::FolderState(dir_), before);
+}
+
+void MakeSocket(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProfileNotAFileTest,
     testing::Values(
-        NotAFileCase{"Folder", [](const std::string& path) { fs::create_directory(path); }, "a folder"},
-        NotAFileCase{"NamedPipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
-                     "a named pipe"},
+        NotAFileCase{"FolderOfDocuments",
+                     [](const fs::path&, const std::string& path) {
+                         fs::create_directory(path);
+                         WriteFile(fs::path(path) / "letter.txt", "dear diary");
+                     },
+                     "a folder, not a file"},
+        NotAFileCase{"EmptyFolder",
+                     [](const fs::path&, const std::string& path) { fs::create_directory(path); },
+                     "a folder, not a file"},
+        NotAFileCase{
+            "NamedPipe",
+            [](const fs::path&, const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+            "a named pipe, not a file"},
+        NotAFileCase{"Socket", [](const fs::path&, const std::string& path) { MakeSocket(path); },
+                     "a socket, not a file"},
+        NotAFileCase{"SymlinkToAFileElsewhere",
+                     [](const fs::path& dir, const std::string& path) {
+                         WriteFile(dir / ".bashrc", "export PATH=$HOME/bin:$PATH\n");
+                         fs::create_symlink(dir / ".bashrc", path);
+                     },
+                     "a symbolic link, not a file (it leads to "},
+        NotAFileCase{"SymlinkToAProfile",
+                     [](const fs::path& dir, const std::string& path) {
+                         fs::create_directory(dir / "real");
+                         WriteFile(dir / "real" / "profile.txt", Profile::Serialize({{"Coins", 9}}));
+                         fs::create_symlink("real/profile.txt", path);
+                     },
+                     "a symbolic link, not a file (it leads to real/profile.txt)"},
+        NotAFileCase{"SymlinkToAFolder",
+                     [](const fs::path& dir, const std::string& path) {
+                         fs::create_directory(dir / "documents");
+                         fs::create_directory_symlink(dir / "documents", path);
+                     },
+                     "a symbolic link, not a file"},
         NotAFileCase{"SymlinkToEndlessDevice",
-                     [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, "a device"},
-        NotAFileCase{"SymlinkLoop", [](const std::string& path) { fs::create_symlink(path, path); },
-                     "a symlink that leads nowhere"}),
+                     [](const fs::path&, const std::string& path) { fs::create_symlink("/dev/zero", path); },
+                     "a symbolic link, not a file (it leads to /dev/zero)"},
+        NotAFileCase{"DanglingSymlink",
+                     [](const fs::path& dir, const std::string& path) {
+                         fs::create_symlink(dir / "nowhere" / "profile.txt", path);
+                     },
+                     "a symbolic link, not a file"},
+        NotAFileCase{"SymlinkLoop",
+                     [](const fs::path&, const std::string& path) { fs::create_symlink(path, path); },
+                     "a symbolic link, not a file"}),
     [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
 
-// Runs `body` in a child process that file permissions apply to (root steps down
-// to nobody) and returns what it reported.
-std::string InChildUnderPermissions(const std::function<std::string()>& body) {
+TEST_F(ProfileTest, DevicesAndFolderPathsAreRefusedWithNothingMadeBesideThem) {
+    for (const std::string& path : {std::string("/dev/null"), std::string("/dev/zero"), dir_.string() + "/",
+                                   dir_.string() + "/.", std::string("/")}) {
+        SCOPED_TRACE(path);
+        const std::string before = test::EntryState(path);
+        const auto folderBefore = test::FolderState(dir_);
+        {
+            Profile profile(path);
+            EXPECT_TRUE(profile.Refused());
+            EXPECT_NE(profile.Refusal().find(path), std::string::npos) << profile.Refusal();
+            profile.SetInt("Coins", 4);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(profile.Save());
+            testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(test::EntryState(path), before);
+        EXPECT_EQ(test::FolderState(dir_), folderBefore);
+        for (const char* side : {".lock", ".bak", ".damaged-1"})
+            EXPECT_FALSE(fs::exists(path + side)) << side;
+    }
+}
+
+// Side files are the game's own names, but what a player or a program put under one is not.
+struct SideFileCase {
+    const char* name;
+    const char* side; // the name beside the profile
+    bool pipe;        // a named pipe there, else a symbolic link to a file of someone else's
+    enum Profile { Whole, Damaged, Missing } profile;
+    bool refused; // no lock can be had through it, so the game does not start on the profile
+};
+
+void PrintTo(const SideFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProfileSideFileTest : public ProfileTest, public testing::WithParamInterface<SideFileCase> {};
+
+TEST_P(ProfileSideFileTest, IsNeitherFollowedNorReplaced) {
+    const SideFileCase& c = GetParam();
+    const fs::path victim = dir_ / "victim.txt";
+    WriteFile(victim, "keep me");
+    const std::string whole = Profile::Serialize({{"Coins", 123456}});
+    const std::string damaged = whole.substr(0, whole.size() - 3);
+    if (c.profile != SideFileCase::Missing)
+        WriteFile(path_, c.profile == SideFileCase::Whole ? whole : damaged);
+    const std::string side = path_ + c.side;
+    if (c.pipe)
+        ASSERT_EQ(mkfifo(side.c_str(), 0644), 0);
+    else
+        fs::create_symlink(victim, side);
+    const std::string sideBefore = test::EntryState(side);
+
+    testing::internal::CaptureStderr();
+    {
+        Profile profile(path_);
+        EXPECT_EQ(profile.Refused(), c.refused) << profile.Refusal();
+        if (c.refused) {
+            EXPECT_NE(profile.Refusal().find(side + " is a "), std::string::npos) << profile.Refusal();
+        } else {
+            EXPECT_EQ(profile.GetInt("Coins"), c.profile == SideFileCase::Missing ? 0 : 123456);
+            for (int32_t coins : {1, 2, 3}) {
+                profile.SetInt("Coins", coins);
+                EXPECT_TRUE(profile.Save());
+            }
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_EQ(test::EntryState(side), sideBefore) << log;
+    if (c.refused) {
+        EXPECT_EQ(ReadFile(path_), whole);
+    } else {
+        EXPECT_EQ(SavedEntries(path_).at("Coins"), Profile::Value(3)) << log;
+    }
+    if (c.profile == SideFileCase::Damaged) {
+        std::vector<std::string> copies;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (fs::is_regular_file(fs::symlink_status(entry)) && ReadFile(entry.path()) == damaged)
+                copies.push_back(entry.path().string());
+        EXPECT_EQ(copies, std::vector<std::string>{path_ + ".damaged-2"}) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProfileSideFileTest,
+    testing::Values(
+        SideFileCase{"LastGoodCopyLink", ".bak", false, SideFileCase::Whole, false},
+        SideFileCase{"LastGoodCopyLinkWithoutProfile", ".bak", false, SideFileCase::Missing, false},
+        SideFileCase{"LastGoodCopyPipeWithoutProfile", ".bak", true, SideFileCase::Missing, false},
+        SideFileCase{"SetAsideCopyLink", ".damaged-1", false, SideFileCase::Damaged, false},
+        SideFileCase{"SetAsideCopyPipeWithoutProfile", ".damaged-1", true, SideFileCase::Missing, false},
+        SideFileCase{"OldTemporaryNameLink", ".tmp", false, SideFileCase::Whole, false},
+        SideFileCase{"TemporaryNameLink", ".tmp-1-1", false, SideFileCase::Whole, false},
+        SideFileCase{"LockLink", ".lock", false, SideFileCase::Whole, true},
+        SideFileCase{"LockPipe", ".lock", true, SideFileCase::Whole, true}),
+    [](const testing::TestParamInfo<SideFileCase>& info) { return std::string(info.param.name); });
+
+// Runs `body` in a child process and returns what it reported. Under permissions, root
+// steps down to nobody first, so that file permissions apply to it.
+std::string InChild(const std::function<std::string()>& body, bool underPermissions = false) {
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        if (underPermissions && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(3);
         const std::string report = body();
         const bool written =
@@ -606,6 +818,10 @@ std::string InChildUnderPermissions(const std::function<std::string()>& body) {
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "\nchild status " + std::to_string(status);
     return report;
+}
+
+std::string InChildUnderPermissions(const std::function<std::string()>& body) {
+    return InChild(body, true);
 }
 
 // Hands the file and a writable folder to the user the child runs as.
@@ -690,6 +906,168 @@ TEST_F(ProfileTest, DamagedFileThatCannotBeMovedAsideIsNeverReplaced) {
     EXPECT_NE(report.find("could not be moved aside (Permission denied)"), std::string::npos) << report;
     EXPECT_EQ(ReadFile(path_), damaged);
 }
+
+TEST_F(ProfileTest, ASecondGameOnTheProfileIsRefusedUntilTheFirstEnds) {
+    const std::string refusal = "the game is already running on the profile " + path_;
+    {
+        Profile first(path_);
+        first.SetInt("Coins", 7);
+        ASSERT_TRUE(first.Save());
+        const std::string saved = ReadFile(path_);
+        {
+            Profile second(path_);
+            EXPECT_TRUE(second.Refused());
+            EXPECT_NE(second.Refusal().find(refusal), std::string::npos) << second.Refusal();
+            EXPECT_TRUE(second.Entries().empty());
+            second.SetInt("Coins", 1);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(second.Save());
+            testing::internal::GetCapturedStderr();
+        }
+        // Another process, as a second copy of the game would be.
+        const std::string report = InChild([&] {
+            Profile other(path_);
+            return other.Refusal();
+        });
+        EXPECT_NE(report.find(refusal), std::string::npos) << report;
+        EXPECT_EQ(ReadFile(path_), saved);
+        first.SetInt("Coins", 8);
+        EXPECT_TRUE(first.Save()) << "the first game still saves";
+    }
+    Profile next(path_);
+    EXPECT_FALSE(next.Refused()) << next.Refusal();
+    EXPECT_EQ(next.GetInt("Coins"), 8);
+}
+
+// Each no-profile case with a damaged last good copy: the copy may be all the player has.
+struct DamagedBackupCase {
+    const char* name;
+    std::string bytes;
+    Profile::EntryMap readable;
+};
+
+void PrintTo(const DamagedBackupCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProfileDamagedBackupTest : public ProfileTest, public testing::WithParamInterface<DamagedBackupCase> {};
+
+TEST_P(ProfileDamagedBackupTest, IsSetAsideAndNeverRenamedOver) {
+    const DamagedBackupCase& c = GetParam();
+    ASSERT_TRUE(Profile::Parse(c.bytes).damaged);
+    WriteFile(path_ + ".bak", c.bytes);
+    testing::internal::CaptureStderr();
+    {
+        Profile profile(path_);
+        EXPECT_EQ(profile.Entries(), c.readable);
+        // Saves enough to rotate the last good copy more than once.
+        for (int32_t session = 1; session <= 3; ++session) {
+            profile.SetInt("Session", session);
+            ASSERT_TRUE(profile.Save());
+        }
+    }
+    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(warnings.size(), 1u) << AllWarnings(warnings);
+    EXPECT_NE(warnings[0].find("its last good copy " + path_ + ".bak was damaged"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("moved aside as " + path_ + ".damaged-1"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.readable.empty()
+                                   ? "starts a new profile"
+                                   : "restored " + std::to_string(c.readable.size()) +
+                                         " entries from the copy set aside as " + path_ + ".damaged-1"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(ReadFile(path_ + ".damaged-1"), c.bytes);
+    EXPECT_EQ(SavedEntries(path_ + ".bak").at("Session"), Profile::Value(2));
+}
+
+const std::string kRichSave = Profile::Serialize({{"Coins", 123456}, {"Gems", 7}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, ProfileDamagedBackupTest,
+    testing::Values(
+        DamagedBackupCase{"CutShort", kRichSave.substr(0, kRichSave.find("Gems") + 6), {{"Coins", 123456}}},
+        DamagedBackupCase{
+            "BitFlipped", Replaced(kRichSave, "123456", "122456"), {{"Coins", 122456}, {"Gems", 7}}},
+        DamagedBackupCase{"WrongChecksum",
+                          kRichSave.substr(0, kRichSave.size() - 9) + "00000000\n",
+                          {{"Coins", 123456}, {"Gems", 7}}},
+        DamagedBackupCase{"ForeignFile", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, {}},
+        DamagedBackupCase{"Empty", "", {}}),
+    [](const testing::TestParamInfo<DamagedBackupCase>& info) { return std::string(info.param.name); });
+
+// A run that set a damaged profile aside and ended before its first save (a start-up error, a
+// scene that did not load, a kill): the next start takes up the newest copy that holds data.
+struct EarlyEndCase {
+    const char* name;
+    std::string profile, backup, olderCopy; // empty: no such file
+    Profile::EntryMap entries;              // what both runs play on
+    const char* nextStartSays;
+};
+
+void PrintTo(const EarlyEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProfileEarlyEndTest : public ProfileTest, public testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(ProfileEarlyEndTest, TheNextStartUsesTheNewestReadableCopy) {
+    const EarlyEndCase& c = GetParam();
+    if (!c.olderCopy.empty()) WriteFile(path_ + ".damaged-1", c.olderCopy);
+    if (!c.backup.empty()) WriteFile(path_ + ".bak", c.backup);
+    WriteFile(path_, c.profile);
+    testing::internal::CaptureStderr();
+    {
+        Profile first(path_);
+        EXPECT_EQ(first.Entries(), c.entries);
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(fs::exists(path_));
+    testing::internal::CaptureStderr();
+    Profile next(path_);
+    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(next.Entries(), c.entries);
+    ASSERT_EQ(warnings.size(), 1u) << AllWarnings(warnings);
+    EXPECT_NE(warnings[0].find(path_ + " is missing; "), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.nextStartSays), std::string::npos) << warnings[0];
+}
+
+const std::string kCutRichSave = kRichSave.substr(0, kRichSave.size() - 3);
+const std::string kOlderSave = Profile::Serialize({{"Coins", 100}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, ProfileEarlyEndTest,
+    testing::Values(EarlyEndCase{"DamagedWithoutLastGoodCopy",
+                                 kCutRichSave,
+                                 "",
+                                 "",
+                                 {{"Coins", 123456}, {"Gems", 7}},
+                                 "restored 2 entries from the copy set aside as "},
+                    EarlyEndCase{"DamagedWithADamagedLastGoodCopy",
+                                 kCutRichSave,
+                                 kOlderSave.substr(0, kOlderSave.size() - 3),
+                                 "",
+                                 {{"Coins", 123456}, {"Gems", 7}},
+                                 ".damaged-2"},
+                    EarlyEndCase{"DamagedWithAGoodLastGoodCopy",
+                                 kCutRichSave,
+                                 kOlderSave,
+                                 "",
+                                 {{"Coins", 100}},
+                                 "restored 1 entries from its last good copy "},
+                    EarlyEndCase{"NothingReadableButAnOlderSetAsideCopy",
+                                 "junk\n",
+                                 "",
+                                 kOlderSave.substr(0, kOlderSave.size() - 3),
+                                 {{"Coins", 100}},
+                                 "restored 1 entries from the copy set aside as "},
+                    EarlyEndCase{"NothingReadableAnywhere",
+                                 "junk\n",
+                                 "",
+                                 "",
+                                 {},
+                                 "no copy of it holds anything readable, so the game starts a new profile"}),
+    [](const testing::TestParamInfo<EarlyEndCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileInMemory, WithoutPathSaveFails) {
     Profile profile;

@@ -159,17 +159,7 @@ TEST(StatisticManager, DamageSetsIconVignetteOverlaySoundAndShake) {
         {"builder below 40", 2, 41, {5}, 36, "b_bad", 1, true, "player_hurt_heavy", 1, true},
         // The heavy-damage branch comes first, then the defeat plays the death sound.
         {"the last bite", 0, 5, {5}, 0, "p_bad", 1, true, "player_death", 2, true},
-        {"far below zero, then ignored",
-         0,
-         5,
-         {10, 5, 10},
-         -5,
-         "p_bad",
-         1,
-         true,
-         "player_death",
-         2,
-         true},
+        {"far below zero, then ignored", 0, 5, {10, 5, 10}, -5, "p_bad", 1, true, "player_death", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,6 +285,24 @@ TEST(StatisticManager, ACoinIsSavedTheMomentItIsPickedUp) {
     v.sm->ItemCollected(3);
     EXPECT_EQ(v.sm->CoinsPerRound, 2);
     EXPECT_EQ(v.w.Prefs().GetInt("Coins"), 9);
+}
+
+TEST(StatisticManager, CoinPickupsStopAtTheLargestBalanceInsteadOfWrapping) {
+    struct Case {
+        int32_t stored;
+        int pickups;
+        int32_t after;
+    };
+    for (const Case& c : {Case{2147483646, 1, 2147483647}, Case{2147483646, 3, 2147483647},
+                          Case{2147483647, 1, 2147483647}}) {
+        SCOPED_TRACE(std::to_string(c.stored) + " plus " + std::to_string(c.pickups));
+        Vitals v(0, 0, c.stored);
+        ASSERT_TRUE(v.loaded) << v.w.lastError;
+        for (int i = 0; i < c.pickups; ++i) v.sm->ItemCollected(3);
+        EXPECT_EQ(v.w.Prefs().GetInt("Coins"), c.after);
+        EXPECT_EQ(v.sm->Coins, c.after);
+        EXPECT_EQ(v.sm->CoinsPerRound, c.pickups) << "the match still counts what was picked up";
+    }
 }
 
 TEST(StatisticManager, ACoinDoesNotThrowAwayARewardGrantedDuringTheMatch) {

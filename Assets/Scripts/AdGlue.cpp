@@ -2,6 +2,7 @@
 
 #include "Component.h"
 #include "Log.h"
+#include "Math.h"
 #include "Profile.h"
 #include "Services.h"
 
@@ -114,7 +115,7 @@ void AdGlue::RewardedClosed(const eng::AdInfo& info) {
     eng::Profile& prefs = owner_->Prefs();
     // The reward goes onto what is stored now: coins spent or earned since the start-up count.
     if (Pays()) {
-        prefs.SetInt("Coins", prefs.GetInt("Coins") + kRewardCoins);
+        prefs.SetInt("Coins", eng::SaturatingAdd(prefs.GetInt("Coins"), kRewardCoins));
         if (SFX_Source && !RewardSFX.Empty()) {
             SFX_Source->SetClip(RewardSFX);
             SFX_Source->Play();

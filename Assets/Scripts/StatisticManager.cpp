@@ -4,6 +4,7 @@
 #include "CameraShake.h"
 #include "GameObject.h"
 #include "GunManager.h"
+#include "Math.h"
 #include "PlayerController.h"
 #include "PlayerRotation.h"
 #include "Profile.h"
@@ -273,8 +274,8 @@ void StatisticManager::ItemCollected(int index) {
     case 3:
         // Start from the stored balance, not a copy taken at the start of the
         // match: a rewarded ad may have added coins since.
-        Coins = Prefs().GetInt("Coins") + 1;
-        CoinsPerRound += 1;
+        Coins = eng::SaturatingAdd(Prefs().GetInt("Coins"), 1);
+        CoinsPerRound = eng::SaturatingAdd(CoinsPerRound, 1);
         Prefs().SetInt("Coins", Coins);
         break;
     case 4:

@@ -9,8 +9,8 @@
 #include "Registry.h"
 #include "Scene.h"
 #include "SceneLoader.h"
-#include "Ui.h"
 #include "Services.h"
+#include "Ui.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -180,7 +180,9 @@ class PilotHands final : public PilotControls {
   public:
     PilotHands(Platform& platform, bool headless, std::unique_ptr<Scene>& scene)
         : platform_(platform), scene_(scene), headless_(headless) {}
-    void HoldStick(const std::string& role, Vec2 deflection) override { platform_.HoldStick(role, deflection); }
+    void HoldStick(const std::string& role, Vec2 deflection) override {
+        platform_.HoldStick(role, deflection);
+    }
     bool PressButton(const std::string& component, const std::string& operation, int argument) override {
         if (!scene_) return false;
         for (Component* c : scene_->ComponentsOf<Button>()) {
@@ -231,8 +233,17 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         return false;
     }
 
-    rt.SetProfile(std::make_unique<Profile>(options_.profilePath.empty() ? DefaultProfilePath(app)
-                                                                         : options_.profilePath));
+    auto profile = std::make_unique<Profile>(options_.profilePath.empty() ? DefaultProfilePath(app)
+                                                                          : options_.profilePath);
+    // Nothing at a refused path is touched, so the game cannot play on it either.
+    if (profile->Refused()) {
+        std::cerr << profile->Refusal() << '\n';
+        if (!options_.scriptPath.empty())
+            std::cout << Automation::ErrorLine(0, profile->Refusal()) << std::endl;
+        exitCode = 2;
+        return false;
+    }
+    rt.SetProfile(std::move(profile));
     automation_.RunStartupPrefs();
 
     platform_ = CreatePlatform(options_, app, rt);

@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace eng {
 
@@ -8,6 +10,13 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = 1.0f / 57.29578f;
 // Directions shorter than this count as zero.
 constexpr float kTinyLength = 0.00001f;
+
+// Counters kept for good stop at the ends of their range instead of wrapping round.
+constexpr int32_t SaturatingAdd(int32_t a, int32_t b) {
+    int32_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+}
 
 struct Vec2 {
     float x = 0, y = 0;

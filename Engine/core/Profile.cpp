@@ -1,6 +1,7 @@
 #include "Profile.h"
 
 #include "Log.h"
+#include "ProfileFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -9,16 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
+#include <optional>
 #include <utility>
 
 namespace eng {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -201,176 +196,119 @@ const char* CheckEndLine(std::string_view fields, size_t entryLines, uint32_t ch
     return nullptr;
 }
 
-std::string ErrnoText(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
+using Kind = ProfileFiles::Read::Kind;
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// Reads up to `limit` bytes. Returns 0 or the errno of the failure.
-int ReadUpTo(int fd, size_t limit, std::string& out) {
-    out.clear();
-    char buffer[64 * 1024];
-    while (out.size() < limit) {
-        const size_t want = std::min(sizeof buffer, limit - out.size());
-        const ssize_t got = ::read(fd, buffer, want);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (got == 0) break;
-        out.append(buffer, static_cast<size_t>(got));
-    }
-    return 0;
-}
-
-const char* KindOfFile(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder, not a file";
-    if (S_ISFIFO(mode)) return "a named pipe, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
-    if (S_ISSOCK(mode)) return "a socket, not a file";
-    return "not a regular file";
-}
-
-bool IsSymlink(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-struct FileRead {
-    enum class Kind { Missing, Text, NotAFile, TooLarge, Unreadable };
-    Kind kind = Kind::Missing;
-    std::string text;
-    std::string why; // what the path holds instead of a file, or why it could not be read
+// A copy that still holds the player's data.
+struct Copy {
+    std::string path;
+    Profile::EntryMap entries;
+    bool lastGoodCopy = false; // the .bak, loaded cleanly
 };
 
-// Reads a profile-sized regular file. Anything else at the path (a pipe, a device,
-// a folder, a huge file) is reported without reading, so it can neither stall nor flood the game.
-FileRead ReadProfileFile(const std::string& path) {
-    using Kind = FileRead::Kind;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return {Kind::Missing, {}, {}};
-        if (IsSymlink(path))
-            return {Kind::NotAFile, {}, "a symlink that leads nowhere (" + ErrnoText(error) + ")"};
-        return {Kind::Unreadable, {}, ErrnoText(error)};
-    }
-    if (!S_ISREG(st.st_mode)) return {Kind::NotAFile, {}, KindOfFile(st.st_mode)};
-    if (static_cast<uint64_t>(st.st_size) > Profile::kMaxFileBytes) return {Kind::TooLarge, {}, {}};
-    // Non-blocking, so that a pipe swapped in after the check cannot stall the game either.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) return {Kind::Missing, {}, {}};
-        return {Kind::Unreadable, {}, ErrnoText(error)};
-    }
-    FileRead result{Kind::Text, {}, {}};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result = {Kind::NotAFile, {}, KindOfFile(st.st_mode)};
-    } else if (const int error = ReadUpTo(fd, Profile::kMaxFileBytes + 1, result.text); error != 0) {
-        result = {Kind::Unreadable, {}, ErrnoText(error)};
-    } else if (result.text.size() > Profile::kMaxFileBytes) {
-        result = {Kind::TooLarge, {}, {}};
-    }
-    ::close(fd);
-    return result;
+// Saves that keep hitting a damaged copy of the last good copy would rename over it: it is set
+// aside first. Returns what the log line should say about it.
+std::string SetAsideDamagedBackup(ProfileFiles& files, const std::string& problem) {
+    const std::string backup = files.PathOf(ProfileFiles::kBackup);
+    std::string asidePath;
+    std::string error;
+    if (!files.SetAside(ProfileFiles::kBackup, asidePath, error))
+        return "its last good copy " + backup + " is damaged (" + problem +
+               ") and could not be moved aside (" + error + "); ";
+    return "its last good copy " + backup + " was damaged (" + problem + "), moved aside as " + asidePath +
+           "; ";
 }
 
-std::string BackupPath(const std::string& file) {
-    return file + ".bak";
+// The last good copy when it loads cleanly. One that is damaged is set aside, so that the saves
+// to come cannot rename over what may be the only copy of the player's data; `notes` gathers what
+// the log line should say about it.
+std::optional<Copy> CleanBackup(ProfileFiles& files, std::string& notes) {
+    const std::string backup = files.PathOf(ProfileFiles::kBackup);
+    ProfileFiles::Read read = files.ReadFile(ProfileFiles::kBackup);
+    switch (read.kind) {
+    case Kind::Missing:
+        break;
+    case Kind::Text: {
+        Profile::ParseResult parsed = Profile::Parse(read.text);
+        if (!parsed.damaged) return Copy{backup, std::move(parsed.entries), true};
+        notes += SetAsideDamagedBackup(files, parsed.problem);
+        break;
+    }
+    case Kind::TooLarge:
+        notes += SetAsideDamagedBackup(files, "larger than " +
+                                                  std::to_string(ProfileFiles::kMaxFileBytes >> 20) + " MiB");
+        break;
+    case Kind::NotAFile:
+        notes += backup + " is " + read.why + ", not read; ";
+        break;
+    case Kind::Unreadable:
+        notes += "cannot read " + backup + " (" + read.why + "); ";
+        break;
+    }
+    return std::nullopt;
 }
 
-// Fills `entries` from the last good copy when there is one that loads cleanly.
-bool ReadLastGoodCopy(const std::string& file, Profile::EntryMap& entries) {
-    FileRead copy = ReadProfileFile(BackupPath(file));
-    if (copy.kind != FileRead::Kind::Text) return false;
-    Profile::ParseResult parsed = Profile::Parse(copy.text);
-    if (parsed.damaged) return false;
-    entries = std::move(parsed.entries);
-    return true;
-}
-
-// Numbers N of the `<file>.damaged-N` copies beside the file, in increasing order.
-bool DamagedCopyNumbers(const std::string& file, std::vector<uint64_t>& numbers) {
-    const fs::path path(file);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string prefix = path.filename().string() + ".damaged-";
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.size() > prefix.size() + 18 || !name.starts_with(prefix))
-            continue;
-        uint64_t number = 0;
-        const char* first = name.data() + prefix.size();
-        const char* last = name.data() + name.size();
-        const auto [ptr, parseError] = std::from_chars(first, last, number);
-        if (parseError == std::errc() && ptr == last) numbers.push_back(number);
+// The newest set-aside copy with readable entries. They are numbered in the order they were set
+// aside, and the game keeps only a handful.
+std::optional<Copy> NewestSetAsideCopy(ProfileFiles& files) {
+    const std::vector<uint64_t> numbers = files.DamagedCopies();
+    const size_t looked = std::min<size_t>(numbers.size(), 2 * ProfileFiles::kKeptDamagedCopies);
+    for (size_t i = 0; i < looked; ++i) {
+        const std::string suffix = ProfileFiles::DamagedSuffix(numbers[numbers.size() - 1 - i]);
+        ProfileFiles::Read read = files.ReadFile(suffix);
+        if (read.kind != Kind::Text) continue;
+        Profile::ParseResult parsed = Profile::Parse(read.text);
+        if (!parsed.entries.empty()) return Copy{files.PathOf(suffix), std::move(parsed.entries), false};
     }
-    std::sort(numbers.begin(), numbers.end());
-    return !ec;
-}
-
-// Moves a file that cannot be used out of the way under the next free number, by
-// rename (any size, no copy), and drops the oldest copies past the few kept.
-bool SetAside(const std::string& file, std::string& asidePath, std::string& error) {
-    std::vector<uint64_t> numbers;
-    if (!DamagedCopyNumbers(file, numbers)) {
-        error = "cannot list its folder";
-        return false;
-    }
-    const uint64_t next = numbers.empty() ? 1 : numbers.back() + 1;
-    asidePath = file + ".damaged-" + std::to_string(next);
-    if (::rename(file.c_str(), asidePath.c_str()) != 0) {
-        error = ErrnoText(errno);
-        return false;
-    }
-    numbers.push_back(next);
-    for (size_t i = 0; i + Profile::kKeptDamagedCopies < numbers.size(); ++i) {
-        std::error_code ignored;
-        fs::remove(file + ".damaged-" + std::to_string(numbers[i]), ignored);
-    }
-    return true;
+    return std::nullopt;
 }
 
 struct LoadOutcome {
     Profile::EntryMap entries;
     bool inMemoryOnly = false; // a file is there that must not be replaced
     bool rewrite = false;      // the next save should write a clean file
+    std::string refusal;       // the path turned out to hold what is not a file
     std::string warning;       // empty when the file loaded cleanly
 };
 
-LoadOutcome LoadProfile(const std::string& file) {
-    using Kind = FileRead::Kind;
+// No file at the path: a save killed between its two renames, a run that set a damaged file
+// aside and ended before its first save, or a first run.
+LoadOutcome LoadFromCopies(ProfileFiles& files) {
     LoadOutcome out;
-    // Left by a save that was killed before its rename; the file itself is complete.
-    ::unlink((file + ".tmp").c_str());
+    const std::string& file = files.Path();
+    std::string notes;
+    std::optional<Copy> copy = CleanBackup(files, notes);
+    if (!copy) copy = NewestSetAsideCopy(files);
+    if (copy) {
+        out.entries = std::move(copy->entries);
+        out.warning = "profile: " + file + " is missing; " + notes + "restored " +
+                      std::to_string(out.entries.size()) + " entries from " +
+                      (copy->lastGoodCopy ? "its last good copy " : "the copy set aside as ") + copy->path;
+    } else if (!notes.empty() || !files.DamagedCopies().empty()) {
+        out.warning = "profile: " + file + " is missing; " + notes +
+                      "no copy of it holds anything readable, so the game starts a new profile";
+    }
+    return out;
+}
 
-    FileRead read = ReadProfileFile(file);
+LoadOutcome LoadProfile(ProfileFiles& files) {
+    LoadOutcome out;
+    const std::string& file = files.Path();
+    files.RemoveLeftoverTemporaries();
+
+    ProfileFiles::Read read = files.ReadFile("");
     std::string problem;
     Profile::EntryMap readable;
     switch (read.kind) {
     case Kind::Missing:
-        // A save killed between its two renames leaves only the last good copy.
-        if (ReadLastGoodCopy(file, out.entries))
-            out.warning = "profile: " + file + " is missing; restored " + std::to_string(out.entries.size()) +
-                          " entries from its last good copy " + BackupPath(file);
-        return out;
+        return LoadFromCopies(files);
     case Kind::Unreadable:
         out.inMemoryOnly = true;
         out.warning = "profile: cannot read " + file + " (" + read.why +
                       "); playing on a profile in memory, nothing is saved until the file can be read "
                       "or is moved aside";
+        return out;
+    case Kind::NotAFile:
+        out.refusal = "cannot use " + file + " as the profile: it is " + read.why + "; it is left as it is";
         return out;
     case Kind::Text: {
         Profile::ParseResult parsed = Profile::Parse(read.text);
@@ -385,59 +323,65 @@ LoadOutcome LoadProfile(const std::string& file) {
         readable = std::move(parsed.entries);
         break;
     }
-    case Kind::NotAFile:
-        problem = read.why;
-        break;
     case Kind::TooLarge:
-        problem = "larger than " + std::to_string(Profile::kMaxFileBytes >> 20) + " MiB";
+        problem = "larger than " + std::to_string(ProfileFiles::kMaxFileBytes >> 20) + " MiB";
         break;
     }
 
+    // The last good copy is looked at first: when it is damaged too, it goes aside before this
+    // file, so that the newest set-aside copy is the newest data.
+    std::string notes;
+    std::optional<Copy> copy = CleanBackup(files, notes);
     std::string asidePath;
     std::string error;
-    if (!SetAside(file, asidePath, error)) {
+    if (!files.SetAside("", asidePath, error)) {
         out.inMemoryOnly = true;
         out.entries = std::move(readable);
         out.warning = "profile: " + file + " is damaged (" + problem + ") and could not be moved aside (" +
-                      error + "); playing on its " + std::to_string(out.entries.size()) +
+                      error + "); " + notes + "playing on its " + std::to_string(out.entries.size()) +
                       " readable entries in memory, nothing is saved until it is moved aside";
         return out;
     }
     out.rewrite = true;
+    if (!copy) copy = NewestSetAsideCopy(files);
     std::string start;
-    if (ReadLastGoodCopy(file, out.entries)) {
-        start = "restored " + std::to_string(out.entries.size()) + " entries from its last good copy " +
-                BackupPath(file);
-    } else {
-        out.entries = std::move(readable);
+    if (!copy || copy->path == asidePath) {
+        out.entries = copy ? std::move(copy->entries) : std::move(readable);
         start = "kept its " + std::to_string(out.entries.size()) + " readable entries";
+    } else {
+        out.entries = std::move(copy->entries);
+        start = "restored " + std::to_string(out.entries.size()) + " entries from " +
+                (copy->lastGoodCopy ? "its last good copy " : "the copy set aside as ") + copy->path;
     }
-    out.warning =
-        "profile: " + file + " was damaged (" + problem + "), moved aside as " + asidePath + "; " + start;
+    out.warning = "profile: " + file + " was damaged (" + problem + "), moved aside as " + asidePath + "; " +
+                  notes + start;
     return out;
-}
-
-// Saves go through a symlink to its target, so the link stays a link. A link to
-// anything but a file is itself what gets set aside.
-std::string FileBehind(const std::string& path) {
-    if (!IsSymlink(path)) return path;
-    struct stat st {};
-    const bool dangling = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
-    if (!dangling && !S_ISREG(st.st_mode)) return path;
-    std::error_code ec;
-    const fs::path target = fs::weakly_canonical(path, ec);
-    return ec ? path : target.string();
 }
 
 } // namespace
 
+Profile::Profile() = default;
+
 Profile::Profile(std::string path) : path_(std::move(path)) {
-    filePath_ = FileBehind(path_);
-    LoadOutcome loaded = LoadProfile(filePath_);
+    if (path_.empty()) return;
+    files_ = std::make_unique<ProfileFiles>(path_);
+    if (files_->Refused()) return;
+    LoadOutcome loaded = LoadProfile(*files_);
+    if (!loaded.refusal.empty()) {
+        files_->Refuse(loaded.refusal);
+        return;
+    }
     entries_ = std::move(loaded.entries);
     dirty_ = loaded.rewrite;
     inMemoryOnly_ = loaded.inMemoryOnly;
     if (!loaded.warning.empty()) LogWarning(loaded.warning);
+}
+
+Profile::~Profile() = default;
+
+const std::string& Profile::Refusal() const {
+    static const std::string kNone;
+    return files_ ? files_->Refusal() : kNone;
 }
 
 const char* Profile::KeyProblem(std::string_view key) {
@@ -449,15 +393,34 @@ const char* Profile::KeyProblem(std::string_view key) {
 int32_t Profile::GetInt(std::string_view key) const {
     const auto it = entries_.find(key);
     if (it == entries_.end()) return 0;
-    const int32_t* value = std::get_if<int32_t>(&it->second);
-    return value ? *value : 0;
+    if (const int32_t* value = std::get_if<int32_t>(&it->second)) return *value;
+    // A float that is a whole number in range is that integer; the range test also fails for NaN.
+    const float real = std::get<float>(it->second);
+    if (real >= -2147483648.0f && real < 2147483648.0f && std::trunc(real) == real)
+        return static_cast<int32_t>(real);
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, real);
+    WarnOtherType(key, "holds the float " + std::string(text, written.ptr) +
+                           ", read as an integer, and that is no whole number in the integers' range");
+    return 0;
 }
 
 float Profile::GetFloat(std::string_view key) const {
     const auto it = entries_.find(key);
     if (it == entries_.end()) return 0.0f;
-    const float* value = std::get_if<float>(&it->second);
-    return value ? *value : 0.0f;
+    if (const float* value = std::get_if<float>(&it->second)) return *value;
+    // Integers past 2^24 may have no float of their own.
+    const int32_t integer = std::get<int32_t>(it->second);
+    const float real = static_cast<float>(integer);
+    if (static_cast<int64_t>(real) == integer) return real;
+    WarnOtherType(key, "holds the integer " + std::to_string(integer) +
+                           ", read as a float, and no float is exactly that number");
+    return 0.0f;
+}
+
+void Profile::WarnOtherType(std::string_view key, const std::string& why) const {
+    if (!otherTypeLogged_.emplace(key).second) return;
+    LogWarning("profile: '" + std::string(key) + "' " + why + "; it reads as absent");
 }
 
 void Profile::SetInt(std::string_view key, int32_t value) {
@@ -592,7 +555,7 @@ std::string Profile::Serialize(const EntryMap& entries) {
 
 bool Profile::Fail(const std::string& what) {
     // The engine retries every frame while the disk refuses; say it once until it changes.
-    if (what != lastSaveFailure_) LogWarning("profile: cannot save " + filePath_ + ": " + what);
+    if (what != lastSaveFailure_) LogWarning("profile: cannot save " + path_ + ": " + what);
     lastSaveFailure_ = what;
     return false;
 }
@@ -601,12 +564,12 @@ bool Profile::Fail(const std::string& what) {
 // can be read (or is gone), its values take over and this session's fill the rest:
 // the session started from nothing, so the file's values are the player's real ones.
 bool Profile::RetryUnreadableFile() {
-    filePath_ = FileBehind(path_);
-    LoadOutcome loaded = LoadProfile(filePath_);
+    LoadOutcome loaded = LoadProfile(*files_);
+    if (!loaded.refusal.empty()) return Fail(loaded.refusal);
     if (loaded.inMemoryOnly)
         return Fail("the file there could not be read or moved aside, so it is left untouched");
     if (!loaded.warning.empty()) LogWarning(loaded.warning);
-    LogWarning("profile: " + filePath_ + " is usable again; its " + std::to_string(loaded.entries.size()) +
+    LogWarning("profile: " + path_ + " is usable again; its " + std::to_string(loaded.entries.size()) +
                " entries take over from this session's values");
     for (auto& [key, value] : loaded.entries) entries_.insert_or_assign(key, value);
     inMemoryOnly_ = false;
@@ -615,55 +578,17 @@ bool Profile::RetryUnreadableFile() {
 }
 
 bool Profile::Save() {
-    if (path_.empty()) return Fail("no file path");
+    if (!files_) return Fail("no file path");
+    if (files_->Refused()) return Fail(files_->Refusal());
     if (inMemoryOnly_ && !RetryUnreadableFile()) return false;
 
-    const fs::path target(filePath_);
-    fs::path folder = target.parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) return Fail("cannot create folder (" + ec.message() + ")");
-    } else {
-        folder = ".";
-    }
-
-    const std::string tempPath = filePath_ + ".tmp";
-    // Created afresh, so nothing planted under that name is written through.
-    ::unlink(tempPath.c_str());
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail("cannot create " + tempPath + " (" + ErrnoText(errno) + ")");
-    const std::string text = Serialize(entries_);
-    int error = 0;
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        ::unlink(tempPath.c_str());
-        return Fail("write failed (" + ErrnoText(error) + ")");
-    }
-    // The file this save replaces becomes the last good copy. A save killed right
-    // here leaves no file at the path; the load then starts from that copy.
-    const std::string backupPath = BackupPath(filePath_);
-    int backupError = 0;
-    if (::rename(filePath_.c_str(), backupPath.c_str()) != 0 && errno != ENOENT) backupError = errno;
-    if (::rename(tempPath.c_str(), filePath_.c_str()) != 0) {
-        error = errno;
-        ::unlink(tempPath.c_str());
-        return Fail("rename failed (" + ErrnoText(error) + ")");
-    }
-
-    // Makes the renames themselves survive a power cut.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return Fail("cannot open folder (" + ErrnoText(errno) + ")");
-    if (::fsync(dirFd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
-    ::close(dirFd);
-    if (error != 0) return Fail("folder sync failed (" + ErrnoText(error) + ")");
-
+    std::string error;
+    std::string backupProblem;
+    if (!files_->Replace(Serialize(entries_), error, backupProblem)) return Fail(error);
     dirty_ = false;
-    if (backupError != 0) {
+    if (!backupProblem.empty()) {
         // Saved all the same: refusing would lose the session to keep an older copy.
-        const std::string what = "saved, but could not keep the last good copy " + backupPath + " (" +
-                                 ErrnoText(backupError) + ")";
+        const std::string what = "saved, but could not keep the last good copy (" + backupProblem + ")";
         if (what != lastSaveFailure_) LogWarning("profile: " + what);
         lastSaveFailure_ = what;
         return true;

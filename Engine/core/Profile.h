@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,10 +16,12 @@ namespace eng {
 // and reach the disk when Save() runs (the engine calls it at the end of a
 // frame in which something changed, and at pause and quit).
 //
-// Beside the file `profile.txt` live `profile.txt.bak` (the file the latest
-// save replaced, the last good copy) and `profile.txt.damaged-N` (files that
-// failed to load, moved aside, the newest few kept). A symlinked profile is
-// read and written through the link, next to its target.
+// The files it keeps beside the profile, and what it never does to a path it
+// did not create, are described in ProfileFiles.h. A path that cannot hold a
+// profile (a folder, a device, a symbolic link, a profile another game holds)
+// is refused: nothing is loaded or saved and Refusal() says why.
+class ProfileFiles;
+
 class Profile {
   public:
     using Value = std::variant<int32_t, float>;
@@ -28,9 +32,19 @@ class Profile {
     static constexpr size_t kMaxFileBytes = 4u << 20;
     static constexpr int kKeptDamagedCopies = 5;
 
-    Profile() = default;
-    explicit Profile(std::string path); // loads the file if it exists
+    Profile();
+    // Loads the file if it exists, else the newest copy of it that can still be read.
+    explicit Profile(std::string path);
+    ~Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
 
+    // Why the path was refused, or empty.
+    const std::string& Refusal() const;
+    bool Refused() const { return !Refusal().empty(); }
+
+    // A value stored as the other type reads as the same number when it is exactly one;
+    // otherwise it reads as absent, and the first such read of a key is logged.
     int32_t GetInt(std::string_view key) const;
     float GetFloat(std::string_view key) const;
     void SetInt(std::string_view key, int32_t value);
@@ -52,8 +66,6 @@ class Profile {
     bool SaveIfDirty() { return dirty_ ? Save() : true; }
 
     const std::string& Path() const { return path_; }
-    // Where saves go: the path itself, or the target of a symlink at it.
-    const std::string& FilePath() const { return filePath_; }
 
     // Parses the text form. Never throws; `damaged` tells whether anything was
     // skipped or the file does not end as the saver ends it.
@@ -70,13 +82,15 @@ class Profile {
     void Store(std::string_view key, Value value);
     bool Fail(const std::string& what);
     bool RetryUnreadableFile();
+    void WarnOtherType(std::string_view key, const std::string& why) const;
 
     std::string path_;
-    std::string filePath_;
+    std::unique_ptr<ProfileFiles> files_;
     EntryMap entries_;
     bool dirty_ = false;
     bool inMemoryOnly_ = false;
     std::string lastSaveFailure_; // so a disk that keeps refusing is logged once, not every frame
+    mutable std::set<std::string, std::less<>> otherTypeLogged_; // readers poll every frame
 };
 
 } // namespace eng
