@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using eng::Profile;
@@ -111,8 +112,11 @@ TEST(ProfileKillTest, KillDuringSaveLeavesACompleteProfile) {
         Profile profile(path);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+        ASSERT_FALSE(profile.Refused()) << "a killed game holds no lock: " << profile.Refusal();
         EXPECT_FALSE(profile.Dirty());
-        EXPECT_FALSE(fs::exists(path + ".tmp")) << "a killed save's leftover is removed at load";
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << "a killed save's leftover is removed at load: " << entry.path();
         const int32_t saved = profile.GetInt("Counter");
         // The child may finish one more save between its last report and the kill.
         EXPECT_GE(saved, lastReported);
@@ -123,6 +127,106 @@ TEST(ProfileKillTest, KillDuringSaveLeavesACompleteProfile) {
         lastReported = saved;
     }
 
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Children that start together, each adding to one counter with a save per step: whichever
+// holds the profile adds; the others are refused and add nothing. Every step a child made is
+// in the final file, which is what overlapping games lost before.
+TEST(ProfileProcessesTest, GamesStartedTogetherOnOneProfileLoseNoSave) {
+    std::string pattern = (fs::temp_directory_path() / "zs-profile-pair-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string path = (dir / "profile.txt").string();
+    constexpr int kChildren = 6;
+    constexpr int kSteps = 40;
+    constexpr int kRefused = 10;
+
+    int added = 0;
+    int refused = 0;
+    for (int round = 0; round < 3; ++round) {
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kChildren; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(start[1]);
+                char go = 0;
+                if (read(start[0], &go, 1) < 0) _exit(3);
+                Profile profile(path);
+                if (profile.Refused()) _exit(kRefused);
+                for (int step = 0; step < kSteps; ++step) {
+                    profile.SetInt("Counter", profile.GetInt("Counter") + 1);
+                    if (!profile.Save()) _exit(2);
+                    sched_yield();
+                }
+                _exit(0);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]); // every child starts at once
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << "child status " << status;
+            if (WEXITSTATUS(status) == kRefused)
+                ++refused;
+            else if (WEXITSTATUS(status) == 0)
+                added += kSteps;
+            else
+                ADD_FAILURE() << "a child's save failed: status " << WEXITSTATUS(status);
+        }
+    }
+    Profile profile(path);
+    EXPECT_EQ(profile.GetInt("Counter"), added) << refused << " children were refused";
+    EXPECT_GT(added, 0);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Kills at any moment of a start on a damaged profile, before the game's first save or during
+// it: the next start still finds the player's coins.
+TEST(ProfileKillTest, KillDuringAStartOnADamagedProfileLosesNothing) {
+    std::string pattern = (fs::temp_directory_path() / "zs-profile-startkill-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string path = (dir / "profile.txt").string();
+    std::mt19937 rng(20270103);
+    std::uniform_int_distribution<int> yieldsBeforeKill(0, 400);
+
+    for (int round = 0; round < 2 * KillRounds(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        // A profile cut short in its end line: its entries are whole, the file is not.
+        std::string damaged = Profile::Serialize({{"Coins", 123456}, {"Gems", 7}});
+        damaged.resize(damaged.size() - 3);
+        std::ofstream(path, std::ios::binary) << damaged;
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Profile profile(path);
+            profile.SetInt("Session", 1);
+            profile.Save();
+            _exit(0);
+        }
+        for (int i = yieldsBeforeKill(rng); i > 0; --i) sched_yield();
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        testing::internal::CaptureStderr();
+        Profile profile(path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(profile.Refused()) << profile.Refusal();
+        EXPECT_EQ(profile.GetInt("Coins"), 123456) << log;
+        EXPECT_EQ(profile.GetInt("Gems"), 7) << log;
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
