@@ -7,8 +7,10 @@
 // Profile: every file of the profile folder is one IndexedDB record (key: its path, value: its
 // bytes). The game writes the profile file atomically in memory, then a save copies the whole
 // folder in one transaction, asked to reach the disk before it reports completion; a save that
-// is cut short (a closed tab) leaves the previous one whole. A record that is not a file is moved
-// to the "aside" store, not read, and the game starts without it.
+// is cut short (a closed tab) leaves the previous one whole. A refused save is tried again, and
+// the player is told when it keeps failing; a page that is leaving saves at once. A record that
+// is not a file is moved to the "aside" store, not read, and the game starts without it. One tab
+// plays on the profile at a time: another one says so and waits.
 
 Module.arguments = Module.arguments || [];
 Module.preRun = Module.preRun || [];
@@ -45,10 +47,31 @@ Module.zsProfileStore = (function () {
   const DATABASE = 'zombie-shooter';
   const FILES = 'files';
   const ASIDE = 'aside';
+  // Held by the tab that plays: a second tab on the same profile would overwrite the first's saves.
+  const TAB_LOCK = 'zombie-shooter-profile';
+  // A refused save is tried again after these waits (the last one repeats); the player hears of
+  // it once a few in a row have failed.
+  const RETRY_MS = [500, 1000, 2000, 4000, 8000, 15000, 30000];
+  const FAILURES_BEFORE_NOTICE = 3;
   let database = null;
-  let saving = false;
+  let reopening = null;
   const pending = new Set();
-  const store = { saves: 0, failures: 0, ready: false };
+  const storedKeys = new Set(); // the records the store holds, as far as this tab knows
+  let inFlight = 0;
+  let retryTimer = null;
+  let failuresInARow = 0;
+  const store = { saves: 0, failures: 0, ready: false, persisted: null, notice: null, running: false };
+  // The game's own functions can be called once it runs.
+  Module.postRun = [].concat(Module.postRun || [], () => {
+    store.running = true;
+  });
+
+  // The page shows what each notice means, in the player's language (shell.html).
+  function notice(kind) {
+    if (store.notice === kind) return;
+    store.notice = kind;
+    if (Module.onProfileNotice) Module.onProfileNotice(kind);
+  }
 
   function request(r) {
     return new Promise((resolve, reject) => {
@@ -84,6 +107,10 @@ Module.zsProfileStore = (function () {
       db = await open(version);
     }
     db.onversionchange = () => db.close();
+    // The browser may close the connection (storage cleared, a crash of its storage process).
+    db.onclose = () => {
+      if (database === db) database = null;
+    };
     return db;
   }
   function parentOf(path) {
@@ -102,6 +129,7 @@ Module.zsProfileStore = (function () {
       if (typeof key === 'string' && key.startsWith('/') && value instanceof Uint8Array) {
         FS.mkdirTree(parentOf(key));
         FS.writeFile(key, value);
+        storedKeys.add(key);
         restored += 1;
       } else {
         console.warn('profile storage: record ' + JSON.stringify(String(key)) + ' is not a file; kept aside');
@@ -113,53 +141,182 @@ Module.zsProfileStore = (function () {
     return restored;
   }
 
-  async function saveFolder(folder) {
+  // Asks for the whole folder in one transaction, all within this task: a page that closes right
+  // after has the save on its way, and one cut short leaves the previous save whole.
+  function writeFolder(folder) {
     const names = FS.readdir(folder).filter((name) => FS.isFile(FS.stat(folder + '/' + name).mode));
+    const keys = names.map((name) => folder + '/' + name);
     const transaction = database.transaction(FILES, 'readwrite', { durability: 'strict' });
     const files = transaction.objectStore(FILES);
-    const range = IDBKeyRange.bound(folder + '/', folder + '/\uffff');
-    const stored = await request(files.getAllKeys(range));
-    for (const key of stored) if (!names.includes(key.slice(folder.length + 1))) files.delete(key);
     // Copies: the game's memory may move while the transaction runs.
-    for (const name of names) files.put(FS.readFile(folder + '/' + name).slice(), folder + '/' + name);
-    await finished(transaction);
+    names.forEach((name, i) => files.put(FS.readFile(folder + '/' + name).slice(), keys[i]));
+    const gone = [...storedKeys].filter((key) => parentOf(key) === folder && !keys.includes(key));
+    for (const key of gone) files.delete(key);
+    if (transaction.commit) transaction.commit();
+    return finished(transaction).then(() => {
+      for (const key of gone) storedKeys.delete(key);
+      for (const key of keys) storedKeys.add(key);
+    });
   }
 
-  async function flush() {
-    saving = true;
-    try {
-      while (pending.size > 0) {
-        const folders = [...pending];
-        pending.clear();
-        for (const folder of folders) {
-          try {
-            await saveFolder(folder);
-            store.saves += 1;
-          } catch (error) {
-            store.failures += 1;
-            console.warn('profile storage: save failed: ' + error);
-          }
-        }
+  function reopen() {
+    if (!reopening)
+      reopening = openStores()
+        .then((db) => {
+          database = db;
+        })
+        .catch((error) => console.warn('profile storage: cannot open it again (' + error + ')'))
+        .finally(() => {
+          reopening = null;
+        });
+    return reopening;
+  }
+
+  function failed(folder, error) {
+    // A connection the browser closed takes no more transactions: the retry opens a new one.
+    if (error && error.name === 'InvalidStateError') database = null;
+    store.failures += 1;
+    failuresInARow += 1;
+    pending.add(folder);
+    const wait = RETRY_MS[Math.min(failuresInARow, RETRY_MS.length) - 1];
+    console.warn('profile storage: save failed (' + error + '); trying again in ' + wait / 1000 + ' s');
+    if (failuresInARow >= FAILURES_BEFORE_NOTICE) notice('saveFailing');
+    if (retryTimer === null)
+      retryTimer = setTimeout(() => {
+        retryTimer = null;
+        (database ? Promise.resolve() : reopen()).then(flush);
+      }, wait);
+  }
+
+  function succeeded() {
+    store.saves += 1;
+    if (failuresInARow > 0) console.info('profile storage: saving works again');
+    failuresInARow = 0;
+    if (store.notice === 'saveFailing') notice(null);
+  }
+
+  // Saves coming while one is on its way wait for it and go as one, unless the page is leaving.
+  function flush() {
+    if (pending.size === 0) return;
+    const folders = [...pending];
+    pending.clear();
+    if (!database) {
+      for (const folder of folders) failed(folder, 'the storage connection is closed');
+      return;
+    }
+    for (const folder of folders) {
+      let written;
+      try {
+        written = writeFolder(folder);
+      } catch (error) {
+        failed(folder, error);
+        continue;
       }
-    } finally {
-      saving = false;
+      inFlight += 1;
+      written.then(
+        () => {
+          inFlight -= 1;
+          succeeded();
+          if (inFlight === 0 && retryTimer === null) flush();
+        },
+        (error) => {
+          inFlight -= 1;
+          failed(folder, error);
+        },
+      );
     }
   }
 
   store.save = (path) => {
-    if (!database) return;
+    if (!store.ready) return;
     pending.add(parentOf(path));
-    if (!saving) flush();
+    if (inFlight === 0 && retryTimer === null) flush();
   };
-  store.idle = () => !saving && pending.size === 0;
+  store.idle = () => inFlight === 0 && pending.size === 0;
+
+  // The page is going (a closed tab, another app in front): what the game has is saved now.
+  function leaving() {
+    if (!store.ready) return;
+    try {
+      if (store.running) Module.ccall('zs_save_profile', null, [], []);
+    } catch (error) {
+      console.warn('profile storage: the game could not save before the page went (' + error + ')');
+    }
+    if (retryTimer !== null) {
+      clearTimeout(retryTimer);
+      retryTimer = null;
+    }
+    flush();
+  }
+  window.addEventListener('pagehide', leaving);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') leaving();
+  });
+
+  // Resolves once this tab may play on the profile; until then the page says another tab has it.
+  function takeTabLock() {
+    if (navigator.locks && navigator.locks.request) {
+      return new Promise((resolve) => {
+        const hold = () => {
+          notice(null);
+          resolve();
+          return new Promise(() => {}); // for as long as the page lives
+        };
+        navigator.locks.request(TAB_LOCK, { ifAvailable: true }, (lock) => {
+          if (lock) return hold();
+          console.warn('profile storage: the game is open in another tab; this one waits for it to close');
+          notice('otherTab');
+          navigator.locks.request(TAB_LOCK, hold);
+          return undefined;
+        });
+      });
+    }
+    if (typeof BroadcastChannel === 'undefined') return Promise.resolve();
+    // Without locks: a tab that plays answers the others' calls.
+    const channel = new BroadcastChannel(TAB_LOCK);
+    return new Promise((resolve) => {
+      let answered = false;
+      channel.onmessage = (event) => {
+        if (event.data === 'playing') answered = true;
+      };
+      channel.postMessage('anyone playing?');
+      setTimeout(() => {
+        if (answered) {
+          notice('otherTab');
+          return;
+        }
+        channel.onmessage = (event) => {
+          if (event.data === 'anyone playing?') channel.postMessage('playing');
+        };
+        resolve();
+      }, 300);
+    });
+  }
+
+  function askToPersist() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    // Kept under storage pressure only if the browser grants it; it decides, the game just asks.
+    Promise.resolve(navigator.storage.persisted ? navigator.storage.persisted() : false)
+      .then((already) => already || navigator.storage.persist())
+      .then((granted) => {
+        store.persisted = !!granted;
+        console.info('profile storage: ' + (granted ? 'kept under storage pressure' : 'may be evicted under storage pressure'));
+      })
+      .catch((error) => console.warn('profile storage: persistence not available (' + error + ')'));
+  }
 
   Module.preRun.push(() => {
     if (typeof indexedDB === 'undefined') {
       console.warn('profile storage: this browser keeps no data; the profile lasts until the page closes');
+      notice('notKept');
       return;
     }
     addRunDependency('profile-storage');
-    load()
+    takeTabLock()
+      .then(() => {
+        askToPersist();
+        return load();
+      })
       .then((restored) => {
         store.ready = true;
         console.info('profile storage: ' + restored + ' file(s) restored');
@@ -167,6 +324,7 @@ Module.zsProfileStore = (function () {
       .catch((error) => {
         database = null;
         console.warn('profile storage unavailable (' + error + '); the profile lasts until the page closes');
+        notice('notKept');
       })
       .finally(() => removeRunDependency('profile-storage'));
   });

@@ -89,10 +89,10 @@ class Game {
     }
   }
 
-  // Runs one command now and returns its output line.
-  async ask(command, timeout = 15000) {
+  // Runs one command now (after the silent ones in `before`) and returns its output line.
+  async ask(command, timeout = 15000, before = []) {
     const seen = this.lines.length;
-    const text = JSON.stringify({ t: 0, ...command });
+    const text = [...before, command].map((c) => JSON.stringify({ t: 0, ...c })).join('\n');
     await this.value(`location.hash = 'script=' + ${JSON.stringify(encodeURIComponent(text))}`);
     const deadline = Date.now() + timeout;
     while (this.lines.length === seen) {
@@ -187,7 +187,9 @@ async function main() {
     ],
   });
   let failed = false;
-  try {
+  const refused = [];
+  // A phone's browser with its own storage; every page records whether it asked to keep it.
+  async function phone() {
     const context = await browser.newContext({
       viewport: { width: SCREEN.width, height: SCREEN.height },
       deviceScaleFactor: SCREEN.scale,
@@ -195,13 +197,27 @@ async function main() {
       hasTouch: true,
       locale: 'ru-RU',
     });
-    const refused = [];
     await context.route('**/*', (route) => {
       const url = route.request().url();
       if (url.startsWith(origin + '/')) return route.continue();
       refused.push(url);
       return route.abort('blockedbyclient');
     });
+    await context.addInitScript(() => {
+      window.zsPersistAsked = 0;
+      const storage = navigator.storage;
+      if (storage && storage.persist) {
+        const persist = storage.persist.bind(storage);
+        storage.persist = () => {
+          window.zsPersistAsked += 1;
+          return persist();
+        };
+      }
+    });
+    return context;
+  }
+  try {
+    const context = await phone();
     const page = await context.newPage();
     page.on('pageerror', (error) => console.log('page error: ' + error.message));
     const cdp = await context.newCDPSession(page);
@@ -223,6 +239,8 @@ async function main() {
       expect(page_.touch === 'none' && page_.fits, 'the page scrolls or lets the browser take touches: ' + JSON.stringify(page_));
       expect(page_.canvas[0] === PIXELS.width && page_.canvas[1] === PIXELS.height, 'canvas ' + page_.canvas);
       expect(page_.loading === 'none', 'the loading bar stays up');
+      const kept = await game.value('({ asked: window.zsPersistAsked, persisted: Module.zsProfileStore.persisted })');
+      expect(kept.asked > 0 || kept.persisted === true, 'the page never asked to keep its storage: ' + JSON.stringify(kept));
       await game.play(0.5);
       await page.screenshot({ path: join(out, 'menu.png') });
       return `first frame ${(firstFrameMs / 1000).toFixed(2)} s after navigation; canvas ${page_.canvas.join('x')}; play button "${play.text}"`;
@@ -246,6 +264,82 @@ async function main() {
       expect(prefs.Language === 1, 'Language is ' + prefs.Language);
       const texts = (await game.ask({ texts: true })).texts;
       return 'play button now "' + texts.find((t) => t.object === 'PlayButtonLabel').text + '"';
+    });
+
+    await check('a refused save is tried again and the player told while it fails', async () => {
+      // Every save's transaction aborts, as when the disk is full or the storage breaks.
+      await game.value(`window.zsCommit = IDBTransaction.prototype.commit;
+        IDBTransaction.prototype.commit = function () { this.abort(); }`);
+      const failuresBefore = await game.value('Module.zsProfileStore.failures');
+      await game.ask({ prefs: true }, 15000, [{ pref: 'Coins', int: 41 }]);
+      await game.until(`Module.zsProfileStore.failures >= ${failuresBefore + 3}`, 15000, 'three failed saves');
+      const banner = await game.until(`document.getElementById('banner').classList.contains('shown') &&
+        document.getElementById('banner').dataset.notice === 'saveFailing' && document.getElementById('banner').textContent`,
+      5000, 'the notice of failing saves');
+      // The language tapped before is the game's now: the notice speaks it, not the browser's.
+      expect(/cannot be saved/.test(banner), 'notice: ' + banner);
+      await page.screenshot({ path: join(out, 'save-failing.png') });
+      await game.value('IDBTransaction.prototype.commit = window.zsCommit');
+      await game.until(`Module.zsProfileStore.idle() && !document.getElementById('banner').classList.contains('shown')`,
+        40000, 'a save that goes through and the notice gone');
+      const stored = await game.value(`(async () => {
+        const db = await new Promise((ok) => { const r = indexedDB.open('zombie-shooter'); r.onsuccess = () => ok(r.result); });
+        const files = db.transaction('files').objectStore('files');
+        const keys = await new Promise((ok) => { const r = files.getAllKeys(); r.onsuccess = () => ok(r.result); });
+        const key = keys.find((k) => k.endsWith('/profile.txt'));
+        const bytes = await new Promise((ok) => { const r = db.transaction('files').objectStore('files').get(key); r.onsuccess = () => ok(r.result); });
+        db.close();
+        return new TextDecoder().decode(bytes);
+      })()`);
+      expect(/\nint Coins 41\n/.test(stored), 'the stored profile after the retry:\n' + stored);
+      return `"${banner}" after ${(await game.value('Module.zsProfileStore.failures')) - failuresBefore} failed saves, then saved`;
+    });
+
+    await check('a save asked for as the page goes is on its way before it has gone', async () => {
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the saves before');
+      const sent = await game.value(`(() => {
+        const store = Module.zsProfileStore;
+        const path = [...(function* walk(dir) {
+          for (const name of FS.readdir(dir)) {
+            if (name === '.' || name === '..' || dir === '/' && ['dev', 'proc', 'tmp', 'data'].includes(name)) continue;
+            const child = (dir === '/' ? '' : dir) + '/' + name;
+            if (FS.isDir(FS.stat(child).mode)) yield* walk(child); else if (name === 'profile.txt') yield child;
+          }
+        })('/')][0];
+        const dir = path.slice(0, path.lastIndexOf('/'));
+        const put = IDBObjectStore.prototype.put;
+        const keys = [];
+        IDBObjectStore.prototype.put = function (value, key) { keys.push(key); return put.call(this, value, key); };
+        try {
+          FS.writeFile(dir + '/earlier-save', 'a');
+          store.save(path); // on its way
+          FS.writeFile(dir + '/last-save', 'b');
+          store.save(path); // a purchase just before the tab closes: waits for the one on its way
+          const waiting = keys.filter((k) => k.endsWith('/last-save')).length;
+          window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));
+          return { path, waiting, sent: keys.filter((k) => k.endsWith('/last-save')).length };
+        } finally {
+          IDBObjectStore.prototype.put = put;
+        }
+      })()`);
+      expect(sent.waiting === 0 && sent.sent === 1, 'the last save at pagehide: ' + JSON.stringify(sent));
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the saves to land');
+      const dir = sent.path.slice(0, sent.path.lastIndexOf('/'));
+      const storedKeys = `(async () => {
+        const db = await new Promise((ok) => { const r = indexedDB.open('zombie-shooter'); r.onsuccess = () => ok(r.result); });
+        const keys = await new Promise((ok) => { const r = db.transaction('files').objectStore('files').getAllKeys(); r.onsuccess = () => ok(r.result); });
+        db.close();
+        return keys;
+      })()`;
+      const landed = await game.value(storedKeys);
+      expect(landed.includes(dir + '/last-save'), 'stored: ' + JSON.stringify(landed));
+      // Files gone from the folder go from the store with the next save.
+      await game.value(`FS.unlink('${dir}/earlier-save'); FS.unlink('${dir}/last-save');
+        Module.zsProfileStore.save('${sent.path}')`);
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the tidying save');
+      const tidied = await game.value(storedKeys);
+      expect(!tidied.some((k) => /-save$/.test(k)), 'left in the store: ' + JSON.stringify(tidied));
+      return 'the save was sent within the pagehide event';
     });
 
     await check('a studio link opens in a new tab', async () => {
@@ -390,6 +484,49 @@ async function main() {
       await page.setViewportSize({ width: SCREEN.width, height: SCREEN.height });
       await game.until(`getComputedStyle(document.getElementById('rotate')).display === 'none'`, 3000, 'the note to go');
       return `"${note}"`;
+    });
+
+    await check('without a storage the player is told progress will not be kept', async () => {
+      const bare = await phone();
+      await bare.addInitScript(() => {
+        IDBFactory.prototype.open = function () {
+          const r = {};
+          setTimeout(() => {
+            r.error = new DOMException('storage refused for the test', 'UnknownError');
+            if (r.onerror) r.onerror();
+          }, 0);
+          return r;
+        };
+      });
+      const tab = await bare.newPage();
+      const other = new Game(tab, await bare.newCDPSession(tab));
+      await tab.goto(origin + '/?seed=7');
+      await other.until('window.zsFirstFrameMs', 90000, 'the first frame without a storage');
+      const banner = await other.until(`document.getElementById('banner').dataset.notice === 'notKept' &&
+        document.getElementById('banner').classList.contains('shown') && document.getElementById('banner').textContent`,
+      5000, 'the notice');
+      expect(/не сохранится/.test(banner), 'notice in the browser\'s language (the game has none yet): ' + banner);
+      await tab.screenshot({ path: join(out, 'no-storage.png') });
+      await bare.close();
+      return `"${banner}"`;
+    });
+
+    await check('a second tab says the game is open in another one and plays once that one closes', async () => {
+      const second = await context.newPage();
+      const other = new Game(second, await context.newCDPSession(second));
+      await second.goto(origin + '/?seed=7');
+      const note = await other.until(`document.getElementById('tab').classList.contains('shown') &&
+        document.getElementById('tab-text').textContent`, 20000, 'the other-tab note');
+      expect(/другой вкладке/.test(note), 'note: ' + note);
+      await sleep(3000);
+      expect(!(await other.value('window.zsFirstFrameMs')), 'the second tab started a game beside the first');
+      await second.screenshot({ path: join(out, 'second-tab.png') });
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the first tab\'s saves');
+      await page.close();
+      await other.until('window.zsFirstFrameMs', 90000, 'the second tab to start once the first closed');
+      const prefs = (await other.ask({ prefs: true })).prefs;
+      expect(!(await other.value(`document.getElementById('tab').classList.contains('shown')`)), 'the note stays');
+      return `"${note}"; then it played, Language ${prefs.Language}`;
     });
 
     const sizes = {};

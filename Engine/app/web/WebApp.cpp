@@ -4,6 +4,8 @@
 // (web/platform.js); the page can hand the automation more script lines while the game runs.
 #include "AppLoop.h"
 #include "Log.h"
+#include "Profile.h"
+#include "Services.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -68,6 +70,21 @@ void ProfileSaved(const std::string& path) {
 }
 
 } // namespace eng
+
+// The page saves the profile when it is closing (web/platform.js): a change made in the last
+// frames is then on its way to the browser's storage before the page goes.
+extern "C" EMSCRIPTEN_KEEPALIVE void zs_save_profile() {
+    if (!eng::gLoop) return;
+    eng::Profile& prefs = eng::gLoop->RunServices().Prefs();
+    if (prefs.Dirty() && prefs.Save()) eng::ProfileSaved(prefs.Path());
+}
+
+// An integer of the profile, for the page's own notices (their language); 0 when absent or
+// while no game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int zs_profile_int(const char* key) {
+    if (!eng::gLoop || !key) return 0;
+    return eng::gLoop->RunServices().Prefs().GetInt(key);
+}
 
 // Script lines from the page (web/platform.js), their times counted from now; 0 when taken.
 extern "C" EMSCRIPTEN_KEEPALIVE int zs_add_script(const char* text) {
