@@ -4,7 +4,7 @@
 #   make install    builds the release game and installs it under PREFIX (default /usr/local):
 #                   bin/zombie-shooter, share/zombie-shooter (its data), the menu entry, icons, man page
 #   make uninstall  removes what the last make install put there
-#   make screenshots  every screen in both languages at 1920x1080 and 2400x1080, into build/release/screenshots
+#   make screenshots  every screen in both languages from 4:3 to 21:9 (five sizes), into build/release/screenshots
 #   make bench      every benchmark, pinned to one core
 #   make soak       100 autoplay matches over every mode and map, then an hour-long capture match
 #                   (SOAK_MATCHES=N and SOAK_CAPTURE_SECONDS=S make it shorter)

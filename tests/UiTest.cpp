@@ -71,17 +71,31 @@ struct UiWorld : test::TestWorld {
 };
 
 TEST(CanvasScale, FollowsHeightWidthOrBetween) {
+    using eng::ScreenMatch;
     struct Case {
         float match;
         Vec2 surface;
         float scale;
+        ScreenMatch mode = ScreenMatch::WidthOrHeight;
     } cases[] = {
-        {1, {1920, 1080}, 1},     {1, {1280, 720}, 2.0f / 3}, {1, {2400, 1080}, 1},
-        {0, {2400, 1080}, 1.25f}, {0, {1280, 720}, 2.0f / 3}, {0.5f, {2400, 1080}, std::sqrt(1.25f)},
+        {1, {1920, 1080}, 1},
+        {1, {1280, 720}, 2.0f / 3},
+        {1, {2400, 1080}, 1},
+        {0, {2400, 1080}, 1.25f},
+        {0, {1280, 720}, 2.0f / 3},
+        {0.5f, {2400, 1080}, std::sqrt(1.25f)},
+        // Expand keeps the whole reference rectangle on screen whatever the shape; the match is ignored.
+        {1, {1440, 1080}, 0.75f, ScreenMatch::Expand},
+        {0, {2560, 1080}, 1, ScreenMatch::Expand},
+        {1, {1920, 1200}, 1, ScreenMatch::Expand},
+        {0, {960, 540}, 0.5f, ScreenMatch::Expand},
+        // Shrink covers the surface with it.
+        {1, {1440, 1080}, 1, ScreenMatch::Shrink},
+        {1, {2560, 1080}, 4.0f / 3, ScreenMatch::Shrink},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(eng::CanvasScaleFactor({1920, 1080}, c.match, c.surface), c.scale, 1e-5f)
-            << c.surface.x << "x" << c.surface.y << " match " << c.match;
+        EXPECT_NEAR(eng::CanvasScaleFactor({1920, 1080}, c.match, c.surface, c.mode), c.scale, 1e-5f)
+            << c.surface.x << "x" << c.surface.y << " match " << c.match << " mode " << int(c.mode);
 }
 
 // A button at the top-right corner, one at the bottom-left, one at the centre:
@@ -556,8 +570,10 @@ struct SlicedCanvas : test::TestWorld {
         SDL_FreeSurface(surface);
         services.SetAssets(nullptr);
     }
-    // One image 160 x `height` at (20, 70) on a 200 x 200 canvas, under a parent with `alpha`.
-    bool LoadImage(const std::string& image, float alpha = 1, int height = 60) {
+    // One image 160 x `height` at (20, 70) on a 200 x 200 canvas, under a parent with `alpha`
+    // (or `place`d elsewhere: its anchored position and size).
+    bool LoadImage(const std::string& image, float alpha = 1, int height = 60,
+                   const std::string& place = "") {
         return Load(
             R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}],
           "children": [{"name": "Group", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
@@ -565,8 +581,11 @@ struct SlicedCanvas : test::TestWorld {
             std::to_string(alpha) + R"(}],
             "children": [{"name": "I", "components": [
               {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-               "anchoredPosition": [20, 70], "sizeDelta": [160, )" +
-            std::to_string(height) + R"(]},
+               )" +
+            (place.empty()
+                 ? R"("anchoredPosition": [20, 70], "sizeDelta": [160, )" + std::to_string(height) + "]"
+                 : place) +
+            R"(},
               {"type": "Image", "sprite": "framed", )" +
             image + "}]}]}]}]}");
     }
@@ -633,6 +652,23 @@ TEST(NineSliceDrawing, EdgesBetweenInsetsThatMeetShowTheSpriteThere) {
     std::string seen;
     for (int x : {22, 40, 100, 160, 178}) seen += w.Seen(x, 80);
     EXPECT_EQ(seen, "rgggr");
+}
+
+// Off whole pixels (a canvas scaled by 0.75 puts most edges there), the parts still meet: no
+// line of what is below shows between them, across the image or along it.
+TEST(NineSliceDrawing, PartsOffWholePixelsMeetWithoutAGap) {
+    const char* places[] = {R"("anchoredPosition": [20.5, 70.25], "sizeDelta": [160.3, 60.4])",
+                            R"("anchoredPosition": [19.75, 69.6], "sizeDelta": [159.6, 61.7])"};
+    for (const char* place : places) {
+        SlicedCanvas w;
+        ASSERT_TRUE(w.LoadImage(R"("slice": [16.3])", 1, 0, place)) << w.lastError;
+        w.Draw();
+        std::string down, across;
+        for (int y = 72; y < 129; ++y) down += w.Seen(100, 200 - y);
+        for (int x = 22; x < 178; ++x) across += w.Seen(x, 100);
+        EXPECT_EQ(down.find('-'), std::string::npos) << place << ": " << down;
+        EXPECT_EQ(across.find('-'), std::string::npos) << place << ": " << across;
+    }
 }
 
 TEST(NineSliceDrawing, TintAndInheritedAlphaReachEveryPart) {

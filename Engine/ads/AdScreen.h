@@ -20,6 +20,8 @@ class AdScreen final : public UiOverlay {
     bool TakesFinger(Vec2 pixel) override;
     void FingerLifted(Vec2 pixel) override;
     void Draw(Renderer& renderer, FontLibrary& fonts);
+    // What Draw would put where: the placeholder's panel, close button and banner, and its labels.
+    std::vector<DrawnWidget> Measure(Renderer& renderer, FontLibrary& fonts);
     // The labels' textures belong to the renderer: they go before it does.
     void Release();
 
@@ -29,12 +31,17 @@ class AdScreen final : public UiOverlay {
 
   private:
     float Unit() const;
-    void Label(Renderer& renderer, FontLibrary& fonts, TextLabel& label, const std::string& text, float px,
-               bool bold, Vec2 center, Color color);
+    // Draws, or with `record` only lists what it would draw.
+    void Paint(Renderer& renderer, FontLibrary& fonts, std::vector<DrawnWidget>* record);
+    void Box(Renderer& renderer, const char* name, ScreenRect r, Color color, int frame,
+             std::vector<DrawnWidget>* record);
+    void Label(Renderer& renderer, FontLibrary& fonts, TextLabel& label, const char* name,
+               const std::string& text, float px, bool bold, Vec2 center, Color color, int frame,
+               std::vector<DrawnWidget>* record);
 
     AdService& service_;
     Vec2 surface_ = kReferenceCanvas;
-    TextLabel title_, kind_, close_, countdown_, banner_;
+    TextLabel title_, kind_, hint_, close_, countdown_, banner_;
 };
 
 } // namespace eng

@@ -3,6 +3,7 @@
 #include "Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -478,15 +479,25 @@ AdOverlay AdService::Overlay() const {
     AdOverlay o;
     if (showing_.kind != ShowKind::None) {
         o.fullScreen = true;
-        o.title = "AD";
-        o.kind = showing_.kind == ShowKind::Rewarded ? "rewarded" : "interstitial";
+        o.title = texts_.title;
+        o.kind = showing_.kind == ShowKind::Rewarded ? texts_.rewarded : texts_.interstitial;
         o.secondsLeft = showing_.secondsLeft;
         o.closeVisible = showing_.secondsLeft <= 0;
+        if (o.closeVisible) {
+            o.hint = texts_.closeHint;
+        } else {
+            const std::string mark = "{seconds}";
+            const std::string count = std::to_string(static_cast<int>(std::ceil(o.secondsLeft)));
+            o.hint = texts_.countdown;
+            for (size_t at = o.hint.find(mark); at != std::string::npos;
+                 at = o.hint.find(mark, at + count.size()))
+                o.hint.replace(at, mark.size(), count);
+        }
         o.closeButton = {kCanvasWidth - kCloseMargin - kCloseSize, kCloseMargin, kCloseSize, kCloseSize};
     }
     if (auto b = ShownBanner()) {
         o.banner = true;
-        o.bannerText = "AD";
+        o.bannerText = texts_.banner;
         const float w = float(b->size_.width) * kBannerScale, h = float(b->size_.height) * kBannerScale;
         const float y = b->position_ == BannerPosition::TopCenter ? 0
                         : b->position_ == BannerPosition::Center  ? (kCanvasHeight - h) / 2

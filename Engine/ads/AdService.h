@@ -129,15 +129,28 @@ struct AdRect {
     float x = 0, y = 0, w = 0, h = 0;
     bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
 };
+// What the advert's screens say. The engine has only placeholders; the game hands over its
+// texts in the player's language.
+struct AdTexts {
+    std::string title = "AD";
+    std::string rewarded = "rewarded";         // the kind line of a rewarded video
+    std::string interstitial = "interstitial"; // the kind line of an interstitial
+    std::string countdown; // under the kind until it can be closed; "{seconds}" is the count
+    std::string closeHint; // under the kind once it can be closed
+    std::string banner = "AD";
+    bool operator==(const AdTexts&) const = default;
+};
+
 struct AdOverlay {
     bool fullScreen = false;
-    std::string title; // "AD"
-    std::string kind;  // "rewarded" or "interstitial"
+    std::string title; // the texts' title
+    std::string kind;  // the texts' rewarded or interstitial line
+    std::string hint;  // the countdown line with its count, or the close hint
     float secondsLeft = 0;
     bool closeVisible = false;
     AdRect closeButton;
     bool banner = false;
-    std::string bannerText; // "AD"
+    std::string bannerText; // the texts' banner line
     AdRect bannerRect;
 };
 
@@ -271,6 +284,9 @@ class AdService {
 
     // The screen: what to draw, and taps on it (see AdOverlay for the space).
     AdOverlay Overlay() const;
+    // What the screens say from now on (kept by Reset: it is the game's, not the service's state).
+    void SetTexts(AdTexts texts) { texts_ = std::move(texts); }
+    const AdTexts& Texts() const { return texts_; }
     bool FullScreenAdShown() const { return showing_.kind != ShowKind::None; }
     // A tap: on the close button (once visible) closes the full-screen ad,
     // elsewhere on it clicks it; on a banner clicks the banner. True when an ad took the tap.
@@ -335,6 +351,7 @@ class AdService {
     std::vector<std::weak_ptr<BannerAd>> banners_;
     bool paused_ = false;
     std::vector<bool> pauseCalls_;
+    AdTexts texts_;
 };
 
 } // namespace eng

@@ -7,6 +7,7 @@
 #include "ScriptCheck.h"
 #include "Services.h"
 #include "Ui.h"
+#include "UiDraw.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -223,6 +224,7 @@ const std::vector<Automation::Verb>& Automation::Verbs() {
         {"app", &Automation::App},
         {"prefs", &Automation::Prefs},
         {"texts", &Automation::Texts},
+        {"layout", &Automation::Layout},
         {"count", &Automation::Count},
         {"probe", &Automation::Probe, true},
         {"call", &Automation::Call, true, true},
@@ -374,6 +376,33 @@ Automation::Result Automation::Texts(Context& x) {
         list.push_back({{"object", o.Name()}, {"text", static_cast<Text*>(c)->text}});
     }
     x.line["texts"] = list;
+    Print(x.line);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Layout(Context& x) {
+    std::vector<DrawnWidget> widgets;
+    Vec2 surface;
+    std::string why;
+    if (!x.platform.Layout(x.scene, widgets, surface, why)) return Error(x.c, why);
+    auto rect = [](const ScreenRect& r) {
+        return ordered_json::array({FloatJson(r.x), FloatJson(r.y), FloatJson(r.w), FloatJson(r.h)});
+    };
+    ordered_json list = ordered_json::array();
+    for (const DrawnWidget& w : widgets) {
+        ordered_json item = {{"object", w.name}, {"rect", rect(w.rect)}, {"alpha", FloatJson(w.alpha)}};
+        if (w.image) item["image"] = true;
+        if (w.button) item["button"] = true;
+        if (!w.text.empty()) {
+            item["text"] = w.text;
+            item["ink"] = rect(w.ink);
+            item["widestWord"] = FloatJson(w.widestWord);
+        }
+        if (w.frame >= 0) item["frame"] = w.frame;
+        list.push_back(std::move(item));
+    }
+    x.line["layout"] = {{"surface", {FloatJson(surface.x), FloatJson(surface.y)}},
+                        {"widgets", std::move(list)}};
     Print(x.line);
     return Result::Continue;
 }

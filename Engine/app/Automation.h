@@ -59,6 +59,7 @@ class Automation {
     Result App(Context& x);
     Result Prefs(Context& x);
     Result Texts(Context& x);
+    Result Layout(Context& x);
     Result Count(Context& x);
     Result Probe(Context& x);
     Result Call(Context& x);

@@ -92,6 +92,7 @@ class SdlPlatform final : public Platform {
     }
     bool Screenshot(Scene& scene, const std::string& path, std::string& error) override;
     bool Tap(Scene& scene, Vec2 canvasPoint, std::string& error) override;
+    bool Layout(Scene& scene, std::vector<DrawnWidget>& widgets, Vec2& surface, std::string& error) override;
     bool AdCommand(const std::string& command, std::string& error) override {
         return ads_.HandleCommand(command, error);
     }
@@ -367,6 +368,17 @@ bool SdlPlatform::Screenshot(Scene& scene, const std::string& path, std::string&
     if (!ok) error = "screenshot: cannot write " + path + ": " + IMG_GetError();
     SDL_FreeSurface(shot);
     return ok;
+}
+
+bool SdlPlatform::Layout(Scene& scene, std::vector<DrawnWidget>& widgets, Vec2& surface, std::string&) {
+    surface = Surface();
+    widgets = ui_.Measure(scene, surface, *texts_);
+    const int below = static_cast<int>(widgets.size());
+    for (DrawnWidget& w : adScreen_.Measure(*renderer_, *fonts_)) {
+        if (w.frame >= 0) w.frame += below;
+        widgets.push_back(std::move(w));
+    }
+    return true;
 }
 
 bool SdlPlatform::Tap(Scene& scene, Vec2 point, std::string& error) {

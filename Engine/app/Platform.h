@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
 class Scene;
 class Services;
 struct AppDescription;
+struct DrawnWidget;
 
 struct AppOptions {
     bool headless = false;
@@ -52,6 +54,12 @@ class Platform {
     // Automation verbs that need the platform. Each returns false with a message when unavailable.
     virtual bool Screenshot(Scene& scene, const std::string& path, std::string& error) = 0;
     virtual bool Tap(Scene& scene, Vec2 canvasPoint, std::string& error) = 0;
+    // What a frame drawn now would show where: the interface, then the advert over it.
+    virtual bool Layout(Scene& scene, std::vector<DrawnWidget>& widgets, Vec2& surface, std::string& error) {
+        (void)scene, (void)widgets, (void)surface;
+        error = "layout needs a drawing surface";
+        return false;
+    }
     virtual bool AdCommand(const std::string& command, std::string& error) = 0;
     // A script holds a stick at a deflection; (0, 0) releases it.
     virtual void HoldStick(const std::string& role, Vec2 deflection) = 0;

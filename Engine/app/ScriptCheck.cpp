@@ -161,6 +161,7 @@ const VerbShape kShapes[] = {
     {"set", {"component", "field", "value"}, Set},
     {"count", {"component"}, Count},
     {"texts", {}, AnyValue},
+    {"layout", {}, AnyValue},
     {"prefs", {}, AnyValue},
     {"screenshot", {}, NamedText},
     {"ad", {}, NamedText},

@@ -5,6 +5,7 @@
 #include "Log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace eng {
@@ -23,6 +24,25 @@ std::string FindFont(const std::vector<std::string>& folders, const char* file) 
         if (std::filesystem::exists(path, ec)) return path.string();
     }
     return {};
+}
+
+// The part of a rendered label that its glyphs cover.
+SDL_Rect InkBounds(SDL_Surface& s) {
+    if (SDL_MUSTLOCK(&s) && SDL_LockSurface(&s) != 0) return {0, 0, s.w, s.h};
+    int left = s.w, right = -1, top = s.h, bottom = -1;
+    for (int y = 0; y < s.h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
+        for (int x = 0; x < s.w; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, row + x * s.format->BytesPerPixel, s.format->BytesPerPixel);
+            if ((pixel & s.format->Amask) == 0) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+    if (right < 0) return {0, 0, 0, 0};
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 } // namespace
@@ -74,6 +94,8 @@ void TextLabel::Release() {
     glyphs_ = outline_ = nullptr;
     made_ = false;
     w_ = h_ = 0;
+    widestWord_ = 0;
+    ink_ = {0, 0, 0, 0};
 }
 
 bool TextLabel::Update(SDL_Renderer* renderer, FontLibrary& fonts, const std::string& text,
@@ -93,25 +115,34 @@ bool TextLabel::Update(SDL_Renderer* renderer, FontLibrary& fonts, const std::st
                                                   : TTF_WRAPPED_ALIGN_CENTER;
     TTF_SetFontWrappedAlign(font, align);
     const SDL_Color white{255, 255, 255, 255};
-    auto render = [&]() -> SDL_Texture* {
+    auto render = [&](SDL_Rect* ink) -> SDL_Texture* {
         SDL_Surface* s =
             TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, std::max(0, style.wrapWidth));
         if (!s) return nullptr;
+        if (ink) *ink = InkBounds(*s);
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
     };
-    glyphs_ = render();
+    glyphs_ = render(&ink_);
     if (!glyphs_) {
         LogWarning(std::string("cannot render a label: ") + TTF_GetError());
         return true;
     }
     SDL_QueryTexture(glyphs_, nullptr, nullptr, &w_, &h_);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        int w = 0;
+        if (end > start && TTF_SizeUTF8(font, text.substr(start, end - start).c_str(), &w, nullptr) == 0)
+            widestWord_ = std::max(widestWord_, w);
+        start = end + 1;
+    }
     if (style.outline) {
         outlinePx_ = std::max(1, style.pixelSize / 14);
         TTF_SetFontOutline(font, outlinePx_);
-        outline_ = render();
+        outline_ = render(nullptr);
         TTF_SetFontOutline(font, 0);
     } else {
         outlinePx_ = 0;

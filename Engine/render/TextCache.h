@@ -66,6 +66,10 @@ class TextLabel {
     int Width() const { return w_; }
     int Height() const { return h_; }
     int OutlinePixels() const { return outlinePx_; }
+    // The width of the label's widest word on one line: wider than the wrap width, it was broken.
+    int WidestWord() const { return widestWord_; }
+    // Where the glyphs cover the texture (its blank margins left out): x, y, width, height.
+    const SDL_Rect& Ink() const { return ink_; }
     int Remakes() const { return remakes_; }
 
   private:
@@ -75,6 +79,8 @@ class TextLabel {
     SDL_Texture* glyphs_ = nullptr;
     SDL_Texture* outline_ = nullptr;
     int w_ = 0, h_ = 0, outlinePx_ = 0;
+    int widestWord_ = 0;
+    SDL_Rect ink_{0, 0, 0, 0};
     int remakes_ = 0;
 };
 

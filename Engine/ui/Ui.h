@@ -8,15 +8,24 @@
 
 namespace eng {
 
+// How a canvas scales to the window: by width, by height or in between
+// (`matchWidthOrHeight`); "expand" scales so the whole reference rectangle
+// fits and the canvas grows the other way (taller on 4:3, wider on 21:9);
+// "shrink" scales so the reference rectangle covers the window.
+enum class ScreenMatch { WidthOrHeight, Expand, Shrink };
+inline constexpr const char* kScreenMatchNames[] = {"matchWidthOrHeight", "expand", "shrink"};
+
 // The canvas: the root of a widget tree, scaled to the window.
 class Canvas : public Behaviour<Canvas> {
   public:
     Vec2 referenceResolution = kReferenceCanvas;
+    ScreenMatch screenMatchMode = ScreenMatch::WidthOrHeight;
     float matchWidthOrHeight = 1; // 0 scales by width, 1 by height
     int sortingOrder = 0;
 
     void DeclareFields(FieldVisitor& f) override {
         f("referenceResolution", referenceResolution);
+        f.Choice("screenMatchMode", screenMatchMode, kScreenMatchNames);
         f("matchWidthOrHeight", matchWidthOrHeight);
         f("sortingOrder", sortingOrder);
     }

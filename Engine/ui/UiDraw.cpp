@@ -157,7 +157,12 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
         };
         for (int i = 0; i < parts.count; ++i) {
             const SlicePart& p = parts.parts[i];
-            const ScreenRect& d = p.rect;
+            // The parts meet on whole pixels: the software renderer draws each part as a rectangle of
+            // whole pixels, and edges between pixels left a line of what is below showing through.
+            const float left = std::round(p.rect.x), top = std::round(p.rect.y);
+            const ScreenRect d{left, top, std::round(p.rect.x + p.rect.w) - left,
+                               std::round(p.rect.y + p.rect.h) - top};
+            if (d.w <= 0 || d.h <= 0) continue;
             float pu0 = u0 + (u1 - u0) * p.s0, pu1 = u0 + (u1 - u0) * p.s1;
             float pv0 = v0 + (v1 - v0) * p.t0, pv1 = v0 + (v1 - v0) * p.t1;
             atLeastATexel(pu0, pu1, 1 / page.x, std::min(u0, u1), std::max(u0, u1));
@@ -232,27 +237,35 @@ void DrawLabel(Renderer& renderer, const TextLabel& label, float x, float y, Col
 
 namespace {
 
-void DrawText(const WidgetBox& box, Renderer& renderer, TextCache& texts) {
+// The label of a text widget, made for its current text and size, and where its glyphs go; null
+// when it shows nothing.
+const TextLabel* PlaceText(const WidgetBox& box, TextCache& texts, Color& color, float& x, float& y) {
     const Text& text = *box.text;
-    Color color = text.color;
+    color = text.color;
     color.a *= box.alpha;
-    if (color.a <= 0 || text.text.empty()) return;
+    if (color.a <= 0 || text.text.empty()) return nullptr;
     TextStyle style;
     style.pixelSize = static_cast<int>(std::lround(text.fontSize * box.pixelScale));
-    if (style.pixelSize < 2) return;
+    if (style.pixelSize < 2) return nullptr;
     style.bold = text.bold;
     style.outline = text.outline;
     style.align = text.alignment;
     style.wrapWidth = box.screen.w >= 1 ? static_cast<int>(box.screen.w) : 0;
     TextLabel& label = texts.For(text, text.text, style);
-    if (!label.Glyphs()) return;
+    if (!label.Glyphs()) return nullptr;
     const ScreenRect& r = box.screen;
-    float x = style.align == TextAlign::Left    ? r.x
-              : style.align == TextAlign::Right ? r.x + r.w - label.Width()
-                                                : r.x + (r.w - label.Width()) * 0.5f;
-    float y = r.y + (r.h - label.Height()) * 0.5f;
+    x = style.align == TextAlign::Left    ? r.x
+        : style.align == TextAlign::Right ? r.x + r.w - label.Width()
+                                          : r.x + (r.w - label.Width()) * 0.5f;
+    y = r.y + (r.h - label.Height()) * 0.5f;
     x = std::round(x), y = std::round(y); // whole pixels keep the glyphs sharp
-    DrawLabel(renderer, label, x, y, color);
+    return &label;
+}
+
+void DrawText(const WidgetBox& box, Renderer& renderer, TextCache& texts) {
+    Color color;
+    float x = 0, y = 0;
+    if (const TextLabel* label = PlaceText(box, texts, color, x, y)) DrawLabel(renderer, *label, x, y, color);
 }
 
 } // namespace
@@ -266,6 +279,43 @@ void UiSystem::Draw(Scene& scene, Renderer& renderer, TextCache& texts) {
             if (b.text) DrawText(b, renderer, texts);
         }
     renderer.Batch().Flush();
+}
+
+std::vector<DrawnWidget> UiSystem::Measure(Scene& scene, Vec2 surface, TextCache& texts) {
+    const UiLayout& layout = Relayout(scene, surface);
+    std::vector<DrawnWidget> out;
+    for (const CanvasLayout& c : layout.canvases) {
+        // The widgets of this canvas that have a picture, innermost last, for each box's frame.
+        std::vector<std::pair<int, int>> framing; // (depth, index into out)
+        for (const WidgetBox& b : c.boxes) {
+            while (!framing.empty() && framing.back().first >= b.depth) framing.pop_back();
+            if (!b.image && !b.text && !b.button) continue;
+            DrawnWidget w;
+            w.object = b.object;
+            w.name = b.object->Name();
+            w.rect = b.screen;
+            w.frame = framing.empty() ? -1 : framing.back().second;
+            w.button = b.button != nullptr;
+            if (b.image) {
+                w.image = true;
+                w.alpha = b.alpha * b.image->color.a;
+            }
+            if (b.text) {
+                Color color;
+                float x = 0, y = 0;
+                if (const TextLabel* label = PlaceText(b, texts, color, x, y)) {
+                    w.text = b.text->text;
+                    const SDL_Rect& ink = label->Ink();
+                    w.ink = {x + ink.x, y + ink.y, float(ink.w), float(ink.h)};
+                    w.widestWord = float(label->WidestWord());
+                    w.alpha = std::max(w.image ? w.alpha : 0.0f, color.a);
+                }
+            }
+            out.push_back(w);
+            if (b.image) framing.push_back({b.depth, static_cast<int>(out.size()) - 1});
+        }
+    }
+    return out;
 }
 
 } // namespace eng

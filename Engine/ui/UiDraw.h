@@ -4,6 +4,7 @@
 #include "UiLayout.h"
 
 #include <array>
+#include <string>
 
 namespace eng {
 
@@ -35,6 +36,20 @@ enum class SliceFill { None, Horizontal, Vertical };
 // never squashed.
 SlicedImage SliceImage(const ScreenRect& dest, const SliceInsets& insets, Vec2 spriteSize, float pixelScale,
                        SliceFill axis = SliceFill::None, float fill = 1);
+
+// What one widget shows on the surface, so that a layout can be checked from outside: its
+// rectangle, and for a label the rectangle its glyphs cover.
+struct DrawnWidget {
+    const GameObject* object = nullptr; // null for what the engine draws of its own (the advert)
+    std::string name;                   // the object's name, or the engine's name for its part
+    ScreenRect rect;
+    bool image = false, button = false;
+    float alpha = 0;      // how opaque it shows: the picture's, or the label's when it has text
+    std::string text;     // a label's text; empty when it shows none
+    ScreenRect ink;       // where the label's glyphs are drawn
+    float widestWord = 0; // its widest word on one line, in pixels
+    int frame = -1;       // index of the nearest enclosing widget with a picture, -1 for none
+};
 
 // Draws a label's texture with its top-left corner at (x, y), tinted, its
 // outline (if any) dark behind it.

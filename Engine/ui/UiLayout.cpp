@@ -91,8 +91,10 @@ UiHit OwnerOf(GameObject* object) {
 
 } // namespace
 
-float CanvasScaleFactor(Vec2 reference, float match, Vec2 surface) {
+float CanvasScaleFactor(Vec2 reference, float match, Vec2 surface, ScreenMatch mode) {
     if (reference.x <= 0 || reference.y <= 0 || surface.x <= 0 || surface.y <= 0) return 1;
+    if (mode == ScreenMatch::Expand) return std::min(surface.x / reference.x, surface.y / reference.y);
+    if (mode == ScreenMatch::Shrink) return std::max(surface.x / reference.x, surface.y / reference.y);
     float logW = std::log2(surface.x / reference.x), logH = std::log2(surface.y / reference.y);
     float m = Clamp01(match);
     return std::exp2(logW + (logH - logW) * m);
@@ -157,7 +159,8 @@ void LayoutUiInto(UiLayout& layout, const std::vector<GameObject*>& uiObjects, V
         CanvasLayout& cl = layout.canvases[i];
         cl.boxes.clear();
         cl.canvas = Part<Canvas>(*roots[i]);
-        cl.scale = CanvasScaleFactor(cl.canvas->referenceResolution, cl.canvas->matchWidthOrHeight, surface);
+        cl.scale = CanvasScaleFactor(cl.canvas->referenceResolution, cl.canvas->matchWidthOrHeight, surface,
+                                     cl.canvas->screenMatchMode);
         Vec2 canvasSize{surface.x / cl.scale, surface.y / cl.scale};
         LayoutNode(roots[i], {0, 0}, canvasSize, {}, 1, 0, true, cl, surface);
     }

@@ -31,8 +31,10 @@ struct ScreenRect {
 };
 
 // Canvas units to pixels: the reference resolution scaled to the surface,
-// by width (0), height (1) or in between (logarithmically).
-float CanvasScaleFactor(Vec2 referenceResolution, float matchWidthOrHeight, Vec2 surface);
+// by width (0), height (1) or in between (logarithmically), or so that it
+// just fits inside the surface (expand) or just covers it (shrink).
+float CanvasScaleFactor(Vec2 referenceResolution, float matchWidthOrHeight, Vec2 surface,
+                        ScreenMatch mode = ScreenMatch::WidthOrHeight);
 
 // A laid-out widget.
 struct WidgetBox {

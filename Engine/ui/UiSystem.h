@@ -64,6 +64,8 @@ class UiSystem {
 
     // Draws every canvas, in order, over whatever is on the surface.
     void Draw(Scene& scene, Renderer& renderer, TextCache& texts);
+    // What drawing now would put where, in drawing order (labels made as drawing makes them).
+    std::vector<DrawnWidget> Measure(Scene& scene, Vec2 surface, TextCache& texts);
 
     bool ButtonHeld(const Button* button) const;
     // Which stick a finger holds (null when none).

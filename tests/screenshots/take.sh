@@ -1,8 +1,11 @@
 #!/bin/bash
-# Takes a screenshot of every screen of the game, as a player sees them, at 1920x1080 and
-# 2400x1080 in Russian and English: the menu with each shop page, chooser step and settings page
-# and the advert, the match HUD in each mode on each map, the match's settings pages, victory and
-# defeat. Usage: take.sh GAME_BINARY OUT_DIR; the pictures land in OUT_DIR/<size>/<language>/.
+# Takes a screenshot of every screen of the game, as a player sees them, from 4:3 to 21:9
+# (1440x1080, 1920x1200, 1920x1080, 2400x1080, 2560x1080) in Russian and English: the menu with
+# each shop page (holding a seven-digit balance), chooser step and settings page and the advert,
+# the match HUD in each mode, the match's settings pages, the interstitial, victory and defeat.
+# At 1920x1080 and 2400x1080 the HUD is taken in every mode on every map; the other sizes take
+# each mode once, on a map of its own, since the maps change the world and not the interface.
+# Usage: take.sh GAME_BINARY OUT_DIR; the pictures land in OUT_DIR/<size>/<language>/.
 # Every run must end cleanly and every picture must be written; look at them afterwards.
 set -u
 game=$(realpath "$1")
@@ -23,13 +26,15 @@ plan() {
     { for pref in "$@"; do echo "{\"t\":0,\"pref\":\"${pref%=*}\",\"int\":${pref#*=}}"; done; cat "$here/$script"; } > "$dir/script.jsonl"
 }
 
-for size in 1920x1080 2400x1080; do
+every_map="1920x1080 2400x1080"
+for size in 1440x1080 1920x1200 1920x1080 2400x1080 2560x1080; do
     for language in 0 1; do
         name=$([ $language = 0 ] && echo ru || echo en)
         base="$runs/$size/$name"
-        plan "$base/menu" $size 0 menu.jsonl Language=$language
+        plan "$base/menu" $size 0 menu.jsonl Language=$language Coins=9999999
         for map in 0 1 2; do
             for mode in 0 1 2; do
+                [[ " $every_map " == *" $size "* ]] || [ $map = $mode ] || continue
                 plan "$base/hud_map${map}_mode${mode}" $size 1 match.jsonl Language=$language Map=$map Mode=$mode
             done
         done
@@ -63,8 +68,9 @@ for dir in "$runs"/*/*/*/; do
         esac
     done
 done
-expected=29
 for folder in "$out"/*x*/*/; do
+    size=$(basename "$(dirname "$folder")")
+    expected=$([[ " $every_map " == *" $size "* ]] && echo 29 || echo 23)
     n=$(find "$folder" -maxdepth 1 -name '*.png' | wc -l)
     if [ "$n" != $expected ]; then echo "$folder: $n pictures, expected $expected"; failed=1; fi
 done

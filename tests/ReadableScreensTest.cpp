@@ -1,0 +1,209 @@
+// Every screen a player meets reads clean on every shape of screen from 4:3 to 21:9, in both
+// languages: the game binary walks the screenshot tour's scripts and, where the tour takes a
+// picture, reports where each label's letters, each button and each picture land. Nothing may
+// leave the screen, break a word, spill out of its box or run into another label or button.
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    static Rect Of(const json& r) {
+        return {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+    }
+    // Inside `outer`, give or take `slack` pixels.
+    bool Inside(const Rect& outer, float slack) const {
+        return x >= outer.x - slack && y >= outer.y - slack && x + w <= outer.x + outer.w + slack &&
+               y + h <= outer.y + outer.h + slack;
+    }
+    // Sharing more than `slack` pixels each way with `o`.
+    bool Overlaps(const Rect& o, float slack) const {
+        return std::min(x + w, o.x + o.w) - std::max(x, o.x) > slack &&
+               std::min(y + h, o.y + o.h) - std::max(y, o.y) > slack;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "[" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "]";
+}
+
+struct Widget {
+    std::string name, text;
+    Rect rect, ink;
+    bool image = false, button = false;
+    float alpha = 0, widestWord = 0;
+    int frame = -1;
+    bool Label() const { return !text.empty(); }
+    std::string Says() const { return name + (text.empty() ? "" : " \"" + text + "\""); }
+};
+
+// What one `layout` line reports, and what of it a player sees.
+struct Screen {
+    explicit Screen(const json& layout) {
+        surface = {0, 0, layout["surface"][0].get<float>(), layout["surface"][1].get<float>()};
+        for (const json& j : layout["widgets"]) {
+            Widget w;
+            w.name = j["object"];
+            w.rect = Rect::Of(j["rect"]);
+            w.alpha = j["alpha"];
+            w.image = j.value("image", false);
+            w.button = j.value("button", false);
+            w.frame = j.value("frame", -1);
+            if (j.contains("text")) {
+                w.text = j["text"];
+                w.ink = Rect::Of(j["ink"]);
+                w.widestWord = j["widestWord"];
+            }
+            widgets.push_back(w);
+        }
+    }
+    bool Encloses(size_t outer, size_t inner) const {
+        for (int f = widgets[inner].frame; f >= 0; f = widgets[size_t(f)].frame)
+            if (size_t(f) == outer) return true;
+        return false;
+    }
+    // Seen: not faded out, and not behind a picture drawn later that covers it (an open panel).
+    bool Seen(size_t i) const {
+        const Widget& w = widgets[i];
+        if (w.alpha < 0.05f) return false;
+        const Rect& shape = w.Label() ? w.ink : w.rect;
+        for (size_t j = i + 1; j < widgets.size(); ++j) {
+            const Widget& o = widgets[j];
+            if (o.image && o.alpha >= 0.5f && !Encloses(j, i) && !Encloses(i, j) && shape.Inside(o.rect, 0))
+                return false;
+        }
+        return true;
+    }
+    // Everything wrong with the screen, one line each.
+    std::vector<std::string> Faults() const {
+        std::vector<std::string> out;
+        std::vector<size_t> labels, buttons;
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            if (!Seen(i)) continue;
+            if (widgets[i].Label()) labels.push_back(i);
+            if (widgets[i].button) buttons.push_back(i);
+        }
+        auto say = [&out](const std::string& what, const Widget& a, const Rect& ra, const Widget* b = nullptr,
+                          const Rect* rb = nullptr) {
+            std::ostringstream line;
+            line << what << ": " << a.Says() << " " << ra;
+            if (b) line << " / " << b->Says() << " " << *rb;
+            out.push_back(line.str());
+        };
+        for (size_t i : labels) {
+            const Widget& w = widgets[i];
+            if (!w.ink.Inside(surface, 0.5f)) say("off the screen", w, w.ink);
+            // The outline is drawn a pixel or two around the letters.
+            if (!w.ink.Inside(w.rect, 2)) say("spills out of its box", w, w.ink, &w, &w.rect);
+            if (w.widestWord > w.rect.w + 1) say("a word does not fit the width", w, w.rect);
+            if (w.frame >= 0 && !w.ink.Inside(widgets[size_t(w.frame)].rect, 1))
+                say("spills out of the picture it sits on", w, w.ink, &widgets[size_t(w.frame)],
+                    &widgets[size_t(w.frame)].rect);
+        }
+        for (size_t a = 0; a < labels.size(); ++a)
+            for (size_t b = a + 1; b < labels.size(); ++b) {
+                const Widget &A = widgets[labels[a]], &B = widgets[labels[b]];
+                if (A.ink.Overlaps(B.ink, 2)) say("labels run into each other", A, A.ink, &B, &B.ink);
+            }
+        for (size_t a = 0; a < buttons.size(); ++a) {
+            const Widget& A = widgets[buttons[a]];
+            if (!A.rect.Inside(surface, 0.5f)) say("button off the screen", A, A.rect);
+            for (size_t b = a + 1; b < buttons.size(); ++b) {
+                const Widget& B = widgets[buttons[b]];
+                if (!Encloses(buttons[a], buttons[b]) && !Encloses(buttons[b], buttons[a]) &&
+                    A.rect.Overlaps(B.rect, 1))
+                    say("buttons overlap", A, A.rect, &B, &B.rect);
+            }
+        }
+        for (size_t l : labels)
+            for (size_t b : buttons)
+                if (!Encloses(b, l) && widgets[l].ink.Overlaps(widgets[b].rect, 2))
+                    say("a label lies on another button", widgets[l], widgets[l].ink, &widgets[b],
+                        &widgets[b].rect);
+        return out;
+    }
+    Rect surface;
+    std::vector<Widget> widgets;
+};
+
+// A run of the screenshot tour: its script, with every picture replaced by a layout report.
+struct TourRun {
+    const char* script;
+    int scene;
+    std::vector<std::pair<const char*, int>> prefs;
+};
+
+const TourRun kTour[] = {
+    // The widest coin balance the counters must hold: seven digits.
+    {"menu.jsonl", 0, {{"Coins", 9999999}}},
+    {"match_end.jsonl", 1, {{"Mode", 1}}},
+    {"defeat.jsonl", 1, {}},
+    {"match.jsonl", 1, {{"Map", 0}, {"Mode", 0}}},
+    {"match.jsonl", 1, {{"Map", 1}, {"Mode", 1}}},
+    {"match.jsonl", 1, {{"Map", 2}, {"Mode", 2}}},
+};
+
+std::string TourScript(const TourRun& run, int language) {
+    std::string text = json{{"t", 0}, {"pref", "Language"}, {"int", language}}.dump() + "\n";
+    for (const auto& [key, value] : run.prefs)
+        text += json{{"t", 0}, {"pref", key}, {"int", value}}.dump() + "\n";
+    std::ifstream in(std::filesystem::path(ZS_TEST_FIXTURES) / ".." / "screenshots" / run.script);
+    for (std::string line; std::getline(in, line);) {
+        json command = json::parse(line);
+        if (command.contains("screenshot")) {
+            command["layout"] = command["screenshot"];
+            command.erase("screenshot");
+        }
+        text += command.dump() + "\n";
+    }
+    return text;
+}
+
+class ReadableScreens : public testing::TestWithParam<const char*> {};
+
+TEST_P(ReadableScreens, NothingLeavesTheScreenSpillsOrOverlapsInEitherLanguage) {
+    for (int language : {0, 1})
+        for (const TourRun& tour : kTour) {
+            test::GameOptions options;
+            options.scene = tour.scene;
+            options.seed = 7;
+            options.extra = std::string("--window ") + GetParam();
+            test::GameRun run = test::RunGame(TourScript(tour, language), options);
+            std::string where = std::string(tour.script) + " in language " + std::to_string(language);
+            for (const auto& [key, value] : tour.prefs)
+                where += ", " + std::string(key) + " " + std::to_string(value);
+            SCOPED_TRACE(where);
+            ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+            int screens = 0;
+            for (const json& line : run.lines) {
+                if (!line.contains("layout")) continue;
+                ++screens;
+                const Screen screen(line["layout"]);
+                EXPECT_EQ(screen.surface.w, std::stof(GetParam()));
+                for (const std::string& fault : screen.Faults())
+                    ADD_FAILURE() << "at t = " << line["t"] << ": " << fault;
+            }
+            EXPECT_GT(screens, 0);
+            std::error_code ec;
+            std::filesystem::remove_all(run.dir, ec);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(FourByThreeToTwentyOneByNine, ReadableScreens,
+                         testing::Values("1440x1080", "1920x1200", "1920x1080", "2400x1080", "2560x1080"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return "at_" + std::string(info.param);
+                         });
+
+} // namespace
