@@ -15,8 +15,10 @@
 #   make test-web   plays it in headless Chromium with touch (run by make test)
 #   make bench-web  the match-frame benchmark in wasm (node) beside the desktop build
 
+# Box2D is not among them: the build fetches Debian 12's source package (apt-get source, through a
+# private source list) into build/sources and compiles it with the game, for every preset.
 PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev \
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin fonts-dejavu-core
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20

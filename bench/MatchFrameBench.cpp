@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <memory>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -308,27 +308,38 @@ struct Overlap {
     }
 };
 
+// Processor time of this thread: on a shared machine the wall clock also
+// counts the time that other processes had the core.
+double ThreadCpuMs() {
+    timespec t{};
+#ifdef __EMSCRIPTEN__
+    clock_gettime(CLOCK_MONOTONIC, &t); // the browser's one thread has the core to itself
+#else
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+#endif
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // One frame of the match as it stands. With `velocity` and `position` other
 // than 0, Box2D's solver runs that many iterations instead of the engine's;
-// `discrete` turns Box2D's time-of-impact pass off.
-void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position, bool discrete = false) {
+// `discrete` turns Box2D's time-of-impact pass off. `goalMs`, where the frame
+// has one, is printed beside the figure.
+void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position, bool discrete = false,
+                    double goalMs = 0) {
     Match m = BuildMatch(zombies, {velocity, position, discrete});
     eng::PhysicsWorld& physics = m.scene->System<eng::PhysicsWorld>();
+    physics.TimeSteps(ThreadCpuMs);
+    const double steppedBefore = physics.SteppedMs();
     int deathsBefore = m.arena->deaths;
-    double frameMs = 0, box2dMs = 0, collideMs = 0, solveMs = 0, broadMs = 0, toiMs = 0;
+    double frameMs = 0, timersMs = 0;
     Overlap overlap;
     int frame = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuMs();
         m.scene->Frame(kStep);
-        frameMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const b2Profile& p = physics.World().GetProfile();
-        box2dMs += p.step;
-        collideMs += p.collide;
-        solveMs += p.solve;
-        broadMs += p.broadphase;
-        toiMs += p.solveTOI;
+        frameMs += ThreadCpuMs() - start;
+        // What Box2D's own profiling timers measured: nothing, once they are compiled out.
+        timersMs += physics.World().GetProfile().step;
         if (++frame % 10 == 0) {
             state.PauseTiming();
             overlap.Measure(physics.World());
@@ -336,16 +347,16 @@ void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int posi
         }
     }
     const double frames = static_cast<double>(state.iterations());
-    // The floor, from the same run: Box2D's own step of the same bodies, as Box2D times it,
-    // and its parts: finding contacts (broad phase, inside the solver's time), updating them, solving.
+    const double box2dMs = physics.SteppedMs() - steppedBefore;
+    // The floor, from the same run: Box2D's own step of the same bodies; the rest of the frame is
+    // ours, and the frame as a multiple of its floor.
     state.counters["box2d_ms"] = box2dMs / frames;
-    state.counters["b2_collide_ms"] = collideMs / frames;
-    state.counters["b2_solve_ms"] = solveMs / frames;
-    state.counters["b2_broadphase_ms"] = broadMs / frames;
-    state.counters["b2_toi_ms"] = toiMs / frames;
-    // The rest of the frame is ours, and the frame as a multiple of its floor.
     state.counters["ours_ms"] = (frameMs - box2dMs) / frames;
     state.counters["x_box2d"] = box2dMs > 0 ? frameMs / box2dMs : 0;
+    state.counters["b2_timers_ms"] = timersMs / frames;
+    if (goalMs > 0) state.counters["goal_ms"] = goalMs;
+    // Linear growth keeps this flat from one crowd to the next.
+    state.counters["us_per_zombie"] = zombies > 0 ? 1000.0 * frameMs / frames / zombies : 0;
     state.counters["zombies"] = static_cast<double>(zombies);
     state.counters["objects"] = static_cast<double>(m.scene->ObjectCount());
     state.counters["deaths_per_s"] = static_cast<double>(m.arena->deaths - deathsBefore) / (frames * kStep);
@@ -357,8 +368,10 @@ void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int posi
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The goals: 2 ms at a thousand zombies, and a crowd twice that size within 8 ms.
 void BM_MatchFrame(benchmark::State& state) {
-    RunMatchFrames(state, static_cast<int>(state.range(0)), 0, 0);
+    const int zombies = static_cast<int>(state.range(0));
+    RunMatchFrames(state, zombies, 0, 0, false, zombies == 1000 ? 2 : zombies == 2000 ? 8 : 0);
 }
 BENCHMARK(BM_MatchFrame)
     ->ArgName("zombies")

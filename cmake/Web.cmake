@@ -20,6 +20,7 @@ endforeach()
 # Wasm exceptions: the engine catches JSON errors, and these cost nothing until one is thrown.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+include(${CMAKE_CURRENT_LIST_DIR}/Box2D.cmake)
 
 add_subdirectory(Engine)
 add_subdirectory(Assets)

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The browser build's toolchain, made once and kept outside the source tree:
 #   a Debian 13 chroot with emscripten (its libc++ has coroutines and ranges, Debian 12's has not),
-#   and SDL2, SDL2_image, SDL2_ttf, SDL2_mixer, FreeType, Box2D and nlohmann-json built from
-#   Debian 12's own sources as static wasm libraries (emscripten's ports would download them).
+#   and SDL2, SDL2_image, SDL2_ttf, SDL2_mixer, FreeType and nlohmann-json built from Debian 12's
+#   own sources as static wasm libraries (emscripten's ports would download them). Box2D is not
+#   among them: the game builds it itself from the source the desktop build fetched into build/sources.
 #
 #   web/toolchain.sh setup        make whatever is missing (a rerun with everything made takes seconds)
 #   web/toolchain.sh setup-bench  also Google Benchmark, for the wasm build of the benchmarks
@@ -30,7 +31,7 @@ LIBS_RECIPE=libs-2
 BENCH_RECIPE=bench-1
 
 # Debian 12 source packages of the libraries (and, for the benchmarks only, Google Benchmark).
-SOURCE_PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype box2d nlohmann-json3)
+SOURCE_PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype nlohmann-json3)
 BENCH_PACKAGES=(benchmark)
 
 log() { printf '[web toolchain] %s\n' "$*" >&2; }
@@ -157,7 +158,6 @@ build_inside() {
   cmake_library libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF &
   local sdl=$!
   cmake_library nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
-  cmake_library box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
   cmake_library freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
   wait "$sdl"

@@ -64,7 +64,13 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::Step(float dt) {
     for (Collider* c : staticColliders_) c->FollowTransform();
+    if (!clockMs_) {
+        world_->Step(dt, velocityIterations_, positionIterations_);
+        return;
+    }
+    const double start = clockMs_();
     world_->Step(dt, velocityIterations_, positionIterations_);
+    steppedMs_ += clockMs_() - start;
 }
 
 void PhysicsWorld::SyncTransforms() {

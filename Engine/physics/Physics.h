@@ -142,6 +142,11 @@ class PhysicsWorld final : public SceneSystem {
         positionIterations_ = position;
     }
     b2World& World() { return *world_; }
+    // For the benchmarks: Box2D's own steps timed by the given clock (in
+    // milliseconds) and summed, since Box2D is built without its profiling
+    // timers; null stops the timing.
+    void TimeSteps(double (*clockMs)()) { clockMs_ = clockMs; }
+    double SteppedMs() const { return steppedMs_; }
 
     // A trigger contact began or ended: the scene delivers it after the step.
     void Queue(bool enter, Collider* a, Collider* b);
@@ -164,6 +169,8 @@ class PhysicsWorld final : public SceneSystem {
     std::vector<Collider*> staticColliders_;
     int velocityIterations_ = kVelocityIterations, positionIterations_ = kPositionIterations;
     bool silent_ = false;
+    double (*clockMs_)() = nullptr;
+    double steppedMs_ = 0;
 };
 
 } // namespace eng
