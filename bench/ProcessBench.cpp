@@ -5,10 +5,12 @@
 // wall time of a script line is taken when the line arrives on the pipe.
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <cstring>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +26,15 @@ struct ProcessRun {
     double seconds = 0;                           // start to exit
     long peakRssKb = 0;                           // the child's own peak resident memory
     std::vector<std::pair<double, double>> lines; // (script t, wall seconds since start) per output line
+    std::vector<double> residentMb;               // the child's resident memory as each line arrived
 };
+
+double ResidentMbOf(pid_t pid) {
+    long pages = 0, resident = 0;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
+    in >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 std::string WriteScript(const std::string& name, const std::vector<std::string>& lines) {
     std::string path =
@@ -35,8 +45,53 @@ std::string WriteScript(const std::string& name, const std::vector<std::string>&
 }
 
 // Headless, or in a window that SDL keeps off screen: drawn and presented every
-// frame as on a desktop, without a display.
-enum class Screen { Headless, OffscreenWindow };
+// frame as on a desktop, without a display; or a real 1920x1080 window on a
+// virtual X display with Mesa's software OpenGL, as a desktop without a
+// graphics driver draws it.
+enum class Screen { Headless, OffscreenWindow, SoftwareGlWindow };
+
+// A virtual X display of 1920x1080 for the whole benchmark run, started on
+// first use and stopped at exit; empty when Xvfb is not installed.
+class VirtualDisplay {
+  public:
+    static const std::string& Name() {
+        static VirtualDisplay display;
+        return display.name_;
+    }
+
+  private:
+    VirtualDisplay() {
+        int fd[2];
+        if (pipe(fd) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fd[0]);
+            if (FILE* devnull = std::fopen("/dev/null", "w")) {
+                dup2(fileno(devnull), STDOUT_FILENO);
+                dup2(fileno(devnull), STDERR_FILENO);
+            }
+            const std::string displayFd = std::to_string(fd[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fd[1]);
+        // Xvfb writes the display number it took, then a newline, once it
+        // accepts clients; it dies of a broken pipe if the newline finds no reader.
+        std::string number;
+        char c = 0;
+        while (read(fd[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fd[0]);
+        if (pid_ > 0 && !number.empty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid_ = -1;
+    std::string name_;
+};
 
 ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string& script,
                    Screen screen = Screen::Headless) {
@@ -44,12 +99,17 @@ ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string&
     std::remove(profile.c_str());
     std::vector<std::string> args = {ZS_GAME_BINARY, "--seed", "7", "--profile", profile, "--script", script};
     if (screen == Screen::Headless) args.insert(args.begin() + 1, "--headless");
+    if (screen == Screen::SoftwareGlWindow) {
+        args.push_back("--window");
+        args.push_back("1920x1080");
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     ProcessRun run;
+    if (screen == Screen::SoftwareGlWindow && VirtualDisplay::Name().empty()) return run;
     int out[2];
     if (pipe(out) != 0) return run;
     Clock::time_point start = Clock::now();
@@ -57,6 +117,12 @@ ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string&
     if (pid == 0) {
         if (screen == Screen::OffscreenWindow) {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+        if (screen == Screen::SoftwareGlWindow) {
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("DISPLAY", VirtualDisplay::Name().c_str(), 1);
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
         }
         dup2(out[1], STDOUT_FILENO);
@@ -73,8 +139,10 @@ ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string&
     while (getline(&line, &cap, in) > 0) {
         double wall = std::chrono::duration<double>(Clock::now() - start).count();
         auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_object() && j.contains("t") && j["t"].is_number())
+        if (j.is_object() && j.contains("t") && j["t"].is_number()) {
             run.lines.push_back({j["t"].get<double>(), wall});
+            run.residentMb.push_back(ResidentMbOf(pid));
+        }
         if (j.is_object() && j.contains("error")) std::fprintf(stderr, "game: %s", line);
     }
     std::free(line);
@@ -140,6 +208,108 @@ void BM_SceneSwitchMenuToMatch(benchmark::State& state) {
     std::remove(go.c_str());
 }
 BENCHMARK(BM_SceneSwitchMenuToMatch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same first menu frame in a 1920x1080 window drawn by Mesa's software
+// OpenGL on a virtual display: what a desktop without a graphics driver waits.
+void BM_WindowedFirstMenuFrame(benchmark::State& state) {
+    std::string script =
+        WriteScript("wstart", {At(0, "\"count\":\"Player\""), At(0.0001, "\"count\":\"Player\""),
+                               At(0.0002, "\"quit\":true")});
+    double loaded = 0;
+    for (auto _ : state) {
+        ProcessRun run = RunGame({"--scene", "0"}, script, Screen::SoftwareGlWindow);
+        if (!run.ok || run.lines.size() < 2) {
+            state.SkipWithError("no window on a virtual display (is Xvfb installed?)");
+            break;
+        }
+        state.SetIterationTime(run.lines[1].second);
+        loaded += run.lines[0].second;
+        state.counters["peak_MB"] = run.peakRssKb / 1024.0;
+    }
+    state.counters["loaded_ms"] = 1000 * loaded / static_cast<double>(state.iterations());
+    state.counters["goal_ms"] = 400;
+    std::remove(script.c_str());
+}
+BENCHMARK(BM_WindowedFirstMenuFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A player's way into a match in that window: the menu, the chooser, Start.
+// The figure is from the start of the frame that presses Start to the start
+// of the frame after the match's first one was presented. A script line is
+// due every 2 ms of game time, so every frame prints a burst of them: the
+// bursts tell the frames apart. `peak_MB` is the whole run's peak resident
+// memory, three seconds of the match included.
+void BM_WindowedSwitchToMatchFrame(benchmark::State& state) {
+    const double start = 2.5;
+    std::vector<std::string> lines = {
+        At(0.5, "\"press\":{\"op\":\"Change\",\"arg\":1,\"component\":\"MenuAnimatorController\"}"),
+        At(start, "\"press\":\"StartButton\"")};
+    for (int i = 0; i < 250; ++i) lines.push_back(At(start + 0.002 * i, "\"count\":\"Player\""));
+    lines.push_back(At(start + 3, "\"quit\":true"));
+    std::string script = WriteScript("wswitch", lines);
+    double peak = 0;
+    for (auto _ : state) {
+        ProcessRun run = RunGame({"--scene", "0"}, script, Screen::SoftwareGlWindow);
+        // The frames' first lines: a gap of more than 3 ms starts a frame.
+        std::vector<double> frameStarts;
+        for (size_t i = 0; i < run.lines.size(); ++i)
+            if (i == 0 || run.lines[i].second - run.lines[i - 1].second > 0.003)
+                frameStarts.push_back(run.lines[i].second);
+        if (!run.ok || frameStarts.size() < 3) {
+            state.SkipWithError("no window on a virtual display (is Xvfb installed?)");
+            break;
+        }
+        state.SetIterationTime(frameStarts[2] - frameStarts[0]);
+        peak = std::max(peak, run.peakRssKb / 1024.0);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["goal_ms"] = 100;
+    state.counters["goal_peak_MB"] = 150;
+    std::remove(script.c_str());
+}
+BENCHMARK(BM_WindowedSwitchToMatchFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Menu, match and back, over and over in that window: the resident memory
+// at the menu after the first match and after the last. The figure is the
+// growth between the two; the time is the whole run's.
+void BM_WindowedMemoryOverMatches(benchmark::State& state) {
+    const int matches = static_cast<int>(state.range(0));
+    const double lap = 6;
+    std::vector<std::string> lines;
+    for (int i = 0; i < matches; ++i) {
+        const double t = i * lap;
+        lines.push_back(At(t + 0.5, "\"press\":{\"op\":\"Change\",\"arg\":1,\"component\":\"MenuAnimatorController\"}"));
+        lines.push_back(At(t + 1.7, "\"press\":\"StartButton\""));
+        lines.push_back(At(t + 3.5, "\"press\":\"SettingsButton\""));
+        lines.push_back(At(t + 4.7, "\"press\":{\"op\":\"NewScene\",\"arg\":0,\"component\":\"SceneChanger\"}"));
+        lines.push_back(At(t + 5.9, "\"count\":\"Player\""));
+    }
+    lines.push_back(At(matches * lap, "\"quit\":true"));
+    std::string script = WriteScript("wmatches", lines);
+    for (auto _ : state) {
+        ProcessRun run = RunGame({"--scene", "0"}, script, Screen::SoftwareGlWindow);
+        if (!run.ok || run.residentMb.size() < size_t(matches)) {
+            state.SkipWithError("no window on a virtual display (is Xvfb installed?)");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        const double first = run.residentMb.front(), last = run.residentMb.back();
+        double most = first;
+        for (double mb : run.residentMb) most = std::max(most, mb);
+        state.counters["after_first_MB"] = first;
+        state.counters["after_last_MB"] = last;
+        state.counters["growth_MB"] = last - first;
+        state.counters["highest_at_menu_MB"] = most;
+        state.counters["peak_MB"] = run.peakRssKb / 1024.0;
+    }
+    state.counters["goal_growth_MB"] = 0;
+    std::remove(script.c_str());
+}
+BENCHMARK(BM_WindowedMemoryOverMatches)
+    ->ArgName("matches")
+    ->Arg(12)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The `prefs` verb over a profile of N keys: the run that prints the whole
 // store less the same run without that line, so the figure is the verb alone.
