@@ -8,9 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <cstring>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -71,8 +71,8 @@ class VirtualDisplay {
                 dup2(fileno(devnull), STDERR_FILENO);
             }
             const std::string displayFd = std::to_string(fd[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1920x1080x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fd[1]);
@@ -277,10 +277,12 @@ void BM_WindowedMemoryOverMatches(benchmark::State& state) {
     std::vector<std::string> lines;
     for (int i = 0; i < matches; ++i) {
         const double t = i * lap;
-        lines.push_back(At(t + 0.5, "\"press\":{\"op\":\"Change\",\"arg\":1,\"component\":\"MenuAnimatorController\"}"));
+        lines.push_back(
+            At(t + 0.5, "\"press\":{\"op\":\"Change\",\"arg\":1,\"component\":\"MenuAnimatorController\"}"));
         lines.push_back(At(t + 1.7, "\"press\":\"StartButton\""));
         lines.push_back(At(t + 3.5, "\"press\":\"SettingsButton\""));
-        lines.push_back(At(t + 4.7, "\"press\":{\"op\":\"NewScene\",\"arg\":0,\"component\":\"SceneChanger\"}"));
+        lines.push_back(
+            At(t + 4.7, "\"press\":{\"op\":\"NewScene\",\"arg\":0,\"component\":\"SceneChanger\"}"));
         lines.push_back(At(t + 5.9, "\"count\":\"Player\""));
     }
     lines.push_back(At(matches * lap, "\"quit\":true"));

@@ -41,14 +41,25 @@ struct SpriteField {
 
     // `onePage`: every sprite from the page the zombies are on; otherwise any
     // frame of the atlas, so pages alternate from sprite to sprite.
-    // `openGl`: SDL's OpenGL renderer instead of its software one.
-    explicit SpriteField(bool onePage, float cameraSize = 6, bool openGl = false) {
+    // `gl`: 0 SDL's software renderer, 1 SDL's OpenGL renderer, 2 SDL's
+    // OpenGL ES renderer on an ES 3 context with batching, as a window of the
+    // game has it, where the sprites go to the driver themselves.
+    explicit SpriteField(bool onePage, float cameraSize = 6, int gl = 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SDL_Init(SDL_INIT_VIDEO);
+        if (gl == 2) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+            SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        }
         window =
-            SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN | (openGl ? SDL_WINDOW_OPENGL : 0));
-        if (openGl) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        sdl = SDL_CreateRenderer(window, -1, openGl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+            SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN | (gl ? SDL_WINDOW_OPENGL : 0));
+        if (gl) SDL_SetHint(SDL_HINT_RENDER_DRIVER, gl == 2 ? "opengles2" : "opengl");
+        sdl = SDL_CreateRenderer(window, -1, gl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
+        SDL_GL_ResetAttributes();
         cameraSize_ = cameraSize;
         std::string error;
         // ZS_BENCH_DATA_DIR points the benchmark at another data folder's atlas.
@@ -123,10 +134,10 @@ void Report(benchmark::State& state, int calls, size_t sprites) {
 }
 
 // Whether the renderer asked for is the one the field got.
-bool RendererReady(benchmark::State& state, const SpriteField& field, bool openGl) {
+bool RendererReady(benchmark::State& state, const SpriteField& field, int gl) {
     SDL_RendererInfo info{};
     if (!field.sdl || SDL_GetRendererInfo(field.sdl, &info) != 0 ||
-        (openGl && std::string(info.name) != "opengl")) {
+        (gl == 1 && std::string(info.name) != "opengl") || (gl == 2 && !field.renderer->DrawsWithGl())) {
         state.SkipWithError("no such renderer on this machine");
         return false;
     }
@@ -136,10 +147,13 @@ bool RendererReady(benchmark::State& state, const SpriteField& field, bool openG
 // Collecting, sorting, culling and building the vertices, then the
 // SDL_RenderGeometry calls; SDL's own rasterising is left out: the commands
 // are drawn into a tiny target between frames, where every triangle is clipped away.
+// With gl 2 the sprites go to the driver inside the timing, and Mesa's
+// software driver runs its vertex stage there (about 0.6 ms of the figure
+// here; a graphics processor's work elsewhere).
 void BM_BuildAndSubmitSprites(benchmark::State& state) {
-    const bool openGl = state.range(1) == 1;
-    SpriteField field(state.range(0) == 1, 6, openGl);
-    if (!RendererReady(state, field, openGl)) return;
+    const int gl = int(state.range(1));
+    SpriteField field(state.range(0) == 1, 6, gl);
+    if (!RendererReady(state, field, gl)) return;
     eng::GeometryBatch& batch = field.renderer->Batch();
     std::vector<eng::SpriteDraw> sprites;
     eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
@@ -161,13 +175,15 @@ void BM_BuildAndSubmitSprites(benchmark::State& state) {
         calls = batch.DrawCalls();
     }
     Report(state, calls, sprites.size());
+    state.counters["goal_ms"] = 0.5;
+    state.counters["goal_draw_calls"] = 4; // one per page and sorting order at most; four orders here
     SDL_RenderFlush(field.sdl);
     SDL_SetRenderTarget(field.sdl, nullptr);
     SDL_DestroyTexture(tiny);
 }
 BENCHMARK(BM_BuildAndSubmitSprites)
     ->ArgNames({"onePage", "gl"})
-    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // The floor to compare with: the same sprites on the same renderer, one
@@ -175,9 +191,9 @@ BENCHMARK(BM_BuildAndSubmitSprites)
 // Few iterations: the software renderer scales and turns every queued copy at
 // full size before clipping it to the tiny target, about 3 s a frame outside the timing.
 void BM_SpritesOneCallEach(benchmark::State& state) {
-    const bool openGl = state.range(1) == 1;
-    SpriteField field(state.range(0) == 1, 6, openGl);
-    if (!RendererReady(state, field, openGl)) return;
+    const int gl = int(state.range(1));
+    SpriteField field(state.range(0) == 1, 6, gl);
+    if (!RendererReady(state, field, gl)) return;
     std::vector<eng::SpriteDraw> sprites;
     eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
                                              field.renderer->OutputSize());

@@ -411,6 +411,111 @@ TEST(SpriteBatch, DrawsTintedRotatedSpritesWhereTheCameraSeesThem) {
     EXPECT_EQ(w.Pixel(42 + 25, 54 - 25).b, 0);
 }
 
+// SDL's OpenGL ES renderer in a hidden window of SDL's offscreen driver;
+// `ready` is false where the machine has no OpenGL ES 3.
+struct GlWorld : test::TestWorld {
+    GlWorld(const std::string& dataDir, int w, int h) {
+        std::string error;
+        EXPECT_TRUE(atlas.Load(dataDir + "/Atlases", error)) << error;
+        resolver = std::make_unique<eng::PlatformAssetResolver>(atlas);
+        services.SetAssets(resolver.get());
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        videoStarted = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        window = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)
+                     : nullptr;
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_GL_ResetAttributes();
+        if (!sdl) return;
+        renderer = std::make_unique<eng::Renderer>(sdl, atlas);
+        ready = renderer->DrawsWithGl();
+    }
+    ~GlWorld() {
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        services.SetAssets(nullptr);
+    }
+    // The world drawn once through OpenGL ES and once through SDL's batch.
+    std::pair<std::vector<Uint32>, std::vector<Uint32>> DrawBothWays() {
+        std::vector<Uint32> pictures[2];
+        for (int gl = 1; gl >= 0; --gl) {
+            renderer->UseGl(gl == 1);
+            renderer->DrawWorld(*scene);
+            SDL_RenderFlush(sdl);
+            Vec2 size = renderer->OutputSize();
+            std::vector<Uint32>& out = pictures[gl];
+            out.resize(size_t(size.x * size.y));
+            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), int(size.x) * 4);
+        }
+        return {pictures[1], pictures[0]};
+    }
+
+    eng::SpriteAtlas atlas;
+    std::unique_ptr<eng::PlatformAssetResolver> resolver;
+    bool videoStarted = false, ready = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<eng::Renderer> renderer;
+};
+
+// Pixels where some channel differs by more than a rasteriser's rounding.
+int PixelsApart(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    int apart = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int(a[i] >> shift & 0xff) - int(b[i] >> shift & 0xff)) > 24) {
+                ++apart;
+                break;
+            }
+    return apart;
+}
+
+TEST(GlSprites, DrawTheSamePictureAsTheBatch) {
+    // Turned, mirrored, translucent and tinted sprites with off-centre pivots,
+    // from both pages and the plain white square, overlapping within one
+    // sorting order and across orders; drawn straight to the window and into
+    // a render target (as under the chromatic aberration), whose rows run the other way.
+    const std::string scene =
+        R"({"objects": [{"name": "Cam", "position": [0.2, 0.1], "components": [{"type": "Camera", "orthographicSize": 1, "background": [0.1, 0.2, 0.3, 1]}]},)" +
+        Sprite("A", "white", {-0.8f, 0.3f}, 0, R"(, "color": [1, 0.5, 0.25, 1])") + "," +
+        Sprite("B", "green", {-0.5f, 0.2f}, 0, R"(, "flipX": true)") + "," +
+        Sprite("C", "blue", {-0.6f, 0.1f}, 0, R"(, "color": [1, 1, 1, 0.5])") + "," +
+        Sprite("D", "white", {0.4f, -0.3f}, 2, R"(, "size": [0.7, 0.3])") + "," +
+        Sprite("E", "blue", {0.5f, -0.2f}, 1, R"(, "color": [0.2, 1, 0.6, 0.8])") + "," +
+        Sprite("F", "green", {0.9f, 0.6f}, -1) + "," + Sprite("G", "icon_1", {1.2f, -0.5f}, 3) + "]}";
+    for (bool toTarget : {false, true}) {
+        SCOPED_TRACE(toTarget ? "into a render target" : "into the window");
+        GlWorld w(MakeAtlas(), 192, 108);
+        if (!w.ready) GTEST_SKIP() << "no OpenGL ES 3 on this machine";
+        ASSERT_TRUE(w.Load(scene)) << w.lastError;
+        w.Find("B")->SetLocalRotation(30);
+        w.Find("E")->SetLocalRotation(-60);
+        w.Find("G")->SetLocalRotation(90);
+        SDL_Texture* target = nullptr;
+        if (toTarget) {
+            target = SDL_CreateTexture(w.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 192, 108);
+            SDL_SetRenderTarget(w.sdl, target);
+        }
+        auto [gl, batch] = w.DrawBothWays();
+        int lit = 0;
+        for (Uint32 p : batch) lit += (p & 0xffffff) != 0x1a334d;
+        EXPECT_GT(lit, 192 * 108 / 5); // the sprites are there to compare
+        EXPECT_LE(PixelsApart(gl, batch), 192 * 108 / 200);
+        if (target) {
+            SDL_SetRenderTarget(w.sdl, nullptr);
+            SDL_DestroyTexture(target);
+        }
+    }
+}
+
 TEST(PostProcess, EffectsVanishAtWeightZeroAndShowAtOne) {
     std::string data = MakeAtlas();
     auto render = [&](const std::string& volumes) {

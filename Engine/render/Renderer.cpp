@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "GlSprites.h"
 #include "Log.h"
 #include "Scene.h"
 #include "SpriteAtlas.h"
@@ -101,7 +102,7 @@ void GeometryBatch::DrawQuads(SDL_Texture* texture, SDL_BlendMode blend, const S
 }
 
 Renderer::Renderer(SDL_Renderer* renderer, SpriteAtlas& atlas)
-    : renderer_(renderer), atlas_(atlas), batch_(renderer) {}
+    : renderer_(renderer), atlas_(atlas), batch_(renderer), gl_(GlSprites::Create(renderer)) {}
 
 Renderer::~Renderer() {
     ReleaseTextures();
@@ -109,7 +110,11 @@ Renderer::~Renderer() {
 
 void Renderer::ReleaseTextures() {
     for (SDL_Texture* t : pages_)
-        if (t) SDL_DestroyTexture(t);
+        if (t) {
+            if (gl_) gl_->Forget(t);
+            SDL_DestroyTexture(t);
+        }
+    if (gl_ && white_) gl_->Forget(white_);
     pages_.clear();
     pageFailed_.clear();
     pageNearest_.clear();
@@ -251,6 +256,15 @@ template <class A, class B> bool Overlap(const A& a, const B& b) {
 } // namespace
 
 void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view) {
+    if (!DrawsWithGl()) return SubmitThroughBatch(sprites, view);
+    // What SDL queued before (the clear) is drawn first.
+    batch_.Flush();
+    SDL_RenderFlush(renderer_);
+    const int calls = gl_->Draw(sprites, view, [this](const SpriteFrame& f) { return Texture(f); });
+    batch_.CountDraws(calls, 2 * sprites.size());
+}
+
+void Renderer::SubmitThroughBatch(const std::vector<SpriteDraw>& sprites, const WorldView& view) {
     const ScreenMapping mapping(view);
     const auto& pages = atlas_.Pages();
     quadVertices_.resize(4 * sprites.size());

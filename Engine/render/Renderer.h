@@ -7,10 +7,12 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
 
+class GlSprites;
 class Scene;
 class SpriteAtlas;
 
@@ -136,6 +138,8 @@ class GeometryBatch {
 
     int DrawCalls() const { return drawCalls_; }
     size_t Triangles() const { return triangles_; }
+    // Draws made past the batch, straight to the graphics driver.
+    void CountDraws(int calls, size_t triangles) { drawCalls_ += calls, triangles_ += triangles; }
     void ResetCounters() { drawCalls_ = 0, triangles_ = 0; }
     void Reserve(size_t quads) { Grow(int(quads) * 4, int(quads) * 6); }
 
@@ -186,9 +190,11 @@ class Renderer {
     // The active sprite renderers that the view sees, in drawing order:
     // by sorting order, then scene order.
     void CollectSprites(Scene& scene, const WorldView& view, std::vector<SpriteDraw>& out);
-    // Adds sprites to the batch. Sprites of one sorting order are gathered by
-    // page where that cannot change the picture (see Renderer.cpp), and each
-    // run of one page is one draw call; opaque pages are drawn without blending.
+    // Draws the sprites. On an OpenGL ES 3 context they go to the driver in
+    // their order as one draw call (see GlSprites.h). Otherwise they join the
+    // batch: sprites of one sorting order are gathered by page where that
+    // cannot change the picture (see Renderer.cpp), and each run of one page
+    // is one draw call; opaque pages are drawn without blending.
     void SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view);
 
     // Clears to the camera's background, draws the sprites and applies the
@@ -201,6 +207,10 @@ class Renderer {
 
     // Textures are gone after a device reset; they are made again on use.
     void ReleaseTextures();
+    // Whether the sprites go straight to OpenGL ES; they can be sent through
+    // the batch instead (to compare the two).
+    bool DrawsWithGl() const { return gl_ && useGl_; }
+    void UseGl(bool use) { useGl_ = use; }
 
   private:
     // A sprite's quad on its way to the batch: which texture and blend mode
@@ -224,9 +234,13 @@ class Renderer {
     void ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2 size);
     void DrawVignette(const PostEffects& fx, Vec2 size);
 
+    void SubmitThroughBatch(const std::vector<SpriteDraw>& sprites, const WorldView& view);
+
     SDL_Renderer* renderer_;
     SpriteAtlas& atlas_;
     GeometryBatch batch_;
+    std::unique_ptr<GlSprites> gl_;
+    bool useGl_ = true;
     std::vector<SDL_Texture*> pages_;
     std::vector<bool> pageFailed_;
     // Per page: whether it is sampled nearest (see SubmitSprites), and whether
