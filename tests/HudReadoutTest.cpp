@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,3 +74,62 @@ TEST(HudReadout, EachModeShowsItsGoalAndProgressInBothLanguages) {
 }
 
 } // namespace
+
+// Once the match is lost or won, its clock and every line of its mode leave the HUD with it: a
+// "time left" or a wave frozen over the result panel reads as a match still running.
+TEST(HudReadout, TheClockAndTheModeLinesGoWhenTheMatchIsLostOrWon) {
+    struct Case {
+        int mode;
+        bool won;
+    };
+    const char* lines[] = {"ClockValue", "WaveCounter", "Progress", "Goal"};
+    for (const Case& c :
+         {Case{0, false}, Case{1, false}, Case{2, false}, Case{0, true}, Case{1, true}, Case{2, true}}) {
+        for (int language : {0, 1}) {
+            SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.won ? ", won" : ", lost") + ", language " +
+                         std::to_string(language));
+            std::vector<json> script = {{{"t", 0}, {"pref", "Map"}, {"int", 1}},
+                                        {{"t", 0}, {"pref", "Mode"}, {"int", c.mode}},
+                                        {{"t", 0}, {"pref", "Language"}, {"int", language}},
+                                        {{"t", 1}, {"texts", true}},
+                                        {{"t", 6}, {"texts", true}},
+                                        {{"t", 6},
+                                         {"probe", "Main Camera"},
+                                         {"component", "StatisticManager"},
+                                         {"fields", {"Die", "Paused"}}},
+                                        {{"t", 6.1}, {"quit", true}}};
+            const auto set = [](const char* field, int value) {
+                return json{{"t", 1.5},
+                            {"set", "#MainCamera"},
+                            {"component", "GameModesContoller"},
+                            {"field", field},
+                            {"value", value}};
+            };
+            const auto call = [](const char* component, const char* op) {
+                return json{{"t", 1.5}, {"call", "#MainCamera"}, {"component", component}, {"op", op}};
+            };
+            if (!c.won) {
+                json bite = call("StatisticManager", "TakeDamage");
+                bite["arg"] = 1000;
+                script.push_back(bite);
+            } else if (c.mode == 0) {
+                script.push_back(set("Wave", 5));
+                script.push_back(set("Timer", 2));
+            } else if (c.mode == 1) {
+                script.push_back(set("Timer", 2));
+            } else {
+                for (int i = 0; i < 3; ++i) script.push_back(call("GameModesContoller", "ZoneCaptured"));
+            }
+            test::GameRun run = test::RunGame(script);
+            ASSERT_TRUE(run.Errors().empty()) << run.Errors()[0];
+            const json& playing = (*run.At(1, "texts"))["texts"];
+            EXPECT_NE(TextOf(playing, "ClockValue"), "<not shown>");
+            EXPECT_NE(TextOf(playing, "Goal"), "<not shown>");
+            const json over = run.Values(6, "Main Camera", "StatisticManager");
+            EXPECT_EQ(over["Die"], !c.won) << "the match ended the way the case asks";
+            EXPECT_EQ(over["Paused"], true);
+            const json& after = (*run.At(6, "texts"))["texts"];
+            for (const char* line : lines) EXPECT_EQ(TextOf(after, line), "<not shown>") << line;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -154,7 +155,8 @@ const TourRun kTour[] = {
     {"match.jsonl", 1, {{"Map", 2}, {"Mode", 2}}},
 };
 
-std::string TourScript(const TourRun& run, int language) {
+// The tour's script for one run, with each picture replaced by the `report` verb.
+std::string TourScript(const TourRun& run, int language, const char* report = "layout") {
     std::string text = json{{"t", 0}, {"pref", "Language"}, {"int", language}}.dump() + "\n";
     for (const auto& [key, value] : run.prefs)
         text += json{{"t", 0}, {"pref", key}, {"int", value}}.dump() + "\n";
@@ -162,7 +164,7 @@ std::string TourScript(const TourRun& run, int language) {
     for (std::string line; std::getline(in, line);) {
         json command = json::parse(line);
         if (command.contains("screenshot")) {
-            command["layout"] = command["screenshot"];
+            command[report] = command["screenshot"];
             command.erase("screenshot");
         }
         text += command.dump() + "\n";
@@ -198,6 +200,114 @@ TEST_P(ReadableScreens, NothingLeavesTheScreenSpillsOrOverlapsInEitherLanguage) 
             std::error_code ec;
             std::filesystem::remove_all(run.dir, ec);
         }
+}
+
+bool HasCyrillic(const std::string& s) {
+    for (unsigned char c : s)
+        if (c == 0xD0 || c == 0xD1) return true; // the lead bytes of the Cyrillic letters in UTF-8
+    return false;
+}
+
+// What every `texts` line of a run showed, by time and label.
+std::map<double, std::map<std::string, std::string>> ShownTexts(const test::GameRun& run) {
+    std::map<double, std::map<std::string, std::string>> out;
+    for (const json& line : run.lines)
+        if (line.contains("texts"))
+            for (const json& t : line["texts"]) out[line["t"].get<double>()][t["object"]] = t["text"];
+    return out;
+}
+
+// A damaged or edited profile with a language the game has no texts for: every screen of the tour
+// shows Russian wherever the Russian interface shows text, never a blank label and never English.
+TEST(ReadableScreens, AnUnknownLanguageShowsRussianLabelsNeverBlankOnes) {
+    for (const TourRun& tour : kTour) {
+        SCOPED_TRACE(tour.script + std::string(tour.prefs.empty() ? "" : ", mode ") +
+                     (tour.prefs.empty() ? "" : std::to_string(tour.prefs.back().second)));
+        std::map<int, std::map<double, std::map<std::string, std::string>>> shown;
+        for (int language : {0, 1, 7}) {
+            test::GameOptions options;
+            options.scene = tour.scene;
+            options.seed = 7;
+            test::GameRun run = test::RunGame(TourScript(tour, language, "texts"), options);
+            ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+            shown[language] = ShownTexts(run);
+            std::error_code ec;
+            std::filesystem::remove_all(run.dir, ec);
+        }
+        ASSERT_FALSE(shown[0].empty());
+        for (const auto& [t, russian] : shown[0])
+            for (const auto& [label, text] : russian) {
+                if (text.empty()) continue;
+                SCOPED_TRACE("at t = " + std::to_string(t) + ", " + label + " (Russian \"" + text + "\")");
+                auto seen = shown[7][t].find(label);
+                ASSERT_NE(seen, shown[7][t].end()) << "not shown";
+                const std::string& unknown = seen->second;
+                EXPECT_FALSE(unknown.empty());
+                EXPECT_TRUE(HasCyrillic(unknown) || unknown == text) << unknown;
+                if (shown[1][t][label] != text) {
+                    EXPECT_NE(unknown, shown[1][t][label]) << "English";
+                }
+            }
+    }
+}
+
+// The advert stand-in's screens speak the player's language, the one they switched to a moment
+// before included: its title, its kind, the countdown before it can be closed and how to close it.
+TEST(ReadableScreens, TheAdvertSpeaksThePlayersLanguage) {
+    struct Case {
+        int scene, language;
+        bool switchToEnglish; // the player presses English in the menu just before
+        const char *title, *kind, *countdown, *close;
+    };
+    const Case cases[] = {
+        {0, 0, false, "РЕКЛАМА", "Видео с наградой", "Закрыть можно через 3 с", "Нажмите ×, чтобы закрыть"},
+        {0, 1, false, "AD", "Rewarded video", "You can close it in 3 s", "Tap × to close"},
+        {0, 0, true, "AD", "Rewarded video", "You can close it in 3 s", "Tap × to close"},
+        {0, 7, false, "РЕКЛАМА", "Видео с наградой", "Закрыть можно через 3 с", "Нажмите ×, чтобы закрыть"},
+        {1, 0, false, "РЕКЛАМА", "Рекламная пауза", "Закрыть можно через 3 с", "Нажмите ×, чтобы закрыть"},
+        {1, 1, false, "AD", "Advert break", "You can close it in 3 s", "Tap × to close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scene " + std::to_string(c.scene) + ", language " + std::to_string(c.language) +
+                     (c.switchToEnglish ? ", switched to English" : ""));
+        std::vector<json> script = {{{"t", 0}, {"pref", "Language"}, {"int", c.language}},
+                                    {{"t", 0}, {"pref", "Mode"}, {"int", 1}},
+                                    {{"t", 1.5}, {"layout", true}},
+                                    {{"t", 6}, {"layout", true}},
+                                    {{"t", 6.1}, {"quit", true}}};
+        if (c.switchToEnglish)
+            script.push_back(
+                {{"t", 0.5}, {"press", {{"op", "Change"}, {"arg", 1}, {"component", "MenuLanguage"}}}});
+        if (c.scene == 0)
+            script.push_back({{"t", 1}, {"press", {{"op", "ShowRewarded"}, {"component", "AdsManager"}}}});
+        else // the match is won at once, and the interstitial shows over the victory
+            script.push_back({{"t", 0.5},
+                              {"set", "#MainCamera"},
+                              {"component", "GameModesContoller"},
+                              {"field", "Timer"},
+                              {"value", 1}});
+        test::GameOptions options;
+        options.scene = c.scene;
+        test::GameRun run = test::RunGame(script, options);
+        ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+        std::map<std::string, std::string> counting, closable;
+        for (auto [t, into] : {std::pair{1.5, &counting}, std::pair{6.0, &closable}}) {
+            const json* line = run.At(t, "layout");
+            ASSERT_TRUE(line);
+            for (const json& w : (*line)["layout"]["widgets"])
+                if (w.contains("text") && w["object"].get<std::string>().rfind("advert.", 0) == 0)
+                    (*into)[w["object"]] = w["text"];
+        }
+        EXPECT_EQ(counting["advert.title"], c.title);
+        EXPECT_EQ(counting["advert.kind"], c.kind);
+        EXPECT_EQ(counting["advert.hint"], c.countdown);
+        EXPECT_EQ(counting["advert.close.count"], "3");
+        EXPECT_EQ(closable["advert.kind"], c.kind);
+        EXPECT_EQ(closable["advert.hint"], c.close);
+        EXPECT_EQ(closable["advert.close.cross"], "×");
+        std::error_code ec;
+        std::filesystem::remove_all(run.dir, ec);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FourByThreeToTwentyOneByNine, ReadableScreens,

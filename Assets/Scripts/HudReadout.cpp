@@ -17,6 +17,8 @@ void HudReadout::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("ClockLabel", ClockLabel);
     f.Optional("HpLabel", HpLabel);
     f.Optional("AmmoLabel", AmmoLabel);
+    f.Optional("Clock", Clock);
+    f.Optional("ModeLines", ModeLines);
     f("Goals", Goals);
     f("TimeLeft", TimeLeft);
     f("Zones", Zones);
@@ -38,8 +40,7 @@ std::string HudReadout::Fill(std::string pattern, const std::string& name, const
 }
 
 const std::string* HudReadout::Pick(const std::vector<std::string>& texts, int row, int language) const {
-    if (language != 0 && language != 1) return nullptr;
-    const size_t at = static_cast<size_t>(row) * 2 + static_cast<size_t>(language);
+    const size_t at = static_cast<size_t>(row) * 2 + (language == 1 ? 1 : 0);
     return at < texts.size() ? &texts[at] : nullptr;
 }
 
@@ -64,11 +65,19 @@ std::string HudReadout::ProgressText(int mode, int language) const {
     return line;
 }
 
+bool HudReadout::MatchOver() const {
+    return (SM && SM->Die) || (GM->WinPanel && GM->WinPanel->GetBool("Active"));
+}
+
 void HudReadout::Update() {
     if (!GM) return;
     const int language = Prefs().GetInt("Language");
     const int mode = GM->ChoosedMode;
-    if (language != 0 && language != 1) return;
+    if (MatchOver()) {
+        // A clock or a "time left" frozen over the result panel reads as a match still running.
+        for (eng::GameObject* part : {Clock.get(), ModeLines.get()})
+            if (part && part->ActiveSelf()) part->SetActive(false);
+    }
     if (GoalLabel)
         if (const std::string* goal = Pick(Goals, mode, language)) GoalLabel->SetText(*goal);
     if (ProgressLabel) ProgressLabel->SetText(ProgressText(mode, language));

@@ -11,12 +11,15 @@ class StatisticManager;
 // Puts numbers on the match HUD so a player sees at a glance what the mode asks and how far along
 // they are: the goal of the mode, the time left on the clock bar, health and ammunition on their
 // bars, and in the race and capture modes a progress line where the waves mode shows its wave.
-// Every text comes from scene data, two per line (Russian, English); "{name}" marks a number.
+// Every text comes from scene data, two per line (Russian, English); "{name}" marks a number. A
+// language we have no texts for (a damaged profile) reads the Russian ones, as the scene's own
+// labels do. Once the match is lost or won, the clock and the mode's lines under it go.
 class HudReadout : public eng::Behaviour<HudReadout> {
   public:
     eng::Ref<GameModesContoller> GM;
     eng::Ref<StatisticManager> SM;
     eng::Ref<eng::Text> GoalLabel, ProgressLabel, ClockLabel, HpLabel, AmmoLabel;
+    eng::Ref<eng::GameObject> Clock, ModeLines;
     // By mode (waves, race, capture), then language.
     std::vector<std::string> Goals;
     std::vector<std::string> TimeLeft;  // {time}
@@ -32,7 +35,9 @@ class HudReadout : public eng::Behaviour<HudReadout> {
     static std::string Fill(std::string pattern, const std::string& name, const std::string& value);
 
   private:
-    // The language's column of a two-language list, or null when the list or the language has none.
+    bool MatchOver() const;
+    // The language's column of a two-language list (Russian for a language we have no texts for),
+    // or null when the list has none.
     const std::string* Pick(const std::vector<std::string>& texts, int row, int language) const;
     std::string ProgressText(int mode, int language) const;
 };
