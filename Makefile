@@ -8,6 +8,7 @@
 #   make bench      every benchmark, pinned to one core
 #   make soak       100 autoplay matches over every mode and map, then an hour-long capture match
 #                   (SOAK_MATCHES=N and SOAK_CAPTURE_SECONDS=S make it shorter)
+#   make soak-window  20 of those matches in a 1920x1080 window with software OpenGL (SOAK_WINDOW_MATCHES=N)
 #   make test-trace the determinism test alone, plain and sanitised (the sanitised one replays on the plain build)
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
@@ -35,7 +36,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench soak test-trace install uninstall screenshots clean web web-serve test-web bench-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench soak soak-window test-trace install uninstall screenshots clean web web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -115,6 +116,16 @@ soak: build
 	cmake --build --preset release --target zs_soak
 	SOAK_MATCHES=$(SOAK_MATCHES) SOAK_CAPTURE_SECONDS=$(SOAK_CAPTURE_SECONDS) \
 	  taskset -c $(BENCH_CORE) ./build/release/tests/zs_soak 2> build/release/soak.log
+
+# The same matches in a 1920x1080 window on a virtual display, drawn by Mesa's
+# software OpenGL: the memory must stay flat from the first match on. Not
+# pinned: the software rasteriser draws on every core.
+SOAK_WINDOW_MATCHES ?= 20
+soak-window: build
+	cmake --build --preset release --target zs_soak
+	SOAK_WINDOW=1 SOAK_MATCHES=$(SOAK_WINDOW_MATCHES) SOAK_CAPTURE_SECONDS=0 LIBGL_ALWAYS_SOFTWARE=1 \
+	  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
+	  ./build/release/tests/zs_soak 2> build/release/soak-window.log
 
 test-trace: build
 	cmake --preset asan >/dev/null

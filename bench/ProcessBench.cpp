@@ -270,7 +270,8 @@ BENCHMARK(BM_WindowedSwitchToMatchFrame)->UseManualTime()->Iterations(5)->Unit(b
 
 // Menu, match and back, over and over in that window: the resident memory
 // at the menu after the first match and after the last. The figure is the
-// growth between the two; the time is the whole run's.
+// growth between the two; the time is the whole run's. The run stays under
+// a minute: an untouched menu hands the game to the autoplay demo then.
 void BM_WindowedMemoryOverMatches(benchmark::State& state) {
     const int matches = static_cast<int>(state.range(0));
     const double lap = 6;
@@ -308,7 +309,7 @@ void BM_WindowedMemoryOverMatches(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowedMemoryOverMatches)
     ->ArgName("matches")
-    ->Arg(12)
+    ->Arg(9)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -313,7 +313,9 @@ bool AppLoop::AddScript(const std::string& text, std::string& error) {
 bool AppLoop::Step() {
     Services& rt = services_;
     frameStart_ = platform_->NowSeconds();
-    float dt = options_.headless ? fixedDt_ : static_cast<float>(std::min(0.1, frameStart_ - lastFrame_));
+    float dt = options_.headless || fixedFrameTime_
+                   ? fixedDt_
+                   : static_cast<float>(std::min(0.1, frameStart_ - lastFrame_));
     lastFrame_ = frameStart_;
 
     int pauseChange = 0;

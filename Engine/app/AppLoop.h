@@ -33,6 +33,9 @@ class AppLoop {
     // The application went to the background (true) or came back.
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
+    // Every frame lasts 1 / --fps in a window too, as headless: a soak draws
+    // every frame of many matches without waiting for real time to pass.
+    void UseFixedFrameTime() { fixedFrameTime_ = true; }
     // More script lines, their times counted from now.
     bool AddScript(const std::string& text, std::string& error);
     // The run's services (the profile, the scene index), for whoever drives the loop.
@@ -49,7 +52,7 @@ class AppLoop {
     std::unique_ptr<Autopilot> pilot_; // the game's autoplay player, when it plays
     std::unique_ptr<PilotControls> hands_;
     std::unique_ptr<StateTrace> trace_; // --trace
-    bool scripted_ = false, paused_ = false;
+    bool scripted_ = false, paused_ = false, fixedFrameTime_ = false;
     double endAt_ = 0; // headless: the game time at which the run ends (0: when the script does)
     float fixedDt_ = 1.0f / 120;
     double clock_ = 0; // simulated seconds since start, across scene loads

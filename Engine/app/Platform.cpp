@@ -21,6 +21,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace eng {
 
@@ -40,6 +43,14 @@ bool HasDisplay() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return true;
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// A scene switch frees the last scene's pages, texts and objects; the C
+// library keeps such memory for itself unless asked to give it back.
+void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 std::vector<std::string> FontFolders(const std::string& dataDir) {
@@ -74,6 +85,7 @@ class SdlPlatform final : public Platform {
     void SceneLoaded(Scene& scene) override {
         scene_ = &scene;
         audio_.SceneLoaded();
+        GiveBackFreedMemory();
     }
     void SceneUnloading(Scene&) override {
         ui_.SceneUnloading();

@@ -15,8 +15,15 @@
 // a second, and a frame that loads a scene within the scene-switch budget.
 // Any crash ends the run with the signal's status.
 //
+// With SOAK_WINDOW=1 part 1 runs in a 1920x1080 window instead (make
+// soak-window, on a virtual display), every frame drawn and presented, at
+// 30 frames of game time a second without waiting for the clock: there the
+// memory must stay flat from the first match on, and the frame times, which
+// are those of the software rasteriser, are only reported.
+//
 //   SOAK_MATCHES (default 100)            matches of part 1
 //   SOAK_CAPTURE_SECONDS (default 3600)   game seconds of part 2 (0: no part 2)
+//   SOAK_WINDOW (default 0)               part 1 in a window
 #include "AppLoop.h"
 #include "AutoPlayer.h"
 #include "GameBindings.h"
@@ -153,11 +160,20 @@ void Fail(const std::string& what) {
     ++failures;
 }
 
-void Matches(int matches) {
+void Matches(int matches, bool window) {
     const std::string profile = TempPath("matches-profile.txt");
-    Loop loop({"zs_soak", "--headless", "--bot", "--seed", "17", "--scene", "0", "--seconds", "10000000",
-               "--profile", profile, "--data", ZS_DATA_DIR});
+    std::vector<std::string> args = {"zs_soak",   "--bot",    "--seed",    "17",    "--scene", "0",
+                                     "--seconds", "10000000", "--profile", profile, "--data",  ZS_DATA_DIR};
+    if (window) {
+        for (const char* a : {"--window", "1920x1080", "--fps", "30"}) args.push_back(a);
+    } else {
+        args.push_back("--headless");
+    }
+    Loop loop(args);
     if (!loop.Start()) return Fail("the game did not start");
+    if (window) loop->UseFixedFrameTime();
+    // The match after which the memory must stay where it is.
+    const int settled = window ? 1 : 5;
     int scene = 0, done = 0;
     double memoryAtFifth = 0, worstGrowth = 0, worstSwitch = 0;
     Frames match, all;
@@ -173,12 +189,12 @@ void Matches(int matches) {
             continue;
         }
         worstSwitch = std::max(worstSwitch, ms);
-        if (ms > kSwitchBudgetMs)
+        if (ms > kSwitchBudgetMs && !window)
             Fail("switching to scene " + std::to_string(now) + " took " + std::to_string(ms) + " ms");
         const std::string stretch = scene == kMatchScene
                                         ? "match " + std::to_string(done + 1)
                                         : "the menu before match " + std::to_string(done + 1);
-        if (size_t over = match.Over(kFrameBudgetMs))
+        if (size_t over = match.Over(kFrameBudgetMs); over && !window)
             Fail(stretch + ": " + std::to_string(over) + " frames over " + std::to_string(kFrameBudgetMs) +
                  " ms, the slowest " + std::to_string(match.Max()) + " ms");
         if (now == kMatchScene) {
@@ -188,16 +204,17 @@ void Matches(int matches) {
         } else if (scene == kMatchScene) {
             ++done;
             const double mb = ResidentMb();
-            if (done == 5) memoryAtFifth = mb;
-            if (done > 5) worstGrowth = std::max(worstGrowth, mb - memoryAtFifth);
+            if (done == settled) memoryAtFifth = mb;
+            if (done > settled) worstGrowth = std::max(worstGrowth, mb - memoryAtFifth);
             std::printf("match %3d (%s): %6zu frames, mean %.3f ms, p99 %.3f ms, max %.3f ms; %.1f MB, heap "
                         "%.2f MB\n",
                         done, kind.c_str(), match.Count(), match.Mean(), match.Quantile(0.99), match.Max(),
                         mb, HeapInUseMb());
             std::fflush(stdout);
-            if (done > 5 && mb - memoryAtFifth > kMemorySlackMb)
+            if (done > settled && mb - memoryAtFifth > kMemorySlackMb)
                 Fail("match " + std::to_string(done) + ": resident memory " + std::to_string(mb) +
-                     " MB, after match 5 it was " + std::to_string(memoryAtFifth) + " MB");
+                     " MB, after match " + std::to_string(settled) + " it was " +
+                     std::to_string(memoryAtFifth) + " MB");
         }
         match.Clear();
         scene = now;
@@ -206,8 +223,8 @@ void Matches(int matches) {
     std::remove(profile.c_str());
     std::printf(
         "matches: %d, %zu frames, mean %.3f ms, p99.9 %.3f ms, max %.3f ms, slowest scene switch %.1f ms, "
-        "memory after match 5 %.1f MB, most above it later %.1f MB\n",
-        done, all.Count(), all.Mean(), all.Quantile(0.999), all.Max(), worstSwitch, memoryAtFifth,
+        "memory after match %d %.1f MB, most above it later %.1f MB\n",
+        done, all.Count(), all.Mean(), all.Quantile(0.999), all.Max(), worstSwitch, settled, memoryAtFifth,
         worstGrowth);
 }
 
@@ -267,7 +284,7 @@ void Capture(int seconds) {
 int main() {
     const int matches = EnvInt("SOAK_MATCHES", 100);
     const int captureSeconds = EnvInt("SOAK_CAPTURE_SECONDS", 3600);
-    if (matches > 0) Matches(matches);
+    if (matches > 0) Matches(matches, EnvInt("SOAK_WINDOW", 0) == 1);
     if (captureSeconds > 0) Capture(captureSeconds);
     std::printf("soak: %d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
     if (failures) std::printf("(%d checks failed)\n", failures);
