@@ -1,10 +1,10 @@
 #include "AdService.h"
 
+#include "DataFile.h"
 #include "Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -190,15 +190,17 @@ bool AdService::ParseConfig(const std::string& text, AdConfig& out, std::string&
 
 void AdService::LoadConfig(const std::string& dataDir) {
     const std::string path = dataDir + "/Config/ads.json";
-    std::ifstream in(path, std::ios::binary);
+    // A few hundred bytes in the game; the limit only keeps a device or a huge file out.
+    constexpr size_t kMaxConfigBytes = 1u << 20;
+    const DataFileRead read = ReadDataFile(path, kMaxConfigBytes, dataDir);
     AdConfig config;
-    if (!in) {
+    if (read.missing) {
         LogInfo("ads: no Config/ads.json in the data folder, using the defaults (no ad identifiers)");
+    } else if (!read.ok) {
+        LogWarning("ads: Config/ads.json " + read.why + ", using the defaults (no ad identifiers)");
     } else {
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (ParseConfig(text.str(), config, error)) {
+        if (ParseConfig(read.text, config, error)) {
             LogInfo(std::string("ads: configuration read (appKey: ") + SetOrMissing(config.appKey) +
                     ", banner unit: " + SetOrMissing(config.bannerAdUnitId) +
                     ", interstitial unit: " + SetOrMissing(config.interstitialAdUnitId) +

@@ -1,5 +1,6 @@
 #include "Automation.h"
 
+#include "DataFile.h"
 #include "FieldJson.h"
 #include "Platform.h"
 #include "Registry.h"
@@ -120,14 +121,14 @@ bool Automation::LoadFile(const std::string& path, std::string& error) {
         error = "script " + path + " is a folder, not a file of commands";
         return false;
     }
-    std::ifstream in(path);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-        error = "cannot read script " + path;
+    // Long soak scripts run to a few hundred kilobytes.
+    constexpr size_t kMaxScriptBytes = 16u << 20;
+    DataFileRead read = ReadDataFile(path, kMaxScriptBytes);
+    if (!read.ok) {
+        error = "cannot read script " + path + " (it " + (read.missing ? "does not exist" : read.why) + ")";
         return false;
     }
-    return LoadText(ss.str(), error);
+    return LoadText(read.text, error);
 }
 
 bool Automation::LoadText(const std::string& text, std::string& error, double start) {

@@ -228,7 +228,7 @@ bool SdlPlatform::Start(std::string& error) {
     }
 
     const std::string& dataDir = services_.DataDir();
-    if (!atlas_.Load(dataDir + "/Atlases", error)) return false;
+    if (!atlas_.Load(dataDir + "/Atlases", error, dataDir)) return false;
     if (!atlas_.Present()) LogInfo("no atlas in " + dataDir + "/Atlases: sprites are drawn as white squares");
     resolver_ = std::make_unique<PlatformAssetResolver>(
         atlas_, [this](const std::string& name) { return audio_.ResolveClip(name); });

@@ -47,9 +47,49 @@ static bool Numbers(const json& j, size_t lo, size_t hi) {
 
 // A value as an error line can show it: nested lists and objects are named, not printed.
 static std::string Shown(const json& value) {
-    if (value.is_array()) return "a list";
+    if (value.is_array()) {
+        bool flat = value.size() <= 4;
+        for (const json& e : value) flat = flat && e.is_primitive();
+        return flat ? value.dump(-1, ' ', false, json::error_handler_t::replace) : "a list";
+    }
     if (value.is_object()) return "an object";
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+static std::string Outside(Range range) {
+    return "outside " + FloatJson(range.lo).dump() + " to " + FloatJson(range.hi).dump();
+}
+
+static bool IsWhole(const json& j) {
+    return j.is_number_integer() || (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>());
+}
+
+bool JsonToInt(const json& j, int& out) {
+    // Unsigned first: 18446744073709551615 read as a signed number is -1.
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) return false;
+        out = static_cast<int>(j.get<uint64_t>());
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const int64_t v = j.get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (std::floor(v) != v || v < INT32_MIN || v > INT32_MAX) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    return false;
+}
+
+// Why a value is not an int: "holds 4294967297, which is outside ..." or "expects an integer".
+static std::string IntProblem(const json& j) {
+    if (IsWhole(j)) return "holds " + j.dump() + ", which is outside -2147483648 to 2147483647";
+    return "expects an integer";
 }
 
 static bool ParseHex(const std::string& s, Color& c) {
@@ -111,13 +151,7 @@ class ApplyVisitor final : public FieldVisitor {
 
     void Field(const char* n, int& v) override {
         if (auto* j = Get(n)) {
-            if (j->is_number_integer() && j->get<int64_t>() >= INT32_MIN && j->get<int64_t>() <= INT32_MAX)
-                v = j->get<int>();
-            else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>() &&
-                     std::abs(j->get<double>()) < 2147483647.0)
-                v = static_cast<int>(j->get<double>());
-            else
-                Fail(n, "expects an integer");
+            if (!JsonToInt(*j, v)) Fail(n, IntProblem(*j));
         }
     }
     void Field(const char* n, float& v) override {
@@ -173,12 +207,33 @@ class ApplyVisitor final : public FieldVisitor {
     void Field(const char* n, std::vector<int>& v) override {
         if (auto* j = Get(n)) {
             if (!j->is_array()) return Fail(n, "expects a list of integers");
-            v.clear();
-            for (auto& e : *j) {
-                if (!e.is_number_integer()) return Fail(n, "expects a list of integers");
-                v.push_back(e.get<int>());
+            std::vector<int> read;
+            read.reserve(j->size());
+            for (size_t i = 0; i < j->size(); ++i) {
+                int e = 0;
+                if (!IsWhole((*j)[i])) return Fail(n, "expects a list of integers");
+                if (!JsonToInt((*j)[i], e))
+                    return Fail(n, "item " + std::to_string(i) + " " + IntProblem((*j)[i]));
+                read.push_back(e);
             }
+            v = std::move(read);
         }
+    }
+    void Field(const char* n, float& v, Range range) override {
+        float read = v;
+        Field(n, read);
+        if (!error.empty() || !Get(n, false)) return;
+        if (!range.Holds(read))
+            return Fail(n, "holds " + Get(n, false)->dump() + ", which is " + Outside(range));
+        v = read;
+    }
+    void Field(const char* n, Vec2& v, Range range) override {
+        Vec2 read = v;
+        Field(n, read);
+        if (!error.empty() || !Get(n, false)) return;
+        if (!range.Holds(read.x) || !range.Holds(read.y))
+            return Fail(n, "holds " + Shown(*Get(n, false)) + ", with a coordinate " + Outside(range));
+        v = read;
     }
     void Field(const char* n, std::vector<float>& v) override {
         if (auto* j = Get(n)) {
@@ -243,8 +298,9 @@ class ApplyVisitor final : public FieldVisitor {
     }
 
   private:
-    const json* Get(const char* n) {
-        seen.emplace_back(n);
+    // `visit`: the field is being visited (not only looked at again).
+    const json* Get(const char* n, bool visit = true) {
+        if (visit) seen.emplace_back(n);
         if (!error.empty()) return nullptr;
         auto it = data_.find(n);
         return it == data_.end() ? nullptr : &*it;
@@ -421,8 +477,18 @@ bool ReadObjectField(const GameObject& o, const std::string& name, json& out) {
     return true;
 }
 
+static bool WithinReach(Vec3 p) {
+    const Range reach{-kMaxCoordinate, kMaxCoordinate};
+    return reach.Holds(p.x) && reach.Holds(p.y) && reach.Holds(p.z);
+}
+
 bool WriteObjectField(GameObject& o, const std::string& name, const json& value, std::string& error) {
     Vec3 p;
+    if ((name == "position" || name == "localPosition") && JsonToVec3(value, p) && !WithinReach(p)) {
+        error = "field '" + name + "' of GameObject holds " + Shown(value) + ", with a coordinate " +
+                Outside({-kMaxCoordinate, kMaxCoordinate});
+        return false;
+    }
     if (name == "active" && value.is_boolean())
         o.SetActive(value.get<bool>());
     else if (name == "tag" && value.is_string())

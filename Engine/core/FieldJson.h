@@ -40,6 +40,8 @@ std::vector<std::string> FieldNames(Component& component);
 
 // A JSON number that a float holds as a finite value (1e308 would become infinity).
 bool IsFiniteFloat(const nlohmann::json& j);
+// A whole JSON number that an int holds (3.0 counts, 18446744073709551615 does not).
+bool JsonToInt(const nlohmann::json& j, int& out);
 
 // Scene-data forms of vectors and colours: [x, y]; [x, y] or [x, y, z];
 // [r, g, b], [r, g, b, a] or "#rrggbb(aa)", of finite numbers. False when the value has another form.
@@ -51,6 +53,10 @@ bool ResolveAsset(AssetResolver* resolver, AssetKind kind, const std::string& na
 
 // A float as the shortest decimal that reads back as the same float (0.04, not 0.0399999991).
 nlohmann::json FloatJson(float v);
+
+// The farthest from the origin along each axis that scene data and `set` may place an object:
+// far beyond any map, and near enough that the physics keeps its precision.
+inline constexpr float kMaxCoordinate = 100000;
 
 // The pseudo-component `GameObject` that every object has in probes.
 bool ReadObjectField(const GameObject& object, const std::string& name, nlohmann::json& out);

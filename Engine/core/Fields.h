@@ -175,6 +175,12 @@ struct ChoiceNames {
     std::string List() const;
 };
 
+// The values a number may take, both ends included. Scene data and `set` outside it are refused.
+struct Range {
+    float lo, hi;
+    bool Holds(float v) const { return v >= lo && v <= hi; }
+};
+
 // Visits each declared field by name. Scene loading, cloning and probes are
 // all visitors; a visitor overrides the kinds of field it has business with.
 class FieldVisitor {
@@ -197,6 +203,9 @@ class FieldVisitor {
     virtual void Field(const char* /*name*/, RefListBase& /*v*/) {}
     virtual void Field(const char* /*name*/, AssetKind /*kind*/, AssetRef& /*v*/) {}
     virtual void Field(const char* /*name*/, AssetListBase& /*v*/) {}
+    // A number, or each coordinate of a vector, limited to `range`; visitors that only read see plain fields.
+    virtual void Field(const char* name, float& v, Range /*range*/) { Field(name, v); }
+    virtual void Field(const char* name, Vec2& v, Range /*range*/) { Field(name, v); }
 
     // An enum named in data by words: `f.Choice("bodyType", bodyType, kBodyTypeNames)`,
     // the words in the order of the enum's values.
@@ -219,6 +228,7 @@ class FieldVisitor {
         else
             Field(name, v);
     }
+    template <class T> void operator()(const char* name, T& v, Range range) { Field(name, v, range); }
     template <class T> void Optional(const char* name, T& v) { Field(name, static_cast<RefBase&>(v), true); }
 };
 

@@ -1,12 +1,12 @@
 #include "SceneLoader.h"
 
+#include "DataFile.h"
 #include "FieldJson.h"
 #include "Registry.h"
 #include "Scene.h"
+#include "Services.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 namespace eng {
@@ -18,20 +18,16 @@ namespace {
 constexpr int kMaxIncludeDepth = 8;
 // Includes may repeat a file; this bounds how far a few small files can multiply.
 constexpr size_t kMaxIncludes = 1000;
-constexpr size_t kMaxObjects = 200000;
+// The game's scenes hold about a thousand objects and components each: these leave
+// room for far bigger ones, and stop a few included files from multiplying into gigabytes.
+constexpr size_t kMaxObjects = 50000;
+constexpr size_t kMaxComponents = 100000;
 // Children below children; the loader and every tree walk recurse once per level.
 constexpr int kMaxNesting = 64;
-constexpr size_t kMaxFileBytes = 64u << 20;
+// The largest scene file is about 40 KB; parsed, JSON takes ten to twenty times its size.
+constexpr size_t kMaxFileBytes = 4u << 20;
+constexpr size_t kMaxSceneBytes = 16u << 20; // all the files of one scene together
 constexpr float kMinPhysicsStep = 0.0001f;
-
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return out.size() <= kMaxFileBytes;
-}
 
 // Parses scene data (comments allowed). On a syntax error `why` says where:
 // "line 3, column 14: is not valid JSON (syntax error while parsing ...)".
@@ -74,7 +70,9 @@ struct PendingComponent {
 
 class Loader {
   public:
-    Loader(Scene& scene, std::string& error) : scene_(scene), error_(error) {}
+    // Included files must lie inside `root`, links followed.
+    Loader(Scene& scene, std::string& error, std::string root, size_t bytesRead)
+        : scene_(scene), error_(error), root_(std::move(root)), bytesRead_(bytesRead) {}
 
     bool LoadRoot(const json& root, const std::string& file, const std::string& baseDir) {
         if (!root.is_object()) return Fail(file, "the scene must be a JSON object");
@@ -131,14 +129,20 @@ class Loader {
     // Each file is read and parsed once, however often it is included.
     const json* Included(const std::string& path, const std::string& file, const std::string& rel) {
         if (auto it = included_.find(path); it != included_.end()) return it->second.get();
-        std::string text;
-        if (!ReadFile(path, text)) {
-            Fail(file, "cannot read included file '" + rel + "'");
+        DataFileRead read = ReadDataFile(path, kMaxFileBytes, root_);
+        if (!read.ok) {
+            Fail(file, "included file '" + rel + "' " + read.why);
+            return nullptr;
+        }
+        bytesRead_ += read.text.size();
+        if (bytesRead_ > kMaxSceneBytes) {
+            Fail(file,
+                 "included file '" + rel + "' takes the scene's files over " + ByteSize(kMaxSceneBytes));
             return nullptr;
         }
         json doc;
         std::string why;
-        if (!ParseJson(text, doc, why)) {
+        if (!ParseJson(read.text, doc, why)) {
             Fail(path, why);
             return nullptr;
         }
@@ -180,7 +184,9 @@ class Loader {
         if (auto it = data.find("position"); it != data.end()) {
             std::string why;
             if (!WriteObjectField(*o, "localPosition", *it, why))
-                return Fail(where, "'position' must be [x, y] or [x, y, z] of finite numbers");
+                return Fail(where, "'position' must be [x, y] or [x, y, z] of finite numbers from " +
+                                       FloatJson(-kMaxCoordinate).dump() + " to " +
+                                       FloatJson(kMaxCoordinate).dump());
         }
         if (auto it = data.find("rotation"); it != data.end()) {
             if (!IsFiniteFloat(*it)) return Fail(where, "'rotation' must be a finite number of degrees");
@@ -194,6 +200,9 @@ class Loader {
                 std::string type = c["type"].get<std::string>();
                 const ComponentClass* info = Registry::Get().Find(type);
                 if (!info) return Fail(where, "unknown component '" + type + "'");
+                if (++componentCount_ > kMaxComponents)
+                    return Fail(where,
+                                "more than " + std::to_string(kMaxComponents) + " components in one scene");
                 auto comp = info->make();
                 Component* raw = comp.get();
                 scene_.AddComponent(o, std::move(comp));
@@ -269,8 +278,11 @@ class Loader {
     std::string& error_;
     std::vector<PendingComponent> pending_;
     std::unordered_map<std::string, std::unique_ptr<json>> included_;
+    std::string root_;
+    size_t bytesRead_;
     size_t includeCount_ = 0;
     size_t objectCount_ = 0;
+    size_t componentCount_ = 0;
 };
 
 } // namespace
@@ -278,6 +290,10 @@ class Loader {
 std::unique_ptr<Scene> LoadSceneText(const std::string& text, const std::string& fileLabel,
                                      const std::string& baseDir, Services& services, std::string& error) {
     error.clear();
+    if (text.size() > kMaxFileBytes) {
+        error = fileLabel + ": is larger than " + ByteSize(kMaxFileBytes);
+        return nullptr;
+    }
     json doc;
     std::string why;
     if (!ParseJson(text, doc, why)) {
@@ -285,7 +301,8 @@ std::unique_ptr<Scene> LoadSceneText(const std::string& text, const std::string&
         return nullptr;
     }
     auto scene = std::make_unique<Scene>(services);
-    Loader loader(*scene, error);
+    // Included files lie in the data folder; without one (a test's scene), beside the scene.
+    Loader loader(*scene, error, services.DataDir().empty() ? baseDir : services.DataDir(), text.size());
     if (!loader.LoadRoot(doc, fileLabel, baseDir)) {
         if (error.empty()) error = fileLabel + ": could not be loaded";
         return nullptr;
@@ -294,12 +311,13 @@ std::unique_ptr<Scene> LoadSceneText(const std::string& text, const std::string&
 }
 
 std::unique_ptr<Scene> LoadSceneFile(const std::string& path, Services& services, std::string& error) {
-    std::string text;
-    if (!ReadFile(path, text)) {
-        error = path + ": cannot be read";
+    // The scene files themselves lie in the data folder too, whatever links it holds.
+    DataFileRead read = ReadDataFile(path, kMaxFileBytes, services.DataDir());
+    if (!read.ok) {
+        error = path + ": " + (read.missing ? "cannot be read (no such file)" : read.why);
         return nullptr;
     }
-    return LoadSceneText(text, path, DirOf(path), services, error);
+    return LoadSceneText(read.text, path, DirOf(path), services, error);
 }
 
 std::string ScenePath(const std::string& dataDir, int index) {

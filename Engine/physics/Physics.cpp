@@ -1,9 +1,13 @@
 #include "Physics.h"
 
+#include "FieldJson.h"
 #include "Log.h"
 #include "Scene.h"
 
 #include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -109,11 +113,21 @@ void PhysicsWorld::UntrackStatic(Collider* c) {
 
 // ---- Body ----
 
+// What Box2D is handed stays where it computes soundly: a negative damping trips
+// its assertion, and a shape or speed near the float limit turns masses and
+// positions into NaN. The ends lie far beyond anything the game places.
+static constexpr Range kPositionRange{-kMaxCoordinate, kMaxCoordinate};
+static constexpr Range kVelocityRange{-10000, 10000};
+static constexpr Range kDampingRange{0, 1000};
+static constexpr Range kOffsetRange{-1000, 1000};
+static constexpr Range kRadiusRange{0, 1000};
+static constexpr Range kSizeRange{0, 2000};
+
 void Body::DeclareFields(FieldVisitor& f) {
     f.Choice("bodyType", bodyType, kBodyTypeNames);
-    f("position", position);
-    f("velocity", velocity);
-    f("linearDamping", linearDamping);
+    f("position", position, kPositionRange);
+    f("velocity", velocity, kVelocityRange);
+    f("linearDamping", linearDamping, kDampingRange);
 }
 
 Body::~Body() = default;
@@ -169,6 +183,12 @@ void Body::AfterFieldWrite() {
 }
 
 void Body::SetVelocity(Vec2 v) {
+    // Game code makes velocities from tuning values that a script may have set to anything:
+    // too fast keeps its direction at the fastest Box2D is handed, NaN stands still.
+    if (!kVelocityRange.Holds(v.x) || !kVelocityRange.Holds(v.y)) {
+        const float longest = std::max(std::fabs(v.x), std::fabs(v.y));
+        v = std::isfinite(longest) ? v * (kVelocityRange.hi / longest) : Vec2{0, 0};
+    }
     velocity = v;
     if (body_) {
         body_->SetLinearVelocity(b2Vec2(v.x, v.y));
@@ -217,7 +237,7 @@ const std::string& Collider::Tag() const {
 }
 
 void Collider::DeclareCommon(FieldVisitor& f) {
-    f("offset", offset);
+    f("offset", offset, kOffsetRange);
     f("isTrigger", isTrigger);
 }
 
@@ -313,7 +333,7 @@ static b2FixtureDef FixtureDef(Collider* c, const b2Shape* shape) {
 
 void CircleCollider::DeclareFields(FieldVisitor& f) {
     DeclareCommon(f);
-    f("radius", radius);
+    f("radius", radius, kRadiusRange);
 }
 
 void CircleCollider::MakeFixture(b2Body* body, Vec2 bodyOffset) {
@@ -326,7 +346,7 @@ void CircleCollider::MakeFixture(b2Body* body, Vec2 bodyOffset) {
 
 void BoxCollider::DeclareFields(FieldVisitor& f) {
     DeclareCommon(f);
-    f("size", size);
+    f("size", size, kSizeRange);
 }
 
 void BoxCollider::MakeFixture(b2Body* body, Vec2 bodyOffset) {

@@ -152,14 +152,18 @@ SDL_Texture* Renderer::Texture(const SpriteFrame& frame) {
     SDL_Texture*& t = pages_[frame.page];
     if (!t && !pageFailed_[frame.page]) {
         // Pages load on first use: a headless run without screenshots never needs them.
-        SDL_Surface* s = IMG_Load(pages[frame.page].path.c_str());
-        if (s) {
-            t = SDL_CreateTextureFromSurface(renderer_, s);
-            SDL_FreeSurface(s);
+        std::string bytes, why;
+        if (atlas_.ReadPage(frame.page, bytes, why)) {
+            if (SDL_Surface* s =
+                    IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+                t = SDL_CreateTextureFromSurface(renderer_, s);
+                SDL_FreeSurface(s);
+            }
+            if (!t) why = SDL_GetError();
         }
         if (!t) {
             pageFailed_[frame.page] = true;
-            LogError("cannot load atlas page " + pages[frame.page].path + ": " + SDL_GetError());
+            LogError("cannot load atlas page " + pages[frame.page].path + ": " + why);
             return nullptr;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

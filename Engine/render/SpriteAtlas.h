@@ -21,8 +21,10 @@ struct AtlasPage {
 class SpriteAtlas {
   public:
     // Reads `<atlasDir>/atlas.json`. A missing file is not an error: the atlas
-    // is then absent and every sprite name resolves to a white square.
-    bool Load(const std::string& atlasDir, std::string& error);
+    // is then absent and every sprite name resolves to a white square. The
+    // description and its pages must lie inside `dataDir` (default: the atlas
+    // folder itself) once links are followed.
+    bool Load(const std::string& atlasDir, std::string& error, const std::string& dataDir = "");
     bool Present() const { return present_; }
 
     // The frame of a sprite, or null when the atlas has no such sprite.
@@ -32,11 +34,15 @@ class SpriteAtlas {
     const SpriteFrame* White() const { return &white_; }
 
     const std::vector<AtlasPage>& Pages() const { return pages_; }
+    // The encoded picture of a page, once it is known to be a regular file of the atlas
+    // folder (links followed) whose header gives the page's size: false with `why` otherwise.
+    bool ReadPage(int index, std::string& bytes, std::string& why) const;
     // Frame names of a sequence ("weapons/icon_pistol" -> _0, _1, ...), or null.
     const std::vector<std::string>* Sequence(const std::string& base) const;
 
   private:
     bool present_ = false;
+    std::string root_; // the folder every file of the atlas must lie in
     std::vector<AtlasPage> pages_;
     std::unordered_map<std::string, std::unique_ptr<SpriteFrame>> frames_;
     std::unordered_map<std::string, std::vector<std::string>> sequences_;
