@@ -2,11 +2,13 @@
 // a link leading out of the data folder) is refused with a line that says what it is,
 // at once: nothing blocks, nothing is read without end, nothing outside is opened.
 #include "AdService.h"
+#include "AudioSystem.h"
 #include "Automation.h"
 #include "Scene.h"
 #include "SceneLoader.h"
 #include "Services.h"
 #include "SpriteAtlas.h"
+#include "TextCache.h"
 
 #include <gmock/gmock.h>
 
@@ -328,6 +330,34 @@ TEST(HostileAtlas, APageIsMeasuredByItsHeaderBeforeItIsDecoded) {
     EXPECT_FALSE(atlas.ReadPage(1, bytes, error));
     EXPECT_EQ(error, "is not a PNG picture");
     fs::remove_all(data);
+}
+
+TEST(HostileDataFile, SoundsAndFontsAreOnlyRegularFilesOfTheirFolders) {
+    const fs::path data = TempDir("zs-data"), outside = TempDir("zs-outside");
+    Write(data / "Audio/shot.wav", "RIFF");
+    Write(outside / "far.wav", "RIFF");
+    fs::create_symlink(outside / "far.wav", data / "Audio/far.wav");
+    fs::create_symlink("/dev/zero", data / "Audio/zero.wav");
+    ASSERT_EQ(mkfifo((data / "Audio/pipe.wav").c_str(), 0600), 0);
+    fs::create_directories(data / "Audio/folder.wav");
+    eng::AudioSystem audio;
+    audio.Start(true, data.string());
+    EXPECT_NE(audio.ResolveClip("shot"), nullptr);
+    testing::internal::CaptureStderr();
+    for (const char* name : {"far", "zero", "pipe", "folder"})
+        EXPECT_EQ(audio.ResolveClip(name), nullptr) << name;
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::HasSubstr("audio: Audio/far.wav leads outside the data folder"));
+    audio.Stop();
+
+    // A font that is a pipe would stall the first label: the next folder's font is taken instead.
+    fs::create_directories(data / "Fonts");
+    ASSERT_EQ(mkfifo((data / "Fonts/DejaVuSans.ttf").c_str(), 0600), 0);
+    Write(outside / "DejaVuSans.ttf", "font");
+    eng::FontLibrary fonts({(data / "Fonts").string(), outside.string()});
+    EXPECT_EQ(fonts.Path(false), (outside / "DejaVuSans.ttf").string());
+    fs::remove_all(data);
+    fs::remove_all(outside);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AudioSystem.h"
 
 #include "Audio.h"
+#include "DataFile.h"
 #include "Log.h"
 
 #include <SDL.h>
@@ -74,6 +75,11 @@ class MixerAudio final : public AudioBackend {
         if (!fs::is_directory(folder, ec)) return &anyName;
         const fs::path file = folder / (name + ".wav");
         if (!fs::is_regular_file(file, ec)) return nullptr;
+        std::string resolved, why;
+        if (!ResolveInside(DataDir(), file.string(), resolved, why)) {
+            LogWarning("audio: Audio/" + name + ".wav " + why);
+            return nullptr;
+        }
         auto entry = std::make_unique<ClipEntry>();
         entry->name = name;
         entry->path = file.string();

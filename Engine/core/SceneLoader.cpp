@@ -84,7 +84,7 @@ class Loader {
         if (auto it = root.find("physicsStep"); it != root.end()) {
             // Checked as stored: 1e-40 is above 0 as a double, but as a float it is 0 or a
             // denormal that the physics clock cannot advance by.
-            const float step = it->is_number() ? it->get<float>() : 0.0f;
+            const float step = IsFiniteFloat(*it) ? it->get<float>() : 0.0f;
             if (!(step >= kMinPhysicsStep) || step > 1.0f)
                 return Fail(file, "'physicsStep' must be a number of seconds from 0.0001 to 1");
             scene_.SetFixedDeltaTime(step);

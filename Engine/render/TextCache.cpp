@@ -21,7 +21,8 @@ std::string FindFont(const std::vector<std::string>& folders, const char* file) 
     for (const std::string& dir : folders) {
         if (dir.empty()) continue;
         auto path = std::filesystem::path(dir) / file;
-        if (std::filesystem::exists(path, ec)) return path.string();
+        // Only a regular file: a FIFO in its place would stall the first label.
+        if (std::filesystem::is_regular_file(path, ec)) return path.string();
     }
     return {};
 }
