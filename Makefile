@@ -24,7 +24,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-de
   libgles-dev xvfb
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20
-# Inputs up to 256 KiB reach deep nesting; an input that runs longer than this is a hang.
+# Inputs up to 256 KiB reach deep nesting and hold the game's largest scene (150 KB flattened);
+# without a ramp (-len_control=0) mutations grow to that size from the start, as the seeds are.
 FUZZ_MAX_LEN ?= 262144
 FUZZ_TIMEOUT ?= 5
 GAME_ARGS ?=
@@ -72,7 +73,7 @@ test-fuzz: setup
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p build/fuzz/corpus/$$name; \
 	  dict=; [ -f fuzz/$$name.dict ] && dict=-dict=fuzz/$$name.dict; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=$(FUZZ_TIMEOUT) $$dict \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -len_control=0 -timeout=$(FUZZ_TIMEOUT) $$dict \
 	    -artifact_prefix=build/fuzz/$$name- build/fuzz/corpus/$$name fuzz/seeds/$$name > build/fuzz/$$name.log 2>&1 \
 	    || { tail -40 build/fuzz/$$name.log; exit 1; }; \
 	  tail -1 build/fuzz/$$name.log; \
