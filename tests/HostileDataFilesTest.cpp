@@ -195,9 +195,9 @@ class HostileDataFile : public testing::TestWithParam<std::tuple<Kind, Thing>> {
 TEST_P(HostileDataFile, IsReadOnlyWhenARegularFileInsideTheDataFolder) {
     const auto [kind, thing] = GetParam();
     const KindInfo k = Info(kind);
-    const ThingInfo t = Info(thing);
-    // Scripts come from the command line, not from the data folder: any regular file will do.
-    if (kind == Kind::Script && thing == Thing::LinkOutside) GTEST_SKIP() << "scripts lie anywhere";
+    ThingInfo t = Info(thing);
+    // Scripts come from the command line, not from the data folder: a link to a file anywhere will do.
+    if (kind == Kind::Script && thing == Thing::LinkOutside) t.expected = "";
     const fs::path data = TempDir("zs-data"), outside = TempDir("zs-outside");
     Place(thing, k, data, outside);
     const std::string message = Read(kind, data);
