@@ -97,7 +97,10 @@ ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string&
                    Screen screen = Screen::Headless) {
     std::string profile = std::string(P_tmpdir) + "/zs_bench_" + std::to_string(getpid()) + "_profile.txt";
     std::remove(profile.c_str());
-    std::vector<std::string> args = {ZS_GAME_BINARY, "--seed", "7", "--profile", profile, "--script", script};
+    // ZS_BENCH_GAME runs another build of the game (to compare before and after a change).
+    const char* game = std::getenv("ZS_BENCH_GAME");
+    std::vector<std::string> args = {game && *game ? game : ZS_GAME_BINARY, "--seed", "7", "--profile", profile,
+                                     "--script", script};
     if (screen == Screen::Headless) args.insert(args.begin() + 1, "--headless");
     if (screen == Screen::SoftwareGlWindow) {
         args.push_back("--window");

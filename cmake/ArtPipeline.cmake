@@ -1,5 +1,6 @@
 # Art pipeline: every Assets/Art/**/*.svg is rasterised with rsvg-convert, then zs_atlas packs the
-# pictures into ${ZS_DATA_DIR}/Atlases/atlas_<n>.png and atlas.json. Included by Assets/CMakeLists.txt.
+# pictures into ${ZS_DATA_DIR}/Atlases/atlas_<n>.png (with an LZ4 copy, atlas_<n>.lz4, that the desktop
+# game reads faster) and atlas.json. Included by Assets/CMakeLists.txt.
 # Only changed SVGs are rasterised again; the packer runs whenever any picture, the sprite list or a scene
 # file changes.
 

@@ -39,6 +39,8 @@ target_link_options(zombie-shooter PRIVATE
   --shell-file ${ZS_WEB_SHELL}
   --pre-js ${ZS_WEB_PRE_JS}
   --preload-file ${ZS_WEB_DATA_DIR}@/data
+  # The browser reads the PNG pages; their LZ4 copies are for the desktop.
+  "--exclude-file=*.lz4"
   -lidbfs.js
   -sENVIRONMENT=web
   -sMINIFY_HTML=0 # the minifier is not packaged

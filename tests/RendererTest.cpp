@@ -1,6 +1,7 @@
 // Atlases, sprite names in scene data, and the world drawn by the software
 // renderer into a small surface (no window).
 #include "Renderer.h"
+#include "PagePixels.h"
 #include "SpriteAtlas.h"
 #include "TestWorld.h"
 #include "TextCache.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -697,3 +699,66 @@ TEST(TextCache, LabelsAreMadeAgainOnlyWhenWhatTheyShowChanges) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<Uint8> PixelsOf(SDL_Surface* s) {
+    std::vector<Uint8> out;
+    if (!s) return out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    for (int y = 0; y < rgba->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        out.insert(out.end(), row, row + rgba->w * 4);
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+} // namespace
+
+TEST(PagePixels, TheFastCopyHoldsThePngsPixelsAndADamagedOneIsRefused) {
+    // The game's own smallest page with a transparent pixel, and its copy.
+    eng::SpriteAtlas pages;
+    std::string error;
+    ASSERT_TRUE(pages.Load(std::string(ZS_DATA_DIR) + "/Atlases", error)) << error;
+    int index = -1;
+    for (int i = 0; i < int(pages.Pages().size()); ++i) {
+        const eng::AtlasPage& p = pages.Pages()[i];
+        if (!p.opaque && (index < 0 || p.w * p.h < pages.Pages()[index].w * pages.Pages()[index].h))
+            index = i;
+    }
+    ASSERT_GE(index, 0);
+    const eng::AtlasPage& page = pages.Pages()[index];
+    std::string png, intact;
+    ASSERT_TRUE(pages.ReadPage(index, png, error)) << error;
+    ASSERT_TRUE(pages.ReadFastPage(index, intact));
+    const std::vector<Uint8> expected =
+        PixelsOf(IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1));
+    ASSERT_EQ(expected.size(), size_t(page.w) * page.h * 4);
+    EXPECT_EQ(PixelsOf(eng::DecodeFastPage(intact, page.w, page.h)), expected);
+
+    auto with = [&intact](size_t at, char byte) {
+        std::string s = intact;
+        s[at] = byte;
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string copy;
+        int w, h;
+    } refused[] = {
+        {"truncated", intact.substr(0, intact.size() / 2), page.w, page.h},
+        {"longer than it says", intact + "x", page.w, page.h},
+        {"not ours", with(0, 'Q'), page.w, page.h},
+        {"another size than the atlas gives", intact, page.w + 1, page.h},
+        {"too wide for its bytes", with(7, char(0x7f)), page.w, page.h},
+        {"packed pixels damaged", with(intact.size() / 2, char(intact[intact.size() / 2] ^ 0x5a)), page.w,
+         page.h},
+        {"empty", "", page.w, page.h},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(eng::DecodeFastPage(c.copy, c.w, c.h), nullptr);
+    }
+}

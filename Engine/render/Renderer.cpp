@@ -2,6 +2,7 @@
 
 #include "GlSprites.h"
 #include "Log.h"
+#include "PagePixels.h"
 #include "Scene.h"
 #include "SpriteAtlas.h"
 
@@ -153,12 +154,18 @@ SDL_Texture* Renderer::Texture(const SpriteFrame& frame) {
     if (!t && !pageFailed_[frame.page]) {
         // Pages load on first use: a headless run without screenshots never needs them.
         std::string bytes, why;
-        if (atlas_.ReadPage(frame.page, bytes, why)) {
-            if (SDL_Surface* s =
-                    IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
-                t = SDL_CreateTextureFromSurface(renderer_, s);
-                SDL_FreeSurface(s);
-            }
+        // The LZ4 copy where there is a sound one, else the PNG.
+        SDL_Surface* s = atlas_.ReadFastPage(frame.page, bytes)
+                             ? DecodeFastPage(bytes, pages[frame.page].w, pages[frame.page].h)
+                             : nullptr;
+        if (!s && atlas_.ReadPage(frame.page, bytes, why)) {
+            s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+            if (!s) why = SDL_GetError();
+        }
+        if (s) {
+            // The decoded pixels go at once: the driver holds its own copy.
+            t = SDL_CreateTextureFromSurface(renderer_, s);
+            SDL_FreeSurface(s);
             if (!t) why = SDL_GetError();
         }
         if (!t) {

@@ -174,6 +174,16 @@ bool SpriteAtlas::Load(const std::string& atlasDir, std::string& error, const st
     return true;
 }
 
+bool SpriteAtlas::ReadFastPage(int index, std::string& bytes) const {
+    if (index < 0 || index >= static_cast<int>(pages_.size())) return false;
+    const std::string& png = pages_[index].path;
+    if (png.size() < 4 || png.compare(png.size() - 4, 4, ".png") != 0) return false;
+    DataFileRead read = ReadDataFile(png.substr(0, png.size() - 4) + ".lz4", kMaxPageBytes, root_);
+    if (!read.ok) return false;
+    bytes = std::move(read.text);
+    return true;
+}
+
 bool SpriteAtlas::ReadPage(int index, std::string& bytes, std::string& why) const {
     if (index < 0 || index >= static_cast<int>(pages_.size())) {
         why = "no such page";

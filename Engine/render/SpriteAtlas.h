@@ -37,6 +37,9 @@ class SpriteAtlas {
     // The encoded picture of a page, once it is known to be a regular file of the atlas
     // folder (links followed) whose header gives the page's size: false with `why` otherwise.
     bool ReadPage(int index, std::string& bytes, std::string& why) const;
+    // The page's LZ4 copy (atlas_<n>.lz4 beside atlas_<n>.png) under the same
+    // rules; false when there is none. Its content is checked as it is unpacked.
+    bool ReadFastPage(int index, std::string& bytes) const;
     // Frame names of a sequence ("weapons/icon_pistol" -> _0, _1, ...), or null.
     const std::vector<std::string>* Sequence(const std::string& base) const;
 

@@ -17,6 +17,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <lz4.h>
+#include <lz4hc.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -242,10 +244,51 @@ Sprite loadSprite(const Options& o, const std::string& name) {
     return sprite;
 }
 
+// Each page also as its pixels compressed with LZ4, which the game reads
+// several times faster than it decodes the PNG beside it: "ZSPX", then width,
+// height, the compressed size and a check of the pixels (PixelCheck) as
+// 32-bit little-endian numbers, then one LZ4 block of width x height RGBA
+// pixels, rows top-down.
+uint32_t PixelCheck(const char* pixels, std::size_t bytes) {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + i, 8);
+        h = (h ^ word) * 0x100000001b3u;
+    }
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+void writeFastPage(SDL_Surface* page, const fs::path& path) {
+    const int w = page->w, h = page->h;
+    std::vector<char> pixels(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * w * 4],
+                    static_cast<const char*>(page->pixels) + static_cast<std::ptrdiff_t>(y) * page->pitch,
+                    static_cast<std::size_t>(w) * 4);
+    std::vector<char> packed(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(pixels.size()))));
+    const int size = LZ4_compress_HC(pixels.data(), packed.data(), static_cast<int>(pixels.size()),
+                                     static_cast<int>(packed.size()), LZ4HC_CLEVEL_DEFAULT);
+    if (size <= 0) fail("cannot compress " + path.string());
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&out](uint32_t v) {
+        const char b[4] = {char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
+        out.write(b, 4);
+    };
+    out.write("ZSPX", 4);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
+    u32(static_cast<uint32_t>(size));
+    u32(PixelCheck(pixels.data(), pixels.size()));
+    out.write(packed.data(), size);
+    if (!out) fail("cannot write " + path.string());
+}
+
 void removeStalePages(const fs::path& out, std::size_t pageCount) {
     for (const auto& entry : fs::directory_iterator(out)) {
         std::string file = entry.path().filename().string();
-        if (file.rfind("atlas_", 0) != 0 || entry.path().extension() != ".png") continue;
+        const std::string ext = entry.path().extension().string();
+        if (file.rfind("atlas_", 0) != 0 || (ext != ".png" && ext != ".lz4")) continue;
         std::string number = file.substr(6, file.size() - 10);
         bool numeric = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
         if (numeric && std::stoul(number) >= pageCount) fs::remove(entry.path());
@@ -296,6 +339,7 @@ int main(int argc, char** argv) {
         std::string file = "atlas_" + std::to_string(p) + ".png";
         if (IMG_SavePNG(page.get(), (options.out / file).string().c_str()) != 0)
             fail("cannot write " + file + ": " + IMG_GetError());
+        writeFastPage(page.get(), options.out / ("atlas_" + std::to_string(p) + ".lz4"));
         nlohmann::json entry = {{"file", file},
                                 {"w", layout.pages[p].w},
                                 {"h", layout.pages[p].h},
