@@ -123,10 +123,12 @@ class Game {
   // (anchors from the parent's bottom-left, y up), from the rect transforms the game reports.
   async centre(path) {
     const names = path.split('/');
-    const canvas = await this.probe(names[0], 'Canvas', ['referenceResolution', 'matchWidthOrHeight']);
+    const canvas = await this.probe(names[0], 'Canvas', ['referenceResolution', 'screenMatchMode', 'matchWidthOrHeight']);
     const [rw, rh] = canvas.referenceResolution;
     const m = canvas.matchWidthOrHeight;
-    const k = 2 ** (Math.log2(PIXELS.width / rw) * (1 - m) + Math.log2(PIXELS.height / rh) * m);
+    const fit = { expand: Math.min, shrink: Math.max }[canvas.screenMatchMode];
+    const k = fit ? fit(PIXELS.width / rw, PIXELS.height / rh)
+      : 2 ** (Math.log2(PIXELS.width / rw) * (1 - m) + Math.log2(PIXELS.height / rh) * m);
     let min = [0, 0];
     let size = [PIXELS.width / k, PIXELS.height / k];
     for (let i = 2; i <= names.length; i++) {
