@@ -22,6 +22,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-de
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin fonts-dejavu-core \
   libgles-dev liblz4-dev xvfb
+# The command-line parser (header-only).
+PACKAGES += libcli11-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20
 # Inputs up to 256 KiB reach deep nesting and hold the game's largest scene (150 KB flattened);

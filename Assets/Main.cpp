@@ -1,12 +1,13 @@
 // The game's entry point: the engine's application loop over the game's
 // scenes, with what the engine needs to know of the game.
 #include "App.h"
-#include "GameBindings.h"
 #include "AutoPlayer.h"
+#include "GameBindings.h"
 
 int main(int argc, char** argv) {
     eng::AppDescription app;
     app.title = "Zombie Shooter";
+    app.version = ZS_VERSION;
     app.organisation = "Vellamorn";
     app.application = "ZombieShooter";
     app.bindings = GameBindings();

@@ -28,6 +28,7 @@ add_subdirectory(Assets)
 set(ZS_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(zombie-shooter Assets/Main.cpp)
 target_link_libraries(zombie-shooter PRIVATE GameScripts)
+target_compile_definitions(zombie-shooter PRIVATE ZS_VERSION="${PROJECT_VERSION}")
 zs_warnings(zombie-shooter)
 set_target_properties(zombie-shooter PROPERTIES OUTPUT_NAME index SUFFIX .html
                                                 RUNTIME_OUTPUT_DIRECTORY ${ZS_WEB_SITE})

@@ -3,9 +3,15 @@
 // belong to.
 #include "GameRun.h"
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,3 +95,196 @@ TEST(AppRun, ASequenceStartedByAScriptCommandKeepsItsFrames) {
 }
 
 } // namespace
+
+namespace {
+
+using nlohmann::json;
+
+// What a run writes for whoever started it, and how it fails. The links point at a file the run
+// must leave alone.
+struct OutputCase {
+    const char* name;
+    const char* setup;  // shell words run first in the run's folder
+    const char* limit;  // shell words before the game: a file size limit stands in for a full disk
+    const char* words;  // the game's words
+    const char* script; // its script ("" for none)
+    int status;
+    const char* message; // in the log
+};
+
+void PrintTo(const OutputCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailedOutputs : public testing::TestWithParam<OutputCase> {};
+
+const char* const kQuitAt2 = "{\"t\":2,\"quit\":true}\n";
+const char* const kShotThenQuit = "{\"t\":0,\"screenshot\":\"shot.png\"}\n{\"t\":2,\"quit\":true}\n";
+
+} // namespace
+
+TEST_P(FailedOutputs, EndTheRunWithAnErrorAndLeaveWhatWasThereAlone) {
+    const OutputCase& c = GetParam();
+    const std::string dir = test::MakeRunDir("zs-output");
+    std::ofstream(dir + "/keep.txt") << "someone else's";
+    std::ofstream(dir + "/script.jsonl") << c.script;
+    const std::string fixtures = std::string(ZS_TEST_FIXTURES) + "/core";
+    test::GameRun run = test::RunCommand(
+        dir, std::string(c.setup) + " && (" + c.limit + " exec timeout 120 " + ZS_GAME_BINARY +
+                 " --headless --seed 3 --fps 10 --data " + fixtures + " --profile profile.txt " +
+                 (*c.script ? "--script script.jsonl " : "") + c.words + ")");
+    EXPECT_EQ(run.status, c.status) << run.log;
+    std::ifstream keep(dir + "/keep.txt");
+    std::string kept((std::istreambuf_iterator<char>(keep)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "someone else's") << "a link's target was written";
+    if (std::string(c.limit).find(">/dev/full") != std::string::npos) {
+        EXPECT_THAT(run.log, HasSubstr(c.message));
+        return;
+    }
+    // Whoever reads the results learns of the failure there.
+    ASSERT_FALSE(run.lines.empty()) << run.log;
+    EXPECT_THAT(run.lines.back()["error"].get<std::string>(), HasSubstr(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedOutputs,
+    testing::Values(OutputCase{"trace_to_a_device", "true", "", "--trace /dev/full", kQuitAt2, 2,
+                               "/dev/full: it is not a regular file"},
+                    OutputCase{"trace_to_a_folder", "mkdir traces", "", "--trace traces", kQuitAt2, 2,
+                               "cannot write traces"},
+                    OutputCase{"trace_through_a_link", "ln -s keep.txt trace.txt", "", "--trace trace.txt",
+                               kQuitAt2, 2, "trace.txt: it is a symbolic link"},
+                    OutputCase{"trace_to_a_fifo", "mkfifo trace.txt", "", "--trace trace.txt", kQuitAt2, 2,
+                               "trace.txt: it is a FIFO or socket"},
+                    OutputCase{"trace_on_a_full_disk", "true", "ulimit -f 4 && trap '' XFSZ &&",
+                               "--trace trace.txt --seconds 3000", "", 1,
+                               "cannot write trace.txt: File too large"},
+                    OutputCase{"screenshot_to_a_device", "true", "", "",
+                               "{\"t\":0,\"screenshot\":\"/dev/full\"}\n", 3,
+                               "/dev/full: it is not a regular file"},
+                    OutputCase{"screenshot_through_a_link", "ln -s keep.txt shot.png", "", "", kShotThenQuit,
+                               3, "shot.png: it is a symbolic link"},
+                    OutputCase{"screenshot_on_a_full_disk", "true", "ulimit -f 4 && trap '' XFSZ &&", "",
+                               kShotThenQuit, 3, "cannot write shot.png: File too large"},
+                    OutputCase{"results_to_a_full_device", "true", "exec >/dev/full &&", "",
+                               "{\"t\":0,\"prefs\":true}\n{\"t\":2,\"quit\":true}\n", 1,
+                               "cannot write the script's results to standard output"}),
+    [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+TEST(AppRun, ATraceAndAScreenshotOverwriteTheirOwnOldFiles) {
+    // A rerun writes over the files of the last one; only what is not a plain file is refused.
+    const std::string dir = test::MakeRunDir("zs-output");
+    for (const char* f : {"/trace.txt", "/shot.png"}) std::ofstream(dir + f) << "old";
+    std::ofstream(dir + "/script.jsonl") << kShotThenQuit;
+    test::GameRun run = test::RunCommand(
+        dir, std::string("timeout 120 ") + ZS_GAME_BINARY + " --headless --seed 3 --data " +
+                 ZS_TEST_FIXTURES + "/core --profile profile.txt --script script.jsonl --trace trace.txt");
+    ASSERT_EQ(run.status, 0) << run.log;
+    std::ifstream trace(dir + "/trace.txt");
+    std::string last, line;
+    while (std::getline(trace, line)) last = line;
+    EXPECT_EQ(last.rfind("end ", 0), 0u) << last;
+    EXPECT_GT(std::filesystem::file_size(dir + "/shot.png"), 1000u);
+}
+
+namespace {
+
+// The game as a child process that the test can signal once it has answered a script line.
+class RunningGame {
+  public:
+    RunningGame(const std::string& dir, const std::string& command) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execl("/bin/sh", "sh", "-c", ("cd '" + dir + "' && exec " + command + " 2>log.txt").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~RunningGame() {
+        if (pid_ > 0 && status_ == -2) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+    // Reads standard output until a line holds `text`; false when the game ended first or stayed silent
+    // for `patience` seconds.
+    bool WaitFor(const std::string& text, int patience = 120) {
+        std::string seen;
+        char buf[4096];
+        for (;;) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, patience * 1000) <= 0) return false;
+            const ssize_t n = read(out_, buf, sizeof buf);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<size_t>(n));
+            if (seen.find(text) != std::string::npos) return true;
+        }
+    }
+    void Signal(int signal) { kill(pid_, signal); }
+    // The exit status, or -1 when it ended by a signal or did not end within `patience` seconds.
+    int Wait(int patience = 120) {
+        for (int waited = 0; waited < patience * 10; ++waited) {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) return status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            usleep(100000);
+        }
+        return -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = -2;
+};
+
+struct StopCase {
+    bool headless;
+    int signal;
+};
+
+class StopSignals : public testing::TestWithParam<StopCase> {};
+
+} // namespace
+
+TEST_P(StopSignals, EndTheRunCleanlyWithTheProfileSaved) {
+    const StopCase& c = GetParam();
+    const std::string dir = test::MakeRunDir("zs-signal");
+    // The script holds the run open far longer than the test waits; the signal must end it.
+    std::ofstream(dir + "/script.jsonl") << "{\"t\":0,\"pref\":\"Coins\",\"int\":41}\n"
+                                            "{\"t\":0.5,\"count\":\"Player\"}\n"
+                                            "{\"t\":100000,\"quit\":true}\n";
+    RunningGame game(dir, std::string("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+                              ZS_GAME_BINARY + (c.headless ? " --headless" : "") + " --seed 3 --data " +
+                              ZS_TEST_FIXTURES +
+                              "/core --profile profile.txt --script script.jsonl --trace trace.txt");
+    ASSERT_TRUE(game.WaitFor("\"count\":\"Player\"")) << "the game never answered";
+    game.Signal(c.signal);
+    EXPECT_EQ(game.Wait(), 128 + c.signal);
+    std::ifstream profile(dir + "/profile.txt");
+    std::string text((std::istreambuf_iterator<char>(profile)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("Coins 41"));
+    std::ifstream trace(dir + "/trace.txt");
+    std::string last, line;
+    while (std::getline(trace, line)) last = line;
+    EXPECT_EQ(last.rfind("end ", 0), 0u) << "the trace was not finished: " << last;
+    std::ifstream log(dir + "/log.txt");
+    std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(logText,
+                HasSubstr(c.signal == SIGINT ? "SIGINT: ending the run" : "SIGTERM: ending the run"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopSignals,
+                         testing::Values(StopCase{true, SIGTERM}, StopCase{true, SIGINT},
+                                         StopCase{false, SIGTERM}, StopCase{false, SIGINT}),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.headless ? "headless_" : "window_") +
+                                    (info.param.signal == SIGINT ? "sigint" : "sigterm");
+                         });

@@ -155,8 +155,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"two_verbs", R"({"t":0,"pref":"Coins","int":1,"quit":true})",
                    "script line 1: one command per line: 'pref' and 'quit' are two"},
         BadCommand{"endless_time", R"({"t":1e308,"quit":true})",
-                   "script line 1 needs a time \"t\" from 0 to 100000 seconds"}),
+                   "script line 1 needs a time \"t\" from 0 to 100000 seconds"},
+        // Only true quits or asks for output; anything else is a slip, not a way to say no.
+        BadCommand{"quit_false", R"({"t":0,"quit":false})", "script line 1: quit takes true, not false"},
+        BadCommand{"quit_no", R"({"t":0,"quit":"no"})", "script line 1: quit takes true, not \"no\""},
+        BadCommand{"quit_null", R"({"t":0,"quit":null})", "script line 1: quit takes true, not null"},
+        BadCommand{"quit_one", R"({"t":0,"quit":1})", "script line 1: quit takes true, not 1"},
+        BadCommand{"prefs_false", R"({"t":0,"prefs":false})", "script line 1: prefs takes true, not false"},
+        BadCommand{"texts_false", R"({"t":0,"texts":false})", "script line 1: texts takes true, not false"},
+        // The parser would keep the last of two equal keys without a word.
+        BadCommand{"key_twice", R"({"t":0,"pref":"Coins","int":1,"int":2})",
+                   "script line 1 names \"int\" twice"},
+        BadCommand{"time_twice", R"({"t":0,"t":3,"prefs":true})", "script line 1 names \"t\" twice"},
+        BadCommand{"key_twice_inside", R"({"t":0,"press":{"op":"Change","op":"Open"}})",
+                   "script line 1 names \"op\" twice"},
+        BadCommand{"out_of_time_order", "{\"t\":1,\"prefs\":true}\n{\"t\":9,\"prefs\":true}",
+                   "script line 3 is at t 5, before line 2 at 9: lines go in time order"},
+        // A float the store would keep as 0 or as infinity.
+        BadCommand{"pref_float_underflow", R"({"t":0,"pref":"Music","float":1e-50})",
+                   "pref 'Music': 1e-50 is too small for a 32-bit float"},
+        BadCommand{"pref_float_negative_underflow", R"({"t":0,"pref":"Music","float":-1e-46})",
+                   "pref 'Music': -1e-46 is too small for a 32-bit float"},
+        BadCommand{"pref_float_overflow", R"({"t":0,"pref":"Music","float":-3.5e38})",
+                   "-3.5e+38 is not a finite 32-bit float"},
+        // A command that fails while the game runs names its line as a checked one does.
+        BadCommand{"failure_names_its_line",
+                   "{\"t\":0,\"prefs\":true}\n\n// a comment\n"
+                   R"({"t":1,"probe":"Nobody","component":"Body","fields":["velocity"]})",
+                   "script line 4: unknown object 'Nobody'"}),
     [](const testing::TestParamInfo<BadCommand>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct EmptyScript {
+    const char* name;
+    const char* text;
+    const char* extra;
+    int status;
+};
+
+class EmptyScripts : public testing::TestWithParam<EmptyScript> {};
+
+} // namespace
+
+// A script with no commands would end the run at once and pass; with --seconds it runs that long.
+TEST_P(EmptyScripts, AreRefusedUnlessTheRunHasItsOwnLength) {
+    ScriptRun r = RunScript(GetParam().text, kCore, GetParam().extra);
+    EXPECT_EQ(r.status, GetParam().status) << r.log;
+    if (GetParam().status == 0) {
+        EXPECT_THAT(r.log, testing::HasSubstr("headless run ends after 2 s of game time"));
+    } else {
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_THAT(r.lines[0]["error"].get<std::string>(), testing::HasSubstr("has no commands"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmptyScripts,
+    testing::Values(EmptyScript{"no_bytes", "", "", 2}, EmptyScript{"blank_lines", "\n  \n\t\r\n", "", 2},
+                    EmptyScript{"only_comments", "// later\n  // more\n", "", 2},
+                    EmptyScript{"no_bytes_with_seconds", "", "--seconds 2", 0},
+                    EmptyScript{"only_comments_with_seconds", "// later\n", "--seconds 2", 0}),
+    [](const testing::TestParamInfo<EmptyScript>& info) { return std::string(info.param.name); });
 
 TEST(Automation, AFolderGivenAsTheScriptIsAnError) {
     const std::string dir = TempDir();

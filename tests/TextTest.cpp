@@ -1,6 +1,7 @@
 // The menu's and the match's text tables and the typewriter label.
 #include "GameLanguage.h"
 #include "MenuLanguage.h"
+#include "Services.h"
 #include "TestWorld.h"
 #include "TextPro.h"
 #include "Ui.h"
@@ -14,21 +15,34 @@ using test::TestWorld;
 
 namespace {
 
-const std::vector<std::string> kMenuLabels = {"PlayButton",      "SettingsButton",
-                                              "Sound",           "Video",
-                                              "Control",         "CloseSettings",
-                                              "Music",           "SFX",
-                                              "PostProcessing",  "Blood",
-                                              "Effects",         "JoyOpacity",
-                                              "About",           "BackMap",
-                                              "NextMap",         "PistolButton",
-                                              "ArButton",        "KnifeButton",
-                                              "CloseGun",        "AdButton",
-                                              "CloseCharacters", "ChangeGunsButtons",
+const std::vector<std::string> kMenuLabels = {"PlayButton",
+                                              "SettingsButton",
+                                              "Sound",
+                                              "Video",
+                                              "Control",
+                                              "CloseSettings",
+                                              "Music",
+                                              "SFX",
+                                              "PostProcessing",
+                                              "Blood",
+                                              "Effects",
+                                              "JoyOpacity",
+                                              "About",
+                                              "Version",
+                                              "BackMap",
+                                              "NextMap",
+                                              "PistolButton",
+                                              "ArButton",
+                                              "KnifeButton",
+                                              "CloseGun",
+                                              "AdButton",
+                                              "CloseCharacters",
+                                              "ChangeGunsButtons",
                                               "StartButton"};
 const std::vector<std::string> kGameLabels = {
-    "Sound",      "Video", "Control", "CloseSettings",  "ToMenu",   "About",   "MusicOn", "SoundOn",
-    "JoyOpacity", "Blood", "Effects", "PostProcessing", "LogoLose", "LogoWin", "ToMenu1", "ToMenu2"};
+    "Sound",          "Video",    "Control", "CloseSettings", "ToMenu", "About",
+    "Version",        "MusicOn",  "SoundOn", "JoyOpacity",    "Blood",  "Effects",
+    "PostProcessing", "LogoLose", "LogoWin", "ToMenu1",       "ToMenu2"};
 
 // One label object per field, "L_<field>", each starting with the text "scene".
 std::string LanguageScene(const std::string& component, const std::vector<std::string>& labels) {
@@ -72,6 +86,7 @@ const std::vector<std::string> kMenuRussian = {"Начать игру",
                                                "Эффекты",
                                                "Прозрачность кнопок",
                                                "Разработчик: Vellamorn",
+                                               "Версия {version}",
                                                "Назад",
                                                "Дальше",
                                                "Пистолет",
@@ -95,6 +110,7 @@ const std::vector<std::string> kMenuEnglish = {"Start Game",
                                                "Effects",
                                                "Buttons opacity",
                                                "Developer: Vellamorn",
+                                               "Version {version}",
                                                "Back",
                                                "Next",
                                                "Gun",
@@ -105,16 +121,27 @@ const std::vector<std::string> kMenuEnglish = {"Start Game",
                                                "Back",
                                                "Change weapon",
                                                "Start"};
-const std::vector<std::string> kGameRussian = {"Звук",      "Видео",    "Управление",
-                                               "Закрыть",   "В меню",   "Разработчик: Vellamorn",
-                                               "Музыка",    "Звуки",    "Прозрачность кнопок",
-                                               "Кровь",     "Эффекты",  "Пост-обработка",
-                                               "Поражение", "Пройдено", "В меню",
+const std::vector<std::string> kGameRussian = {"Звук",
+                                               "Видео",
+                                               "Управление",
+                                               "Закрыть",
+                                               "В меню",
+                                               "Разработчик: Vellamorn",
+                                               "Версия {version}",
+                                               "Музыка",
+                                               "Звуки",
+                                               "Прозрачность кнопок",
+                                               "Кровь",
+                                               "Эффекты",
+                                               "Пост-обработка",
+                                               "Поражение",
+                                               "Пройдено",
+                                               "В меню",
                                                "В меню"};
 const std::vector<std::string> kGameEnglish = {
-    "Sound",  "Video",    "Control",         "Close",  "To Menu", "Developer: Vellamorn",
-    "Music",  "SFX",      "Buttons opacity", "Blood",  "Effects", "Post-processing",
-    "Defeat", "Complete", "To Menu",         "To Menu"};
+    "Sound",    "Video",   "Control",         "Close", "To Menu", "Developer: Vellamorn", "Version {version}",
+    "Music",    "SFX",     "Buttons opacity", "Blood", "Effects", "Post-processing",      "Defeat",
+    "Complete", "To Menu", "To Menu"};
 
 } // namespace
 
@@ -180,6 +207,25 @@ struct Typewriter {
 };
 
 } // namespace
+
+// Words only the app knows, such as its version, fill in where a label names them.
+TEST(TextValues, FillOnlyTheNamesTheyKnow) {
+    eng::Services services;
+    services.SetTextValue("version", "1.2.3");
+    services.SetTextValue("empty", "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Version {version}", "Version 1.2.3"},
+        {"{version}/{version}", "1.2.3/1.2.3"},
+        {"{other} {version}", "{other} 1.2.3"},
+        {"{a{version}}", "{a1.2.3}"},
+        {"[{empty}]", "[]"},
+        {"open {version", "open {version"},
+        {"}{version}{", "}1.2.3{"},
+        {"Версия {version}", "Версия 1.2.3"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(services.FillText(text), shown) << text;
+}
 
 TEST(TextPro, RevealsOneLetterEveryDelayFromTheFirstAtOnce) {
     Typewriter t("abc");

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The browser build's toolchain, made once and kept outside the source tree:
 #   a Debian 13 chroot with emscripten (its libc++ has coroutines and ranges, Debian 12's has not),
-#   and SDL2, SDL2_image, SDL2_ttf, SDL2_mixer, FreeType and nlohmann-json built from Debian 12's
-#   own sources as static wasm libraries (emscripten's ports would download them). Box2D is not
+#   and SDL2, SDL2_image, SDL2_ttf, SDL2_mixer, FreeType, nlohmann-json and CLI11 built from Debian
+#   12's own sources as static wasm libraries (emscripten's ports would download them). Box2D is not
 #   among them: the game builds it itself from the source the desktop build fetched into build/sources.
 #
 #   web/toolchain.sh setup        make whatever is missing (a rerun with everything made takes seconds)
@@ -29,10 +29,14 @@ CHROOT_RECIPE=chroot-1
 SOURCES_RECIPE=sources-1
 LIBS_RECIPE=libs-2
 BENCH_RECIPE=bench-1
+CLI11_RECIPE=cli11-1
 
 # Debian 12 source packages of the libraries (and, for the benchmarks only, Google Benchmark).
 SOURCE_PACKAGES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype nlohmann-json3)
 BENCH_PACKAGES=(benchmark)
+# The command-line parser came after the libraries above; it is its own step so that a toolchain made
+# before it only adds it.
+CLI11_PACKAGES=(cli11)
 
 log() { printf '[web toolchain] %s\n' "$*" >&2; }
 
@@ -93,7 +97,7 @@ make_chroot() {
 # Debian 12's sources through a private source list: the machine's own apt setup stays untouched.
 fetch_sources() {
   stamp "$SOURCES_RECIPE" && return
-  rm -rf "${SOURCES:?}" "$STAMPS/$BENCH_RECIPE"*
+  rm -rf "${SOURCES:?}" "$STAMPS/$BENCH_RECIPE"* "$STAMPS/$CLI11_RECIPE"*
   fetch "$SOURCES_RECIPE" "${SOURCE_PACKAGES[@]}"
 }
 
@@ -121,9 +125,26 @@ build_bench_inside() {
 
 build_libraries() {
   stamp "$LIBS_RECIPE" && return
+  # The libraries' build starts from an empty prefix, so what the later steps put there goes too.
+  rm -f "$STAMPS/$BENCH_RECIPE" "$STAMPS/$CLI11_RECIPE"
   log "building the wasm libraries into $PREFIX (several minutes; SDL2's configure alone takes minutes)"
   in_chroot "$SOURCE_TREE/web/toolchain.sh" _build-libraries
   mark "$LIBS_RECIPE"
+}
+
+build_cli11() {
+  stamp "$CLI11_RECIPE" && return
+  stamp "$CLI11_RECIPE-sources" || fetch "$CLI11_RECIPE-sources" "${CLI11_PACKAGES[@]}"
+  log "installing CLI11's headers into $PREFIX"
+  in_chroot "$SOURCE_TREE/web/toolchain.sh" _build-cli11
+  mark "$CLI11_RECIPE"
+}
+
+build_cli11_inside() {
+  local src=/usr/src/zs-web
+  mkdir -p "$src/build"
+  cmake_library cli11 -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF \
+    -DCLI11_PRECOMPILED=OFF -DCLI11_INSTALL=ON
 }
 
 # The game links with wasm exceptions, which bring wasm setjmp/longjmp (FreeType uses them).
@@ -180,11 +201,13 @@ case "${1:-}" in
     make_chroot
     fetch_sources
     build_libraries
+    build_cli11
     ;;
   setup-bench)
     make_chroot
     fetch_sources
     build_libraries
+    build_cli11
     if ! stamp "$BENCH_RECIPE"; then
       fetch "$BENCH_RECIPE-sources" "${BENCH_PACKAGES[@]}"
       log "building Google Benchmark for wasm"
@@ -194,13 +217,14 @@ case "${1:-}" in
     ;;
   run)
     shift
-    stamp "$LIBS_RECIPE" || { log "the toolchain is not made yet: run '$0 setup'"; exit 1; }
+    { stamp "$LIBS_RECIPE" && stamp "$CLI11_RECIPE"; } || { log "the toolchain is not made yet: run '$0 setup'"; exit 1; }
     in_chroot "$@"
     ;;
   where) echo "$CACHE" ;;
   _mounted) shift && mounted "$@" ;;
   _build-libraries) build_inside ;;
   _build-bench) build_bench_inside ;;
+  _build-cli11) build_cli11_inside ;;
   *)
     sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 2

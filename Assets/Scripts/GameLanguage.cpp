@@ -9,13 +9,14 @@ namespace {
 
 using G = GameLanguage;
 // In the order the labels are written.
-const std::array<LabelText<GameLanguage>, 16> kLines = {{
+const std::array<LabelText<GameLanguage>, 17> kLines = {{
     {&G::Sound, "Sound", "Звук", "Sound"},
     {&G::Video, "Video", "Видео", "Video"},
     {&G::Control, "Control", "Управление", "Control"},
     {&G::CloseSettings, "CloseSettings", "Закрыть", "Close"},
     {&G::ToMenu, "ToMenu", "В меню", "To Menu"},
     {&G::About, "About", "Разработчик: Vellamorn", "Developer: Vellamorn"},
+    {&G::Version, "Version", "Версия {version}", "Version {version}"},
     {&G::MusicOn, "MusicOn", "Музыка", "Music"},
     {&G::SoundOn, "SoundOn", "Звуки", "SFX"},
     {&G::JoyOpacity, "JoyOpacity", "Прозрачность кнопок", "Buttons opacity"},

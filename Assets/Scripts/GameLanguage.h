@@ -8,8 +8,8 @@
 class GameLanguage : public eng::Behaviour<GameLanguage> {
   public:
     int Language = 0;
-    eng::Ref<eng::Text> Sound, Video, Control, CloseSettings, ToMenu, About, MusicOn, SoundOn, JoyOpacity,
-        Blood, Effects, PostProcessing, LogoLose, LogoWin, ToMenu1, ToMenu2;
+    eng::Ref<eng::Text> Sound, Video, Control, CloseSettings, ToMenu, About, Version, MusicOn, SoundOn,
+        JoyOpacity, Blood, Effects, PostProcessing, LogoLose, LogoWin, ToMenu1, ToMenu2;
 
     void DeclareFields(eng::FieldVisitor& f) override;
     static void DeclareOperations(eng::OperationList<GameLanguage>& ops) {

@@ -9,7 +9,7 @@ namespace {
 
 using M = MenuLanguage;
 // In the order the labels are written.
-const std::array<LabelText<MenuLanguage>, 23> kLines = {{
+const std::array<LabelText<MenuLanguage>, 24> kLines = {{
     {&M::PlayButton, "PlayButton", "Начать игру", "Start Game"},
     {&M::SettingsButton, "SettingsButton", "Настройки", "Settings"},
     {&M::Sound, "Sound", "Звук", "Sound"},
@@ -23,6 +23,7 @@ const std::array<LabelText<MenuLanguage>, 23> kLines = {{
     {&M::Effects, "Effects", "Эффекты", "Effects"},
     {&M::JoyOpacity, "JoyOpacity", "Прозрачность кнопок", "Buttons opacity"},
     {&M::About, "About", "Разработчик: Vellamorn", "Developer: Vellamorn"},
+    {&M::Version, "Version", "Версия {version}", "Version {version}"},
     {&M::BackMap, "BackMap", "Назад", "Back"},
     {&M::NextMap, "NextMap", "Дальше", "Next"},
     {&M::PistolButton, "PistolButton", "Пистолет", "Gun"},

@@ -8,7 +8,7 @@ class MenuLanguage : public eng::Behaviour<MenuLanguage> {
   public:
     int Language = 0;
     eng::Ref<eng::Text> PlayButton, SettingsButton, Sound, Video, Control, CloseSettings, Music, SFX,
-        PostProcessing, Blood, Effects, JoyOpacity, About, BackMap, NextMap, PistolButton, ArButton,
+        PostProcessing, Blood, Effects, JoyOpacity, About, Version, BackMap, NextMap, PistolButton, ArButton,
         KnifeButton, CloseGun, AdButton, CloseCharacters, ChangeGunsButtons, StartButton;
 
     void DeclareFields(eng::FieldVisitor& f) override;

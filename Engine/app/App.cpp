@@ -2,6 +2,7 @@
 #include "AppLoop.h"
 
 #include "Automation.h"
+#include "CommandLine.h"
 #include "EngineComponents.h"
 #include "FieldJson.h"
 #include "Log.h"
@@ -14,6 +15,7 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,122 +29,11 @@ namespace {
 // A headless run with neither a script nor --seconds stops by itself after this much game time.
 constexpr double kDefaultHeadlessSeconds = 600;
 
-const char* kUsage =
-    "usage: zombie-shooter [--headless] [--fps N] [--seed N] [--scene N] [--profile PATH] [--data DIR]\n"
-    "                      [--script FILE] [--seconds S] [--fullscreen] [--window WxH] [--bot]\n"
-    "                      [--trace FILE]\n";
-
-bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(s, &end, 10);
-    if (errno || !end || *end || end == s || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
 // Seconds as a log line writes them: whole seconds without a fraction.
 std::string FormatSeconds(double seconds) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.10g", std::round(seconds * 1000) / 1000);
     return buf;
-}
-
-// Seconds of game time: a finite number above zero, nothing after it.
-bool ParseSeconds(const char* s, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    if (errno || !end || *end || end == s || !std::isfinite(v) || v <= 0) return false;
-    out = v;
-    return true;
-}
-
-bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                error = a + " needs " + what;
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        long long n = 0;
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--bot")
-            o.bot = true;
-        else if (a == "--fullscreen")
-            o.fullscreen = true;
-        else if (a == "--fps") {
-            const char* v = value("a frame rate");
-            if (!v || !ParseInt(v, 1, 1000, n))
-                return error = error.empty() ? "--fps needs 1 to 1000" : error, false;
-            o.fps = static_cast<int>(n);
-        } else if (a == "--seed") {
-            const char* v = value("a number");
-            if (!v || !ParseInt(v, 0, INT64_MAX, n))
-                return error = error.empty() ? "--seed needs a number" : error, false;
-            o.seed = static_cast<uint64_t>(n);
-            o.seedGiven = true;
-        } else if (a == "--scene") {
-            const char* v = value("a scene index");
-            if (!v || !ParseInt(v, 0, 99, n))
-                return error = error.empty() ? "--scene needs 0 to 99" : error, false;
-            o.firstScene = static_cast<int>(n);
-        } else if (a == "--profile") {
-            const char* v = value("a path");
-            if (!v) return false;
-            o.profilePath = v;
-        } else if (a == "--data") {
-            const char* v = value("a folder");
-            if (!v) return false;
-            o.dataDir = v;
-        } else if (a == "--script") {
-            const char* v = value("a file");
-            if (!v) return false;
-            o.scriptPath = v;
-        } else if (a == "--trace") {
-            const char* v = value("a file");
-            if (!v) return false;
-            o.tracePath = v;
-        } else if (a == "--seconds") {
-            const char* v = value("seconds");
-            if (!v || !ParseSeconds(v, o.seconds))
-                return error = error.empty() ? "--seconds needs a number of seconds above 0" : error, false;
-        } else if (a == "--window") {
-            const char* v = value("WxH");
-            int w = 0, h = 0;
-            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 320 || h < 240 || w > 16384 || h > 16384)
-                return error = "--window needs WxH, e.g. 1600x900", false;
-            o.windowWidth = w;
-            o.windowHeight = h;
-            o.windowGiven = true;
-        } else if (a == "--list-components") {
-            // Every registered component with its declared fields and operations, for the docs.
-            for (const std::string& name : Registry::Get().Names()) {
-                const ComponentClass* info = Registry::Get().Find(name);
-                auto instance = info->make();
-                std::cout << name << ":";
-                for (const std::string& f : FieldNames(*instance)) std::cout << " " << f;
-                if (!info->operations.empty()) {
-                    std::cout << " | ops:";
-                    for (const auto& op : info->operations)
-                        std::cout << " " << op.name << (op.takesInt ? "(int)" : "()");
-                }
-                std::cout << "\n";
-            }
-            std::exit(0);
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
-    }
-    return true;
 }
 
 // A build keeps the data folder beside the binary; an installed copy keeps it where the
@@ -166,6 +57,35 @@ std::string DefaultProfilePath(const AppDescription& app) {
     SDL_free(pref);
     return path;
 }
+
+#ifndef __EMSCRIPTEN__
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void RequestStop(int signal) {
+    gStopSignal = signal;
+}
+
+// SIGINT and SIGTERM end the run at the next frame, as closing the window does: the profile is saved
+// and the trace finished. A second one while the run winds down stops the process at once.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int StopSignal() {
+    return gStopSignal;
+}
+#else
+// The browser's page ends the game; there are no signals.
+void CatchStopSignals() {}
+int StopSignal() {
+    return 0;
+}
+#endif
 
 std::unique_ptr<Scene> LoadIndexed(int index, Services& services, std::string& error) {
     auto scene = LoadSceneFile(ScenePath(services.DataDir(), index), services, error);
@@ -211,13 +131,24 @@ AppLoop::~AppLoop() = default;
 
 bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitCode) {
     RegisterEngineComponents();
-    std::string error;
-    if (!ParseArgs(argc, argv, options_, error)) {
-        std::cerr << error << '\n' << kUsage;
-        exitCode = 2;
+    switch (ParseCommandLine(argc, argv, app, options_, std::cout, std::cerr)) {
+    case CommandLineAction::Run:
+        break;
+    case CommandLineAction::Done:
+        exitCode = kExitOk;
+        if (!std::cout.flush()) {
+            LogError("cannot write to standard output");
+            exitCode = kExitFailed;
+        }
+        return false;
+    case CommandLineAction::Refused:
+        exitCode = kExitUsage;
         return false;
     }
+    CatchStopSignals();
+    std::string error;
     Services& rt = services_;
+    rt.SetTextValue("version", app.version);
     rt.SetHeadless(options_.headless);
     if (options_.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -226,11 +157,24 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     rt.SetDataDir(options_.dataDir.empty() ? DefaultDataDir(argc > 0 ? argv[0] : nullptr) : options_.dataDir);
     rt.Rand().Seed(options_.seedGiven ? options_.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
-    if (!options_.scriptPath.empty() && !automation_.LoadFile(options_.scriptPath, error)) {
-        std::cerr << error << '\n';
+    if (!options_.scriptPath.empty() && automation_.LoadFile(options_.scriptPath, error) &&
+        automation_.Empty() && options_.seconds <= 0)
+        error = "script " + options_.scriptPath +
+                " has no commands: end it with a line such as {\"t\":10,\"quit\":true}, or give --seconds";
+    if (!error.empty()) {
+        LogError(error);
         std::cout << Automation::ErrorLine(0, error) << std::endl;
-        exitCode = 2;
+        exitCode = kExitUsage;
         return false;
+    }
+    if (!options_.tracePath.empty()) {
+        trace_ = std::make_unique<StateTrace>(options_.fps);
+        if (!trace_->Open(options_.tracePath, error)) {
+            LogError("the trace: " + error);
+            std::cout << Automation::ErrorLine(0, "the trace: " + error) << std::endl;
+            exitCode = kExitUsage;
+            return false;
+        }
     }
 
     auto profile = std::make_unique<Profile>(options_.profilePath.empty() ? DefaultProfilePath(app)
@@ -253,7 +197,7 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         hands_ = std::make_unique<PilotHands>(*platform_, options_.headless, scene_);
     }
     if (!platform_) {
-        exitCode = 1;
+        exitCode = kExitFailed;
         return false;
     }
 
@@ -261,7 +205,7 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     if (!scene_) {
         LogError(error);
         std::cout << Automation::ErrorLine(0, error) << std::endl;
-        exitCode = 1;
+        exitCode = kExitFailed;
         return false;
     }
     platform_->SceneLoaded(*scene_);
@@ -277,14 +221,6 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     }
     fixedDt_ = 1.0f / static_cast<float>(options_.fps);
     lastFrame_ = platform_->NowSeconds();
-    if (!options_.tracePath.empty()) {
-        trace_ = std::make_unique<StateTrace>(options_.tracePath, options_.fps);
-        if (!trace_->Open()) {
-            std::cerr << "cannot write the trace to " << options_.tracePath << '\n';
-            exitCode = 2;
-            return false;
-        }
-    }
     return true;
 }
 
@@ -318,6 +254,11 @@ bool AppLoop::Step() {
                    : static_cast<float>(std::min(0.1, frameStart_ - lastFrame_));
     lastFrame_ = frameStart_;
 
+    if (const int signal = StopSignal()) {
+        LogInfo(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") + ": ending the run");
+        exitCode_ = kExitSignalBase + signal;
+        return false;
+    }
     int pauseChange = 0;
     if (!platform_->PollEvents(pauseChange)) return false;
     if (pauseChange != 0) SetPaused(pauseChange > 0);
@@ -329,9 +270,15 @@ bool AppLoop::Step() {
     if (scripted_) {
         auto r = automation_.RunDue(clock_, *scene_, *platform_, options_.headless);
         platform_->ScriptRan();
+        if (!std::cout) {
+            // Whoever runs the script would read results that are not there.
+            LogError("cannot write the script's results to standard output");
+            exitCode_ = kExitFailed;
+            return false;
+        }
         if (r == Automation::Result::Quit) return false;
         if (r == Automation::Result::Error) {
-            exitCode_ = 3;
+            exitCode_ = kExitScriptFailed;
             return false;
         }
         if (automation_.Exhausted() && options_.headless && endAt_ <= 0) {
@@ -344,7 +291,18 @@ bool AppLoop::Step() {
     platform_->UpdateServices(*scene_, dt);
     // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
     scene_->EndFrame();
-    if (trace_) trace_->Frame(*scene_, clock_ + dt);
+    if (trace_) {
+        trace_->Frame(*scene_, clock_ + dt);
+        if (trace_->Failed()) {
+            std::string error;
+            trace_->Finish(error);
+            trace_.reset();
+            LogError("the trace: " + error);
+            std::cout << Automation::ErrorLine(clock_, "the trace: " + error) << std::endl;
+            exitCode_ = kExitFailed;
+            return false;
+        }
+    }
     // (6) drawing: always in a window, only for screenshots when headless.
     if (!options_.headless) platform_->Draw(*scene_);
     // (7) the profile reaches the disk, and a requested scene replaces this one.
@@ -359,7 +317,7 @@ bool AppLoop::Step() {
             if (scripted_) {
                 // A script run reports the broken scene and fails; a player stays where they are.
                 std::cout << Automation::ErrorLine(clock_, loadError) << std::endl;
-                exitCode_ = 1;
+                exitCode_ = kExitFailed;
                 return false;
             }
         } else {
@@ -381,7 +339,11 @@ void AppLoop::WaitForNextFrame() {
 
 int AppLoop::Finish() {
     if (options_.headless) LogInfo("headless run ends after " + FormatSeconds(clock_) + " s of game time");
-    if (trace_) trace_->Finish();
+    if (std::string error; trace_ && !trace_->Finish(error)) {
+        LogError("the trace: " + error);
+        std::cout << Automation::ErrorLine(clock_, "the trace: " + error) << std::endl;
+        if (exitCode_ == kExitOk) exitCode_ = kExitFailed;
+    }
     if (scene_) {
         platform_->SceneUnloading(*scene_);
         scene_->Unload();
@@ -389,6 +351,10 @@ int AppLoop::Finish() {
     }
     SaveProfile();
     platform_.reset();
+    if (!std::cout.flush() && exitCode_ == kExitOk) {
+        LogError("cannot write to standard output");
+        exitCode_ = kExitFailed;
+    }
     return exitCode_;
 }
 

@@ -10,6 +10,7 @@ namespace eng {
 // What the game tells the engine about itself.
 struct AppDescription {
     std::string title;        // the window title
+    std::string version;      // --version prints it; a text label shows it where it says {version}
     std::string organisation; // the per-user data folder is <organisation>/<application>
     std::string application;
     // Keys and pad buttons that press named buttons of the open scene.

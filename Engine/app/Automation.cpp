@@ -136,31 +136,43 @@ bool Automation::LoadText(const std::string& text, std::string& error, double st
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
+    double previousT = 0;
+    int previousLine = 0;
     while (std::getline(in, line)) {
         ++lineNo;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         if (line.rfind("//", line.find_first_not_of(" \t")) == line.find_first_not_of(" \t")) continue;
-        json j = json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
-            error = "script line " + std::to_string(lineNo) + " is not a JSON object";
+        const std::string where = "script line " + std::to_string(lineNo);
+        json j;
+        std::string why;
+        if (!ParseScriptLine(line, j, why)) {
+            error = where + " " + why;
             return false;
         }
-        const std::string where = "script line " + std::to_string(lineNo);
         if (!j.contains("t") || !j["t"].is_number() || !(j["t"].get<double>() >= 0) ||
             j["t"].get<double>() > kMaxScriptSeconds) {
             error = where + " needs a time \"t\" from 0 to " + std::to_string(int(kMaxScriptSeconds)) +
                     " seconds";
             return false;
         }
+        // Commands run in file order once their time has come, so a line earlier than the one
+        // before it would run late, at that line's time.
+        const double t = j["t"].get<double>();
+        if (previousLine > 0 && t < previousT) {
+            error = where + " is at t " + Time(t).dump() + ", before line " + std::to_string(previousLine) +
+                    " at " + Time(previousT).dump() + ": lines go in time order";
+            return false;
+        }
+        previousT = t;
+        previousLine = lineNo;
         // The whole script is checked before anything runs, so a mistake on a late line
         // does not surface only after a long run.
-        std::string why;
         const std::string verb = ScriptVerb(j, why);
         if (verb.empty() || !CheckScriptCommand(j, verb, why)) {
             error = where + ": " + why;
             return false;
         }
-        added.push_back({j, start + j["t"].get<double>(), FindVerb(j)});
+        added.push_back({j, start + t, FindVerb(j), lineNo});
     }
     commands_.insert(commands_.end(), std::make_move_iterator(added.begin()),
                      std::make_move_iterator(added.end()));
@@ -173,7 +185,7 @@ void Automation::Print(const ordered_json& line) {
 }
 
 Automation::Result Automation::Error(const Command& c, const std::string& message) {
-    out_ << ErrorLine(c.t, message) << std::endl;
+    out_ << ErrorLine(c.t, "script line " + std::to_string(c.line) + ": " + message) << std::endl;
     return Result::Error;
 }
 
@@ -374,7 +386,7 @@ Automation::Result Automation::Texts(Context& x) {
     for (Component* c : x.scene.ComponentsOf<Text>()) {
         GameObject& o = c->gameObject();
         if (c->Removed() || o.Destroyed() || !o.ActiveInHierarchy()) continue;
-        list.push_back({{"object", o.Name()}, {"text", static_cast<Text*>(c)->text}});
+        list.push_back({{"object", o.Name()}, {"text", services_.FillText(static_cast<Text*>(c)->text)}});
     }
     x.line["texts"] = list;
     Print(x.line);

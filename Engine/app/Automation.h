@@ -27,6 +27,7 @@ class Automation {
     // At the start of a frame: every command whose time has come, in file order.
     Result RunDue(double clock, Scene& scene, Platform& platform, bool headless);
     bool Exhausted() const { return next_ >= commands_.size(); }
+    bool Empty() const { return commands_.empty(); }
 
     // {"t":..,"error":".."}: the line every failure prints.
     static std::string ErrorLine(double t, const std::string& message);
@@ -45,6 +46,7 @@ class Automation {
         nlohmann::json data;
         double t;
         const Verb* verb; // null: no known verb in the line
+        int line;         // in the text it came in
     };
     static const std::vector<Verb>& Verbs();
     static const Verb* FindVerb(const nlohmann::json& command);

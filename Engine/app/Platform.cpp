@@ -7,6 +7,7 @@
 #include "AudioSystem.h"
 #include "Input.h"
 #include "Log.h"
+#include "OutputFile.h"
 #include "Renderer.h"
 #include "Scene.h"
 #include "Services.h"
@@ -158,6 +159,9 @@ class SdlPlatform final : public Platform {
 
 bool SdlPlatform::Start(std::string& error) {
     // A touch is a touch: SDL must not also turn it into a click, nor clicks into touches.
+    // SIGINT and SIGTERM are the app loop's (see App.cpp): SDL's own handlers would swallow them
+    // in a headless run, which reads no events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -388,8 +392,23 @@ bool SdlPlatform::Screenshot(Scene& scene, const std::string& path, std::string&
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) error = "screenshot: cannot write " + path + ": " + IMG_GetError();
+    OutputFile file;
+    std::string why;
+    bool ok = file.Open(path, why);
+    if (ok) {
+        SDL_RWops* rw = SDL_RWFromFP(file.Stream(), SDL_FALSE);
+        ok = rw && IMG_SavePNG_RW(shot, rw, 1) == 0;
+        if (!ok) why = "cannot write " + path + ": " + IMG_GetError();
+        // A write that the PNG writer did not see fail shows when the file is closed.
+        std::string closing;
+        if (!file.Close(closing) && ok) {
+            ok = false;
+            why = closing;
+        }
+        // What is left of a PNG cut short would pass for a frame.
+        if (!ok) std::filesystem::remove(path, ec);
+    }
+    if (!ok) error = "screenshot: " + why;
     SDL_FreeSurface(shot);
     return ok;
 }

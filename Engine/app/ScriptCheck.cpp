@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <set>
+#include <vector>
 
 namespace eng {
 
@@ -60,7 +62,17 @@ const ComponentClass* CheckComponent(const json& command, const std::string& ver
     return info;
 }
 
-bool AnyValue(const json&, const std::string&, std::string&) {
+// `"quit": true`: any other value reads as a mistake, not as a quiet way to say the same thing.
+bool OnlyTrue(const json& command, const std::string& verb, std::string& error) {
+    if (command[verb] != true) return Fails(error, verb + " takes true, not " + command[verb].dump());
+    return true;
+}
+
+// `"layout": true`, or a name its answer carries back (a tour names each screen it measures).
+bool TrueOrName(const json& command, const std::string& verb, std::string& error) {
+    const json& value = command[verb];
+    if (value != true && !IsText(value))
+        return Fails(error, verb + " takes true or a name, not " + value.dump());
     return true;
 }
 
@@ -160,13 +172,13 @@ const VerbShape kShapes[] = {
     {"call", {"component", "op", "arg"}, Call},
     {"set", {"component", "field", "value"}, Set},
     {"count", {"component"}, Count},
-    {"texts", {}, AnyValue},
-    {"layout", {}, AnyValue},
-    {"prefs", {}, AnyValue},
+    {"texts", {}, OnlyTrue},
+    {"layout", {}, TrueOrName},
+    {"prefs", {}, OnlyTrue},
     {"screenshot", {}, NamedText},
     {"ad", {}, NamedText},
     {"app", {}, AppState},
-    {"quit", {}, AnyValue},
+    {"quit", {}, OnlyTrue},
 };
 
 const VerbShape* FindShape(const std::string& key) {
@@ -176,6 +188,26 @@ const VerbShape* FindShape(const std::string& key) {
 }
 
 } // namespace
+
+bool ParseScriptLine(const std::string& line, json& out, std::string& error) {
+    // The parser keeps the last of two equal keys; the line's author meant one of them.
+    std::vector<std::set<std::string>> objects;
+    std::string twice;
+    const json::parser_callback_t noteKeys = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start)
+            objects.emplace_back();
+        else if (event == json::parse_event_t::object_end && !objects.empty())
+            objects.pop_back();
+        else if (event == json::parse_event_t::key && !objects.empty() && twice.empty() &&
+                 !objects.back().insert(parsed.get<std::string>()).second)
+            twice = parsed.get<std::string>();
+        return true;
+    };
+    out = json::parse(line, noteKeys, false);
+    if (out.is_discarded() || !out.is_object()) return Fails(error, "is not a JSON object");
+    if (!twice.empty()) return Fails(error, "names " + json(twice).dump() + " twice");
+    return true;
+}
 
 std::string ScriptVerb(const json& command, std::string& error) {
     std::string verb;
@@ -228,6 +260,9 @@ bool CheckPref(const json& command, std::string& error) {
     if (!number.is_number()) return Fails(error, name + " needs an \"int\" or a \"float\" value");
     if (!IsFiniteFloat(number))
         return Fails(error, name + ": " + number.dump() + " is not a finite 32-bit float");
+    if (const double v = number.get<double>(); v != 0 && static_cast<float>(v) == 0)
+        return Fails(error,
+                     name + ": " + number.dump() + " is too small for a 32-bit float, which would keep 0");
     return true;
 }
 

@@ -11,6 +11,10 @@ namespace eng {
 // runs fit, while a typo such as 1e308 fails at once instead of running for ever.
 constexpr double kMaxScriptSeconds = 100000;
 
+// Reads one line of a script into `out`: false, with `error` to follow "script line N ", for a line
+// that is not one JSON object or names a key twice.
+bool ParseScriptLine(const std::string& line, nlohmann::json& out, std::string& error);
+
 // The verb of a command, or empty with `error` saying why there is not exactly one.
 std::string ScriptVerb(const nlohmann::json& command, std::string& error);
 

@@ -13,4 +13,25 @@ void Services::OpenUrl(const std::string& url) {
         LogInfo("open url: " + url);
 }
 
+std::string Services::FillText(const std::string& text) const {
+    if (textValues_.empty() || text.find('{') == std::string::npos) return text;
+    std::string out;
+    size_t from = 0;
+    for (size_t open; (open = text.find('{', from)) != std::string::npos;) {
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos) break;
+        auto it = textValues_.find(text.substr(open + 1, close - open - 1));
+        if (it == textValues_.end()) {
+            out.append(text, from, open + 1 - from);
+            from = open + 1;
+            continue;
+        }
+        out.append(text, from, open - from);
+        out += it->second;
+        from = close + 1;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
 } // namespace eng

@@ -50,6 +50,11 @@ class Services {
     const std::string& DataDir() const { return dataDir_; }
     void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
 
+    // Words the app knows and scene data cannot: a text label that says "{version}" shows the value
+    // given for "version". A name without a value stays as it is written.
+    void SetTextValue(const std::string& name, std::string value) { textValues_[name] = std::move(value); }
+    std::string FillText(const std::string& text) const;
+
     // Opens a web address outside the game (the app installs how; otherwise it is only logged).
     void OpenUrl(const std::string& url);
     void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
@@ -77,6 +82,7 @@ class Services {
     bool headless_ = false;
     std::string dataDir_;
     std::function<void(const std::string&)> urlOpener_;
+    std::unordered_map<std::string, std::string> textValues_;
     std::unordered_map<std::type_index, void*> provided_;
 };
 

@@ -6,6 +6,7 @@
 #include "Scene.h"
 #include "Services.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace eng {
@@ -112,29 +113,29 @@ uint64_t HashSceneState(Scene& scene) {
     return h.Value();
 }
 
-StateTrace::StateTrace(const std::string& path, int linesEvery)
-    : out_(std::fopen(path.c_str(), "w")), linesEvery_(linesEvery > 0 ? linesEvery : 1) {}
+StateTrace::StateTrace(int linesEvery) : linesEvery_(linesEvery > 0 ? linesEvery : 1) {}
 
 StateTrace::~StateTrace() {
-    Finish();
-    if (out_) std::fclose(out_);
+    std::string ignored;
+    Finish(ignored);
 }
 
 void StateTrace::Frame(Scene& scene, double gameSeconds) {
     const uint64_t frame = HashSceneState(scene);
     running_.U64(frame);
     ++frames_;
-    if (out_ && frames_ % static_cast<uint64_t>(linesEvery_) == 0)
-        std::fprintf(out_, "%.3f %llu %s\n", gameSeconds, static_cast<unsigned long long>(frames_),
-                     StateHash::Hex(running_.Value()).c_str());
+    if (out_.Stream() && frames_ % static_cast<uint64_t>(linesEvery_) == 0)
+        out_.Check(std::fprintf(out_.Stream(), "%.3f %llu %s\n", gameSeconds,
+                                static_cast<unsigned long long>(frames_),
+                                StateHash::Hex(running_.Value()).c_str()) > 0);
 }
 
-void StateTrace::Finish() {
-    if (finished_ || !out_) return;
+bool StateTrace::Finish(std::string& error) {
+    if (finished_ || !out_.Stream()) return !out_.Failed();
     finished_ = true;
-    std::fprintf(out_, "end %llu %s\n", static_cast<unsigned long long>(frames_),
-                 StateHash::Hex(running_.Value()).c_str());
-    std::fflush(out_);
+    out_.Check(std::fprintf(out_.Stream(), "end %llu %s\n", static_cast<unsigned long long>(frames_),
+                            StateHash::Hex(running_.Value()).c_str()) > 0);
+    return out_.Close(error);
 }
 
 } // namespace eng

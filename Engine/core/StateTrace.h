@@ -5,8 +5,9 @@
 // next draw. Two runs with
 // the same seed and script give the same hash when the simulation is
 // deterministic; the first second whose hash differs is where they parted.
+#include "OutputFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace eng {
@@ -35,18 +36,22 @@ uint64_t HashSceneState(Scene& scene);
 // at the end: "end <frames> <running hash>".
 class StateTrace {
   public:
-    StateTrace(const std::string& path, int linesEvery);
+    explicit StateTrace(int linesEvery);
     ~StateTrace();
     StateTrace(const StateTrace&) = delete;
     StateTrace& operator=(const StateTrace&) = delete;
-    bool Open() const { return out_ != nullptr; }
+    // False, with `error`, when the path cannot be written (see OutputFile).
+    bool Open(const std::string& path, std::string& error) { return out_.Open(path, error); }
 
     void Frame(Scene& scene, double gameSeconds);
-    void Finish();
+    // A line that did not reach the file: the trace is lost.
+    bool Failed() const { return out_.Failed(); }
+    // Writes the end line and closes the file; false, with `error`, when any line was lost.
+    bool Finish(std::string& error);
     uint64_t Running() const { return running_.Value(); }
 
   private:
-    std::FILE* out_ = nullptr;
+    OutputFile out_;
     int linesEvery_;
     uint64_t frames_ = 0;
     StateHash running_;

@@ -1,6 +1,7 @@
 #include "UiDraw.h"
 
 #include "Scene.h"
+#include "Services.h"
 #include "SpriteAtlas.h"
 #include "TextCache.h"
 #include "UiSystem.h"
@@ -237,9 +238,10 @@ void DrawLabel(Renderer& renderer, const TextLabel& label, float x, float y, Col
 
 namespace {
 
-// The label of a text widget, made for its current text and size, and where its glyphs go; null
-// when it shows nothing.
-const TextLabel* PlaceText(const WidgetBox& box, TextCache& texts, Color& color, float& x, float& y) {
+// The label of a text widget, made for its current text (with the values the app fills in) and
+// size, and where its glyphs go; null when it shows nothing.
+const TextLabel* PlaceText(const WidgetBox& box, const Services& services, TextCache& texts, Color& color,
+                           float& x, float& y) {
     const Text& text = *box.text;
     color = text.color;
     color.a *= box.alpha;
@@ -251,7 +253,8 @@ const TextLabel* PlaceText(const WidgetBox& box, TextCache& texts, Color& color,
     style.outline = text.outline;
     style.align = text.alignment;
     style.wrapWidth = box.screen.w >= 1 ? static_cast<int>(box.screen.w) : 0;
-    TextLabel& label = texts.For(text, text.text, style);
+    const bool filled = text.text.find('{') != std::string::npos;
+    TextLabel& label = texts.For(text, filled ? services.FillText(text.text) : text.text, style);
     if (!label.Glyphs()) return nullptr;
     const ScreenRect& r = box.screen;
     x = style.align == TextAlign::Left    ? r.x
@@ -262,10 +265,11 @@ const TextLabel* PlaceText(const WidgetBox& box, TextCache& texts, Color& color,
     return &label;
 }
 
-void DrawText(const WidgetBox& box, Renderer& renderer, TextCache& texts) {
+void DrawText(const WidgetBox& box, const Services& services, Renderer& renderer, TextCache& texts) {
     Color color;
     float x = 0, y = 0;
-    if (const TextLabel* label = PlaceText(box, texts, color, x, y)) DrawLabel(renderer, *label, x, y, color);
+    if (const TextLabel* label = PlaceText(box, services, texts, color, x, y))
+        DrawLabel(renderer, *label, x, y, color);
 }
 
 } // namespace
@@ -276,7 +280,7 @@ void UiSystem::Draw(Scene& scene, Renderer& renderer, TextCache& texts) {
     for (const CanvasLayout& c : layout.canvases)
         for (const WidgetBox& b : c.boxes) {
             if (b.image) DrawImage(b, *this, renderer);
-            if (b.text) DrawText(b, renderer, texts);
+            if (b.text) DrawText(b, scene.Services(), renderer, texts);
         }
     renderer.Batch().Flush();
 }
@@ -303,8 +307,8 @@ std::vector<DrawnWidget> UiSystem::Measure(Scene& scene, Vec2 surface, TextCache
             if (b.text) {
                 Color color;
                 float x = 0, y = 0;
-                if (const TextLabel* label = PlaceText(b, texts, color, x, y)) {
-                    w.text = b.text->text;
+                if (const TextLabel* label = PlaceText(b, scene.Services(), texts, color, x, y)) {
+                    w.text = scene.Services().FillText(b.text->text);
                     const SDL_Rect& ink = label->Ink();
                     w.ink = {x + ink.x, y + ink.y, float(ink.w), float(ink.h)};
                     w.widestWord = float(label->WidestWord());
