@@ -184,7 +184,7 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         std::cerr << profile->Refusal() << '\n';
         if (!options_.scriptPath.empty())
             std::cout << Automation::ErrorLine(0, profile->Refusal()) << std::endl;
-        exitCode = 2;
+        exitCode = kExitUsage;
         return false;
     }
     rt.SetProfile(std::move(profile));

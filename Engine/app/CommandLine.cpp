@@ -75,8 +75,9 @@ const char* kExitStatuses =
     "Exit status:\n"
     "  0    the run ended: the player quit, the script quit or ended, --seconds passed\n"
     "  1    the game could not run or failed while running (no display, a damaged\n"
-    "       scene or profile, an output that could not be written)\n"
-    "  2    the command line, the script or a file they name cannot be used\n"
+    "       scene, an output that could not be written)\n"
+    "  2    the command line, the script or a file they name cannot be used, or\n"
+    "       another game is running on the profile\n"
     "  3    a script command failed while the game ran\n"
     "  130  stopped by SIGINT, 143 stopped by SIGTERM (the profile saved first)\n";
 
