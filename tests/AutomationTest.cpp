@@ -178,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "pref 'Music': -1e-46 is too small for a 32-bit float"},
         BadCommand{"pref_float_overflow", R"({"t":0,"pref":"Music","float":-3.5e38})",
                    "-3.5e+38 is not a finite 32-bit float"},
+        // The same holds for every number a command hands the game, inside lists too.
+        BadCommand{
+            "set_float_underflow",
+            R"({"t":0,"set":"#MainCamera","component":"StatisticManager","field":"_hp","value":1e-50})",
+            "script line 1: 1e-50 is too small for a 32-bit float, which would keep 0"},
+        BadCommand{"set_list_overflow",
+                   R"({"t":0,"set":"Player","component":"GameObject","field":"position","value":[0,4e38]})",
+                   "script line 1: 4e+38 is too large for a 32-bit float"},
+        BadCommand{"stick_underflow", R"({"t":0,"stick":"move","x":1e-300,"y":0})",
+                   "script line 1: 1e-300 is too small for a 32-bit float"},
         // A command that fails while the game runs names its line as a checked one does.
         BadCommand{"failure_names_its_line",
                    "{\"t\":0,\"prefs\":true}\n\n// a comment\n"

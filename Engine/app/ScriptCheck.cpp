@@ -181,6 +181,23 @@ const VerbShape kShapes[] = {
     {"quit", {}, OnlyTrue},
 };
 
+// Every number a command hands the game ends up in a 32-bit float or int, so a written number the
+// float would turn into 0 or infinity is a value the game would silently not use.
+bool FloatsHold(const json& value, std::string& error) {
+    if (value.is_structured()) {
+        for (const json& inner : value)
+            if (!FloatsHold(inner, error)) return false;
+        return true;
+    }
+    if (!value.is_number_float()) return true;
+    const double v = value.get<double>();
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+        return Fails(error, value.dump() + " is too large for a 32-bit float");
+    if (v != 0 && static_cast<float>(v) == 0)
+        return Fails(error, value.dump() + " is too small for a 32-bit float, which would keep 0");
+    return true;
+}
+
 const VerbShape* FindShape(const std::string& key) {
     for (const VerbShape& shape : kShapes)
         if (key == shape.name) return &shape;
@@ -238,7 +255,10 @@ bool CheckScriptCommand(const json& command, const std::string& verb, std::strin
         for (const char* k : shape->keys) known = known || key == k;
         if (!known) return Fails(error, verb + " has no '" + key + "'");
     }
-    return shape->check(command, verb, error);
+    if (!shape->check(command, verb, error)) return false;
+    for (auto it = command.begin(); it != command.end(); ++it)
+        if (it.key() != "t" && !FloatsHold(it.value(), error)) return false;
+    return true;
 }
 
 bool CheckPref(const json& command, std::string& error) {
