@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"quit_one", R"({"t":0,"quit":1})", "script line 1: quit takes true, not 1"},
         BadCommand{"prefs_false", R"({"t":0,"prefs":false})", "script line 1: prefs takes true, not false"},
         BadCommand{"texts_false", R"({"t":0,"texts":false})", "script line 1: texts takes true, not false"},
+        BadCommand{"layout_false", R"({"t":0,"layout":false})",
+                   "script line 1: layout takes true, not false"},
         // The parser would keep the last of two equal keys without a word.
         BadCommand{"key_twice", R"({"t":0,"pref":"Coins","int":1,"int":2})",
                    "script line 1 names \"int\" twice"},

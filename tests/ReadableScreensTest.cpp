@@ -164,7 +164,7 @@ std::string TourScript(const TourRun& run, int language, const char* report = "l
     for (std::string line; std::getline(in, line);) {
         json command = json::parse(line);
         if (command.contains("screenshot")) {
-            command[report] = command["screenshot"];
+            command[report] = true;
             command.erase("screenshot");
         }
         text += command.dump() + "\n";

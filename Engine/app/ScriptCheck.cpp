@@ -68,14 +68,6 @@ bool OnlyTrue(const json& command, const std::string& verb, std::string& error) 
     return true;
 }
 
-// `"layout": true`, or a name its answer carries back (a tour names each screen it measures).
-bool TrueOrName(const json& command, const std::string& verb, std::string& error) {
-    const json& value = command[verb];
-    if (value != true && !IsText(value))
-        return Fails(error, verb + " takes true or a name, not " + value.dump());
-    return true;
-}
-
 bool Pref(const json& command, const std::string&, std::string& error) {
     return CheckPref(command, error);
 }
@@ -173,7 +165,7 @@ const VerbShape kShapes[] = {
     {"set", {"component", "field", "value"}, Set},
     {"count", {"component"}, Count},
     {"texts", {}, OnlyTrue},
-    {"layout", {}, TrueOrName},
+    {"layout", {}, OnlyTrue},
     {"prefs", {}, OnlyTrue},
     {"screenshot", {}, NamedText},
     {"ad", {}, NamedText},
