@@ -86,7 +86,7 @@ const char* kExitStatuses =
 CommandLineAction ParseCommandLine(int argc, const char* const* argv, const AppDescription& app,
                                    AppOptions& o, std::ostream& out, std::ostream& err) {
     const std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "";
-    CLI::App cli(app.title + " " + app.version, program.empty() ? "zombie-shooter" : program);
+    CLI::App cli(app.title + " " + app.version, program.empty() ? app.application : program);
     cli.footer(kExitStatuses);
     cli.get_formatter()->column_width(24);
     cli.set_version_flag("--version", app.title + " " + app.version, "Print the version and exit");
@@ -101,10 +101,10 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, const AppD
     };
     const std::string most = std::to_string(static_cast<int>(kMaxScriptSeconds));
     valued("--window", "WxH", "Window size (headless: the drawing surface), e.g. 1600x900");
-    cli.add_flag("--bot", o.bot, "The game plays itself, from the menu through match after match");
+    cli.add_flag("--bot", o.bot, "The game plays itself, with no one at the controls");
     valued("--profile", "PATH", "The profile file (default: the per-user data folder)");
     valued("--data", "DIR", "The game data folder (default: the one beside the binary)");
-    valued("--scene", "N", "The first scene, 0 to 99 (default 0, the menu)");
+    valued("--scene", "N", "The first scene, 0 to 99 (default 0)");
     valued("--seed", "N", "The seed of the game's random source");
     valued("--fps", "N", "Headless frames per game second, 1 to 1000 (default 120)");
     valued("--script", "FILE", "Timed commands (JSON lines); their results go to standard output");
