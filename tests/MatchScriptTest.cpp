@@ -425,12 +425,14 @@ TEST(MatchScript, ZombiesComeBiteAndShootInEveryMode) {
 }
 
 TEST(MatchScript, ZombiesFallIntoCorpsesAndDropPickupsInEveryMode) {
-    // The autoplay player plays a minute of each mode, too tough to die.
+    // The autoplay player plays a minute of each mode, too tough to die; two in the capture, whose
+    // zombies come one at a time: with one kill in five dropping something, the fifteen kills of a
+    // minute may leave nothing.
     for (int mode = 0; mode < 3; ++mode) {
         SCOPED_TRACE("mode " + std::to_string(mode));
-        MatchSamples m = PlayOnTheValley(mode, 60, {}, OnTheMatchScene("--bot"));
+        MatchSamples m = PlayOnTheValley(mode, mode == 2 ? 120 : 60, {}, OnTheMatchScene("--bot"));
         EXPECT_GT(m.kills, 0);
-        EXPECT_GT(m.pickups, 0);
+        EXPECT_GT(m.pickups, 0) << "kills " << m.kills;
         EXPECT_GT(m.bullets, 0);
         // The fallen lie where they fell, still zombies: none is taken away.
         EXPECT_GE(m.zombies["n"].get<int>(), m.kills);

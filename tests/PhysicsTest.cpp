@@ -232,3 +232,69 @@ TEST(Triggers, AChainOfHandlersLongerThanTheRoundLimitIsLoggedAndFinishesLater) 
         left += w.Find("L" + std::to_string(i))->GetComponent<eng::CircleCollider>() != nullptr;
     EXPECT_EQ(left, 0) << "what the limit held back is delivered later";
 }
+
+namespace {
+
+// A trigger (the eyes) and a solid walker starting inside it, each with the collision layer and
+// ignored layers given; and a second solid pair walking into each other on those same settings.
+std::string LayerScene(const std::string& eyes, const std::string& walker) {
+    return R"({"objects": [
+      {"name": "Eyes", "tag": "Zone", "position": [0, 0],
+       "components": [{"type": "CircleCollider", "radius": 1, "isTrigger": true)" +
+           eyes + R"(}, {"type": "Probe", "label": "eyes"}]},
+      {"name": "Walker", "tag": "Player", "position": [0.5, 0],
+       "components": [{"type": "Body"}, {"type": "CircleCollider", "radius": 0.3)" +
+           walker + R"(}]},
+      {"name": "Left", "position": [-2, 10],
+       "components": [{"type": "Body"}, {"type": "CircleCollider", "radius": 0.5)" +
+           eyes + R"(}]},
+      {"name": "Right", "position": [2, 10],
+       "components": [{"type": "Body", "bodyType": "kinematic"}, {"type": "CircleCollider", "radius": 0.5)" +
+           walker + R"(}]}
+    ]})";
+}
+
+} // namespace
+
+// A pair meets (touches, pushes, reports its contact) unless either side ignores the other's
+// layer; the layer names are the scene's own and "" is the default layer.
+TEST(Triggers, CollidersOnLayersThatIgnoreEachOtherNeverMeet) {
+    struct Case {
+        const char* name;
+        std::string eyes, walker;
+        bool meet;
+    } cases[] = {
+        {"both on the default layer", "", "", true},
+        {"one crowd whose members ignore their own layer", R"(, "layer": "Crowd", "ignoreLayers": ["Crowd"])",
+         R"(, "layer": "Crowd", "ignoreLayers": ["Crowd"])", false},
+        {"the ignoring side alone says so", R"(, "layer": "Eyes", "ignoreLayers": ["Crowd"])",
+         R"(, "layer": "Crowd")", false},
+        {"the other side alone says so", R"(, "layer": "Eyes")",
+         R"(, "layer": "Crowd", "ignoreLayers": ["Eyes"])", false},
+        {"the default layer ignored by its empty name", "", R"(, "layer": "Crowd", "ignoreLayers": [""])",
+         false},
+        {"a layer that ignores others still meets the default",
+         R"(, "layer": "Crowd", "ignoreLayers": ["Crowd"])", "", true},
+        {"ignoring a third layer changes nothing here", R"(, "layer": "Eyes", "ignoreLayers": ["Walls"])",
+         R"(, "layer": "Crowd", "ignoreLayers": ["Eyes2"])", true},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        ASSERT_TRUE(w.Load(LayerScene(c.eyes, c.walker))) << c.name << ": " << w.lastError;
+        Log().clear();
+        w.Find("Right")->GetComponent<eng::Body>()->SetVelocity({-4, 0});
+        w.RunUntil(2);
+        if (c.meet)
+            EXPECT_THAT(Log(), ElementsAre("eyes enter Walker#Player")) << c.name;
+        else
+            EXPECT_THAT(Log(), IsEmpty()) << c.name;
+        // Solid shapes that meet push: the kinematic walker shoves the other one ahead of it to the left;
+        // shapes that never meet pass through each other and the other one stays where it stood.
+        const float left = w.Find("Left")->Position().x;
+        if (c.meet)
+            EXPECT_LT(left, -4) << c.name;
+        else
+            EXPECT_FLOAT_EQ(left, -2) << c.name;
+        EXPECT_LT(w.Find("Right")->Position().x, -5) << c.name;
+    }
+}

@@ -41,11 +41,29 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     world_->SetContactListener(listener_.get());
     // A resting player must still notice a zone that appears under it.
     world_->SetAllowSleeping(false);
+    // No solid body of a top-down game moves near its own size in one step
+    // (10 units/s at most against radii of 0.45 and fences 0.3 thick, at 50
+    // steps a second), and Box2D never sweeps triggers, so nothing can pass
+    // through a wall between two steps. The time-of-impact pass searches every
+    // contact again for each impact it handles, which grows faster than the
+    // crowd (BM_MatchFrameContinuous).
+    world_->SetContinuousPhysics(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     silent_ = true;
     world_->SetContactListener(nullptr);
+}
+
+uint16_t PhysicsWorld::LayerBit(const std::string& name) {
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i] == name) return static_cast<uint16_t>(1u << i);
+    if (layers_.size() == 16) {
+        LogWarning("physics: more than 16 collision layers; \"" + name + "\" collides as the default layer");
+        return 1;
+    }
+    layers_.push_back(name);
+    return static_cast<uint16_t>(1u << (layers_.size() - 1));
 }
 
 void PhysicsWorld::Queue(bool enter, Collider* a, Collider* b) {
@@ -239,6 +257,8 @@ const std::string& Collider::Tag() const {
 void Collider::DeclareCommon(FieldVisitor& f) {
     f("offset", offset, kOffsetRange);
     f("isTrigger", isTrigger);
+    f("layer", layer);
+    f("ignoreLayers", ignoreLayers);
 }
 
 void Collider::Attach() {
@@ -328,6 +348,10 @@ static b2FixtureDef FixtureDef(Collider* c, const b2Shape* shape) {
     def.density = 1;
     def.friction = 0;
     def.userData.pointer = reinterpret_cast<uintptr_t>(c);
+    PhysicsWorld& world = c->scene().System<PhysicsWorld>();
+    def.filter.categoryBits = world.LayerBit(c->layer);
+    def.filter.maskBits = 0xFFFF;
+    for (const std::string& ignored : c->ignoreLayers) def.filter.maskBits &= ~world.LayerBit(ignored);
     return def;
 }
 

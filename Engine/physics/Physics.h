@@ -2,7 +2,9 @@
 #include "Registry.h"
 #include "Scene.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class b2World;
@@ -60,10 +62,15 @@ class Body : public Behaviour<Body> {
 
 // Shared part of circle and box colliders. A trigger reports enter and exit
 // to the components of both objects; a solid collider blocks movement.
+// A collider sits on one named collision layer ("" is the default one) and
+// can ignore whole layers: a pair in which either side ignores the other's
+// layer never touches, never pushes and reports no contact.
 class Collider : public Component {
   public:
     Vec2 offset;
     bool isTrigger = false;
+    std::string layer;
+    std::vector<std::string> ignoreLayers;
 
     const std::string& Tag() const;
     void OnAttach() override { Attach(); }
@@ -76,7 +83,9 @@ class Collider : public Component {
 
   protected:
     Collider() = default;
-    Collider(const Collider& o) : Component(o), offset(o.offset), isTrigger(o.isTrigger) {}
+    Collider(const Collider& o)
+        : Component(o), offset(o.offset), isTrigger(o.isTrigger), layer(o.layer),
+          ignoreLayers(o.ignoreLayers) {}
     void DeclareCommon(FieldVisitor& f);
     virtual void MakeFixture(b2Body* body, Vec2 bodyOffset) = 0;
     void Rebuild();
@@ -148,6 +157,10 @@ class PhysicsWorld final : public SceneSystem {
     void TimeSteps(double (*clockMs)()) { clockMs_ = clockMs; }
     double SteppedMs() const { return steppedMs_; }
 
+    // The collision bit of a named layer, given out in the order the layers
+    // are first named (Box2D has 16; past them a layer shares the default's).
+    uint16_t LayerBit(const std::string& name);
+
     // A trigger contact began or ended: the scene delivers it after the step.
     void Queue(bool enter, Collider* a, Collider* b);
 
@@ -167,6 +180,7 @@ class PhysicsWorld final : public SceneSystem {
     std::unique_ptr<Listener> listener_;
     std::vector<Body*> bodies_;
     std::vector<Collider*> staticColliders_;
+    std::vector<std::string> layers_{""};
     int velocityIterations_ = kVelocityIterations, positionIterations_ = kPositionIterations;
     bool silent_ = false;
     double (*clockMs_)() = nullptr;
