@@ -31,6 +31,7 @@ namespace {
 constexpr int kCorpses = 10000;
 constexpr int kProjectiles = 200;
 constexpr float kArenaHalf = 40;    // world units inside the walls
+float gArenaHalf = kArenaHalf;      // larger for the what-if of a crowd at the same density
 constexpr float kStep = 0.02f;      // the physics step
 constexpr float kZombieSpeed = 3;   // units per second
 constexpr float kBulletSpeed = 25;  // units per second
@@ -38,11 +39,13 @@ constexpr float kBulletLife = 0.8f; // seconds
 constexpr int kWarmUpSteps = 1500;  // 30 s of game time: the crowd has found its shape
 constexpr int kMeasuredSteps = 300;
 
-// A what-if for the figures: zombies' triggers that meet neither other
-// zombies' triggers nor their bodies (the game's zombies do meet them: every
-// contact draws a random number), through Box2D's collision filter.
-bool gTriggersApart = false;
-constexpr uint16 kZombieBody = 0x2, kZombieTrigger = 0x4;
+// A what-if for the figures: zombies' triggers that meet other zombies'
+// triggers and bodies, as they did before the game put them on collision
+// layers that ignore each other.
+bool gTriggersTogether = false;
+// A what-if for the figures: projectiles without bodies, each casting a ray
+// along its path every physics step instead.
+bool gBulletCasts = false;
 
 class BenchArena;
 
@@ -68,6 +71,10 @@ class BenchZombie : public eng::Behaviour<BenchZombie> {
         body->SetVelocity(d.Normalized() * kZombieSpeed);
     }
     void OnTriggerEnter(eng::Collider& other) override;
+    void Hit() {
+        StartSequence("SelfDamage", SelfDamage());
+        if (--hp <= 0) Die();
+    }
     void OnTriggerExit(eng::Collider& other) override {
         if (other.Tag() != "Player") return;
         touching = false;
@@ -96,11 +103,14 @@ class BenchBullet : public eng::Behaviour<BenchBullet> {
     void OnCreate() override {
         InvokeNamed(
             "Optimize", [this] { Spend(); }, kBulletLife);
+        if (!gBulletCasts) StopFrameHooks(); // a body carries it
     }
     void OnTriggerEnter(eng::Collider& other) override {
         if (other.Tag() == "Enemie") Spend();
     }
+    void FixedUpdate() override;
     void Spend();
+    eng::Vec2 velocity; // for a projectile without a body
 };
 const eng::ComponentClass* const kBullet = eng::Registry::Get().Add<BenchBullet>("BenchBullet");
 
@@ -113,6 +123,7 @@ class BenchArena : public eng::Behaviour<BenchArena> {
     eng::GameObject* bulletTemplate = nullptr;
     eng::GameObject* player = nullptr;
     std::deque<eng::GameObject*> corpses;
+    int keepCorpses = kCorpses;
     int liveBullets = 0;
     int deaths = 0;
     float aim = 0;
@@ -126,13 +137,16 @@ class BenchArena : public eng::Behaviour<BenchArena> {
             eng::Vec2 dir{std::cos(aim), std::sin(aim)};
             eng::Vec3 from = player->Position() + eng::Vec3{dir.x * 0.8f, dir.y * 0.8f, 0};
             eng::GameObject* b = scene().Instantiate(bulletTemplate, from, eng::AngleDeg(dir));
-            b->GetComponent<eng::Body>()->SetVelocity(dir * kBulletSpeed);
+            if (eng::Body* body = b->GetComponent<eng::Body>())
+                body->SetVelocity(dir * kBulletSpeed);
+            else
+                b->GetComponent<BenchBullet>()->velocity = dir * kBulletSpeed;
             ++liveBullets;
         }
     }
     eng::Vec3 WallPoint() {
-        float along = random.Range(-kArenaHalf + 1, kArenaHalf - 1);
-        float inside = kArenaHalf - 1.5f;
+        float along = random.Range(-gArenaHalf + 1, gArenaHalf - 1);
+        float inside = gArenaHalf - 1.5f;
         switch (random.Range(0, 4)) {
         case 0:
             return {along, inside, 0};
@@ -148,7 +162,7 @@ class BenchArena : public eng::Behaviour<BenchArena> {
     void CorpseAdded(eng::GameObject* corpse) {
         corpses.push_back(corpse);
         ++deaths;
-        if (static_cast<int>(corpses.size()) > kCorpses) {
+        if (static_cast<int>(corpses.size()) > keepCorpses) {
             Destroy(corpses.front());
             corpses.pop_front();
         }
@@ -162,14 +176,7 @@ void BenchZombie::OnCreate() {
     sprite = GetComponent<eng::SpriteRenderer>();
     player = FindWithTag("Player");
     if (eng::GameObject* a = FindWithTag("Arena")) arena = a->GetComponent<BenchArena>();
-    if (!gTriggersApart) return;
-    for (eng::CircleCollider* c : gameObject().GetComponents<eng::CircleCollider>()) {
-        if (!c->Native()) continue;
-        b2Filter filter;
-        filter.categoryBits = c->isTrigger ? kZombieTrigger : kZombieBody;
-        if (c->isTrigger) filter.maskBits = 0xFFFF & ~(kZombieBody | kZombieTrigger);
-        c->Native()->SetFilterData(filter);
-    }
+    if (dead) StopFrameHooks();
 }
 
 void BenchZombie::OnTriggerEnter(eng::Collider& other) {
@@ -178,14 +185,12 @@ void BenchZombie::OnTriggerEnter(eng::Collider& other) {
         touching = true;
         StartSequence("PlayerDamage", PlayerDamage());
     }
-    if (other.Tag() == "SimpleBullet") {
-        StartSequence("SelfDamage", SelfDamage());
-        if (--hp <= 0) Die();
-    }
+    if (other.Tag() == "SimpleBullet") Hit();
 }
 
 void BenchZombie::Die() {
     dead = true;
+    StopFrameHooks(); // as the game's corpses do: nothing left to steer
     StopSequences("PlayerDamage");
     eng::Scene& s = scene();
     for (eng::CircleCollider* c : gameObject().GetComponents<eng::CircleCollider>()) s.RemoveComponent(c);
@@ -195,6 +200,31 @@ void BenchZombie::Die() {
     if (arena) arena->CorpseAdded(&gameObject());
 }
 
+// The nearest zombie collider along a ray, body or trigger.
+class FirstZombie final : public b2RayCastCallback {
+  public:
+    BenchZombie* zombie = nullptr;
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
+        auto* c = reinterpret_cast<eng::Collider*>(fixture->GetUserData().pointer);
+        if (!c || c->Tag() != "Enemie") return -1;
+        zombie = c->gameObject().GetComponent<BenchZombie>();
+        return fraction;
+    }
+};
+
+void BenchBullet::FixedUpdate() {
+    if (!gBulletCasts || spent) return;
+    const eng::Vec2 from = gameObject().Position().xy(), to = from + velocity * kStep;
+    FirstZombie first;
+    scene().System<eng::PhysicsWorld>().World().RayCast(&first, b2Vec2(from.x, from.y), b2Vec2(to.x, to.y));
+    if (first.zombie && !first.zombie->dead) {
+        first.zombie->Hit();
+        Spend();
+        return;
+    }
+    gameObject().SetPosition({to.x, to.y, 0});
+}
+
 void BenchBullet::Spend() {
     if (spent) return;
     spent = true;
@@ -202,10 +232,11 @@ void BenchBullet::Spend() {
     Destroy(&gameObject());
 }
 
-void AddCircle(eng::Scene& scene, eng::GameObject* o, float radius, bool trigger) {
+eng::CircleCollider* AddCircle(eng::Scene& scene, eng::GameObject* o, float radius, bool trigger) {
     auto* c = scene.AddComponent<eng::CircleCollider>(o);
     c->radius = radius;
     c->isTrigger = trigger;
+    return c;
 }
 
 struct Match {
@@ -215,11 +246,13 @@ struct Match {
 };
 
 // Box2D as the engine sets it up, or with other solver iterations (when
-// `velocity` is above 0) and without the time-of-impact pass (`discrete`),
-// from the first step on, so that the crowd has found its shape under them.
+// `velocity` is above 0) and with the time-of-impact pass (`continuous`),
+// from the first step on, so that the crowd has found its shape under them;
+// and the number of corpses lying about.
 struct PhysicsSettings {
     int velocity = 0, position = 0;
-    bool discrete = false;
+    bool continuous = false;
+    int corpses = kCorpses;
 };
 
 Match BuildMatch(int zombies, PhysicsSettings settings = {}) {
@@ -228,7 +261,7 @@ Match BuildMatch(int zombies, PhysicsSettings settings = {}) {
     eng::Scene& s = *m.scene;
     eng::PhysicsWorld& physics = s.System<eng::PhysicsWorld>();
     if (settings.velocity > 0) physics.SetSolverIterations(settings.velocity, settings.position);
-    if (settings.discrete) physics.World().SetContinuousPhysics(false);
+    if (settings.continuous) physics.World().SetContinuousPhysics(true);
     eng::Random random;
     random.Seed(5);
 
@@ -237,11 +270,11 @@ Match BuildMatch(int zombies, PhysicsSettings settings = {}) {
         eng::GameObject* wall = s.CreateObject("Wall");
         wall->SetTag("Obstacle");
         bool horizontal = side < 2;
-        float at = (side % 2 ? -1.0f : 1.0f) * (kArenaHalf + 0.5f);
+        float at = (side % 2 ? -1.0f : 1.0f) * (gArenaHalf + 0.5f);
         wall->SetLocalPosition(horizontal ? eng::Vec3{0, at, 0} : eng::Vec3{at, 0, 0});
         s.AddComponent<eng::Body>(wall)->bodyType = eng::BodyType::Static;
         s.AddComponent<eng::BoxCollider>(wall)->size =
-            horizontal ? eng::Vec2{2 * kArenaHalf + 2, 1} : eng::Vec2{1, 2 * kArenaHalf + 2};
+            horizontal ? eng::Vec2{2 * gArenaHalf + 2, 1} : eng::Vec2{1, 2 * gArenaHalf + 2};
     }
 
     m.player = s.CreateObject("Player");
@@ -253,15 +286,22 @@ Match BuildMatch(int zombies, PhysicsSettings settings = {}) {
     eng::GameObject* zt = s.CreateObject("Zombie", nullptr, true);
     zt->SetTag("Enemie");
     s.AddComponent<eng::Body>(zt);
-    AddCircle(s, zt, 0.4f, false);
-    AddCircle(s, zt, 0.6f, true);
+    eng::CircleCollider* zombieBody = AddCircle(s, zt, 0.4f, false);
+    eng::CircleCollider* zombieTrigger = AddCircle(s, zt, 0.6f, true);
+    if (!gTriggersTogether) {
+        zombieBody->layer = "Zombie";
+        zombieTrigger->layer = "ZombieTrigger";
+        zombieTrigger->ignoreLayers = {"Zombie", "ZombieTrigger"};
+    }
     s.AddComponent<eng::SpriteRenderer>(zt)->sortingOrder = 3;
     s.AddComponent<BenchZombie>(zt);
 
     eng::GameObject* bt = s.CreateObject("Bullet", nullptr, true);
     bt->SetTag("SimpleBullet");
-    s.AddComponent<eng::Body>(bt)->bodyType = eng::BodyType::Kinematic;
-    AddCircle(s, bt, 0.1f, true);
+    if (!gBulletCasts) {
+        s.AddComponent<eng::Body>(bt)->bodyType = eng::BodyType::Kinematic;
+        AddCircle(s, bt, 0.1f, true);
+    }
     s.AddComponent<eng::SpriteRenderer>(bt)->sortingOrder = 4;
     s.AddComponent<BenchBullet>(bt);
 
@@ -274,10 +314,11 @@ Match BuildMatch(int zombies, PhysicsSettings settings = {}) {
     m.arena->random.Seed(9);
 
     // The corpses of earlier fights: a sprite and a zombie's hooks, no body.
-    for (int i = 0; i < kCorpses; ++i) {
+    m.arena->keepCorpses = settings.corpses;
+    for (int i = 0; i < settings.corpses; ++i) {
         eng::GameObject* c = s.CreateObject("Corpse");
         c->SetLocalPosition(
-            {random.Range(-kArenaHalf, kArenaHalf), random.Range(-kArenaHalf, kArenaHalf), 0});
+            {random.Range(-gArenaHalf, gArenaHalf), random.Range(-gArenaHalf, gArenaHalf), 0});
         s.AddComponent<eng::SpriteRenderer>(c)->sortingOrder = 2;
         s.AddComponent<BenchZombie>(c)->dead = true;
         m.arena->corpses.push_back(c);
@@ -292,8 +333,10 @@ Match BuildMatch(int zombies, PhysicsSettings settings = {}) {
 // softly looks like (zombies standing in each other, or in the player).
 struct Overlap {
     double sum = 0, deepest = 0;
-    int contacts = 0;
+    int contacts = 0, samples = 0, pairs = 0;
     void Measure(b2World& world) {
+        ++samples;
+        pairs += world.GetContactCount();
         for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
             if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
             b2WorldManifold m;
@@ -322,11 +365,11 @@ double ThreadCpuMs() {
 
 // One frame of the match as it stands. With `velocity` and `position` other
 // than 0, Box2D's solver runs that many iterations instead of the engine's;
-// `discrete` turns Box2D's time-of-impact pass off. `goalMs`, where the frame
+// `continuous` turns Box2D's time-of-impact pass on. `goalMs`, where the frame
 // has one, is printed beside the figure.
-void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position, bool discrete = false,
+void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int position, bool continuous = false,
                     double goalMs = 0) {
-    Match m = BuildMatch(zombies, {velocity, position, discrete});
+    Match m = BuildMatch(zombies, {velocity, position, continuous});
     eng::PhysicsWorld& physics = m.scene->System<eng::PhysicsWorld>();
     physics.TimeSteps(ThreadCpuMs);
     const double steppedBefore = physics.SteppedMs();
@@ -360,7 +403,20 @@ void RunMatchFrames(benchmark::State& state, int zombies, int velocity, int posi
     state.counters["zombies"] = static_cast<double>(zombies);
     state.counters["objects"] = static_cast<double>(m.scene->ObjectCount());
     state.counters["deaths_per_s"] = static_cast<double>(m.arena->deaths - deathsBefore) / (frames * kStep);
+    // Zombies that the crowd squeezed through the arena's walls: none, or something tunnels.
+    int escaped = 0;
+    for (eng::GameObject* z : m.scene->FindAllWithTag("Enemie")) {
+        eng::Vec3 p = z->Position();
+        if (std::abs(p.x) > gArenaHalf || std::abs(p.y) > gArenaHalf) ++escaped;
+    }
+    state.counters["escaped"] = escaped;
     state.counters["overlap_mean"] = overlap.contacts ? overlap.sum / overlap.contacts : 0;
+    // How packed the crowd is: touching solid contact points, and the pairs Box2D keeps, per zombie.
+    if (overlap.samples > 0 && zombies > 0) {
+        state.counters["touches_per_zombie"] =
+            static_cast<double>(overlap.contacts) / overlap.samples / zombies;
+        state.counters["pairs_per_zombie"] = static_cast<double>(overlap.pairs) / overlap.samples / zombies;
+    }
     state.counters["overlap_max"] = overlap.deepest;
     // The process's peak so far: the benchmarks run from the smallest crowd up.
     rusage usage{};
@@ -380,6 +436,7 @@ BENCHMARK(BM_MatchFrame)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(4000)
     ->Iterations(kMeasuredSteps)
     ->Unit(benchmark::kMillisecond);
 
@@ -390,22 +447,64 @@ BENCHMARK(BM_MatchFrame)
 void BM_MatchFrameSolver(benchmark::State& state) {
     RunMatchFrames(state, 1000, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
-// The worst case with the zombies' triggers kept apart from other zombies
-// (see gTriggersApart): what Box2D spends on contacts the game only counts.
-void BM_MatchFrameTriggersApart(benchmark::State& state) {
-    gTriggersApart = true;
-    RunMatchFrames(state, 1000, 0, 0);
-    gTriggersApart = false;
+// The worst case with the zombies' triggers meeting other zombies (see
+// gTriggersTogether): what the contacts that change nothing used to cost.
+void BM_MatchFrameTriggersTogether(benchmark::State& state) {
+    gTriggersTogether = true;
+    RunMatchFrames(state, static_cast<int>(state.range(0)), 0, 0);
+    gTriggersTogether = false;
 }
-BENCHMARK(BM_MatchFrameTriggersApart)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrameTriggersTogether)
+    ->ArgName("zombies")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(kMeasuredSteps)
+    ->Unit(benchmark::kMillisecond);
 
-// The worst case without Box2D's time-of-impact pass. Nothing solid in the
-// game moves near its size in a step, so nothing would pass through a wall,
-// but every seeded match would play out differently from the same seed today.
-void BM_MatchFrameDiscrete(benchmark::State& state) {
-    RunMatchFrames(state, 1000, 0, 0, true);
+// The worst case with Box2D's time-of-impact pass, which the engine leaves
+// off: what it would cost, and that without it no zombie escapes the arena
+// (the escaped counter of the other figures).
+void BM_MatchFrameContinuous(benchmark::State& state) {
+    RunMatchFrames(state, static_cast<int>(state.range(0)), 0, 0, true);
 }
-BENCHMARK(BM_MatchFrameDiscrete)->Iterations(kMeasuredSteps)->Unit(benchmark::kMillisecond);
+// The crowds of the worst case on ground that grows with them, so that a
+// thousand zombies always have the worst case's 80 x 80 units: in the fixed
+// arena a crowd twice the size is twice as dense and touches itself four times
+// as often, here every zombie meets as many others whatever the crowd's size.
+void BM_MatchFrameSameDensity(benchmark::State& state) {
+    const int zombies = static_cast<int>(state.range(0));
+    gArenaHalf = kArenaHalf * std::sqrt(static_cast<float>(zombies) / 1000.0f);
+    RunMatchFrames(state, zombies, 0, 0);
+    gArenaHalf = kArenaHalf;
+}
+BENCHMARK(BM_MatchFrameSameDensity)
+    ->ArgName("zombies")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(kMeasuredSteps)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_MatchFrameContinuous)
+    ->ArgName("zombies")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(kMeasuredSteps)
+    ->Unit(benchmark::kMillisecond);
+
+// The worst case with projectiles as ray casts instead of bodies with triggers.
+void BM_MatchFrameBulletCasts(benchmark::State& state) {
+    gBulletCasts = true;
+    RunMatchFrames(state, static_cast<int>(state.range(0)), 0, 0);
+    gBulletCasts = false;
+}
+BENCHMARK(BM_MatchFrameBulletCasts)
+    ->ArgName("zombies")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(kMeasuredSteps)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MatchFrameSolver)
     ->ArgNames({"velocity", "position"})
@@ -414,5 +513,34 @@ BENCHMARK(BM_MatchFrameSolver)
     ->Args({2, 1})
     ->Iterations(kMeasuredSteps)
     ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// What corpses cost per frame: two matches of 100 zombies and 200 projectiles,
+// one without corpses and one with 10 000, a frame of each in turn so that the
+// machine's ups and downs fall on both alike. The goal is nothing: the same
+// frame with and without them, whatever their number.
+void BM_MatchFrameCorpses(benchmark::State& state) {
+    constexpr int kZombies = 100;
+    Match bare = BuildMatch(kZombies, {0, 0, false, 0});
+    Match strewn = BuildMatch(kZombies, {0, 0, false, kCorpses});
+    double bareMs = 0, strewnMs = 0;
+    for (auto _ : state) {
+        double start = ThreadCpuMs();
+        bare.scene->Frame(kStep);
+        const double middle = ThreadCpuMs();
+        strewn.scene->Frame(kStep);
+        strewnMs += ThreadCpuMs() - middle;
+        bareMs += middle - start;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["no_corpses_ms"] = bareMs / frames;
+    state.counters["corpses_10k_ms"] = strewnMs / frames;
+    state.counters["us_per_1000_corpses"] = 1000.0 * (strewnMs - bareMs) / frames / (kCorpses / 1000.0);
+    state.counters["goal_us"] = 0;
+}
+BENCHMARK(BM_MatchFrameCorpses)->Iterations(3 * kMeasuredSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace

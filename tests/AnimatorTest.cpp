@@ -292,6 +292,41 @@ TEST(Animator, ZombieFallsIntoACorpseAndLoopingFramesWrapAround) {
     EXPECT_FALSE(anim.IsPlaying("Die"));
 }
 
+// An animator told to stop when idle plays on while any clip runs (a loop never ends), shows
+// the whole of its last clip, and then costs no frame; its pose stays.
+TEST(Animator, StoppedWhenIdleItPlaysItsLastClipToTheEndAndRestsThere) {
+    KnownSprites sprites{"zombie_walk_0", "zombie_walk_1", "zombie_fall", "zombie_corpse"};
+    AnimWorld w(&sprites);
+    ASSERT_TRUE(w.Load(R"({"objects": [
+      {"name": "Zombie", "components": [{"type": "SpriteRenderer"},
+        {"type": "Animator", "parameters": {"Die": false}, "clips": {"Die": {
+          "false": {"property": "spriteFrames", "frames": ["zombie_walk_0", "zombie_walk_1"], "frameTime": 0.1,
+                    "loop": true},
+          "true": [{"property": "spriteFrames", "frames": ["zombie_fall", "zombie_corpse"], "frameTime": 0.2},
+                   {"property": "color", "to": "#80808080", "duration": 0.4}]}}}]}
+    ]})"))
+        << w.error;
+    Animator& anim = w.Anim("Zombie");
+    auto* sr = w.Find("Zombie")->GetComponent<eng::SpriteRenderer>();
+    anim.StopWhenIdle();
+    w.Frames(15, 0.01f); // the walk loops on
+    EXPECT_EQ(sr->sprite.name, "zombie_walk_1");
+    EXPECT_FALSE(anim.FrameHooksStopped());
+
+    anim.SetBool("Die", true);
+    w.Frames(15, 0.01f);
+    EXPECT_EQ(sr->sprite.name, "zombie_fall");
+    EXPECT_FALSE(anim.FrameHooksStopped());
+    w.Frames(30, 0.01f);
+    EXPECT_EQ(sr->sprite.name, "zombie_corpse");
+    EXPECT_NEAR(sr->color.r, 128 / 255.0f, 1e-5);
+    EXPECT_TRUE(anim.FrameHooksStopped());
+    w.Frames(100, 0.01f);
+    EXPECT_EQ(sr->sprite.name, "zombie_corpse");
+    EXPECT_NEAR(sr->color.a, 128 / 255.0f, 1e-5);
+    EXPECT_TRUE(anim.GetBool("Die"));
+}
+
 TEST(Animator, TracksReachChildrenByPathAndImagesByColour) {
     AnimWorld w;
     ASSERT_TRUE(w.Load(R"({"objects": [

@@ -212,6 +212,9 @@ TEST(EnemieController, TenBulletsKillATenPointZombieAndTheTenthBothTintsAndKills
     EXPECT_EQ(a.Tagged("DeadFx"), 1u);
     EXPECT_EQ(a.sm->EnemiesPerRound, 1);
     EXPECT_GT(a.w.scene->GetScheduler().RunningSequences(), 0u);
+    // The corpse costs no frame: nothing of it is steered or animated any more, yet its tint ends.
+    EXPECT_TRUE(e.FrameHooksStopped());
+    EXPECT_TRUE(z->GetComponent<eng::Animator>()->FrameHooksStopped());
     a.w.RunUntil(a.w.Now() + 1.1);
     EXPECT_EQ(sr->color, zombie::kFadedGrey);
 

@@ -306,3 +306,88 @@ TEST(Scene, AfterWavesOfDeathsListsKeepSceneOrderAndOnlyTheLivingRun) {
     }
     EXPECT_EQ(s.ObjectCount(), s.Objects().size());
 }
+
+namespace {
+
+// Notes its turn in every frame and every physics step, and counts frames in a sequence of its own.
+class Marcher : public eng::Behaviour<Marcher> {
+  public:
+    static inline std::vector<int> order;
+    int id = 0;
+    int steps = 0, sequenceFrames = 0;
+    Marcher* stopsInItsTurn = nullptr; // another marcher whose hooks this one stops in its next turn
+
+    void OnCreate() override { StartSequence("Count", Count()); }
+    void Update() override {
+        order.push_back(id);
+        if (Marcher* other = std::exchange(stopsInItsTurn, nullptr)) other->StopFrameHooks();
+    }
+    void FixedUpdate() override { ++steps; }
+    eng::Sequence Count() {
+        for (;;) {
+            ++sequenceFrames;
+            co_await eng::NextFrame{};
+        }
+    }
+};
+const eng::ComponentClass* const kMarcher = eng::Registry::Get().Add<Marcher>("SceneTestMarcher");
+
+} // namespace
+
+TEST(Scene, ComponentsThatStopTheirFrameHooksAreSkippedForGoodAndTheRestKeepTheirTurns) {
+    TestWorld w(1, 50); // a physics step in every frame
+    w.scene = std::make_unique<eng::Scene>(w.services);
+    eng::Scene& s = *w.scene;
+    std::vector<Marcher*> all;
+    for (int i = 0; i < 300; ++i) {
+        Marcher* m = s.AddComponent<Marcher>(s.CreateObject("M" + std::to_string(i)));
+        m->id = i;
+        all.push_back(m);
+    }
+    s.RunCreation();
+    w.Frame();
+
+    std::vector<Marcher*> running = all, stopped;
+    for (int wave = 0; wave < 8; ++wave) {
+        std::vector<Marcher*> next;
+        for (size_t i = 0; i < running.size(); ++i) {
+            Marcher* m = running[i];
+            const bool stop = (i + wave) % 5 == 0, destroy = (i + wave) % 6 == 0;
+            if (stop) m->StopFrameHooks();
+            if (destroy) s.Destroy(&m->gameObject()); // some stop and die in the same frame
+            if (stop && !destroy) stopped.push_back(m);
+            if (!stop && !destroy) next.push_back(m);
+        }
+        w.Frame(); // the one in which the destroyed go
+        // One that still runs stops another, later in the list, before that one's turn this frame.
+        if (next.size() > 2) {
+            next.front()->stopsInItsTurn = next.back();
+            stopped.push_back(next.back());
+            next.pop_back();
+        }
+        std::vector<int> steps, frames, expected;
+        for (Marcher* m : next) steps.push_back(m->steps), expected.push_back(m->id);
+        for (Marcher* m : stopped) frames.push_back(m->sequenceFrames);
+        Marcher::order.clear();
+        w.Frames(3);
+        std::vector<int> expectedThrice;
+        for (int f = 0; f < 3; ++f)
+            expectedThrice.insert(expectedThrice.end(), expected.begin(), expected.end());
+        ASSERT_EQ(Marcher::order, expectedThrice) << "wave " << wave;
+        for (size_t i = 0; i < next.size(); ++i) ASSERT_EQ(next[i]->steps, steps[i] + 3) << "wave " << wave;
+        // What stopped stays in the scene, its sequences running and its other hooks listening.
+        for (size_t i = 0; i < stopped.size(); ++i) {
+            ASSERT_FALSE(stopped[i]->gameObject().Destroyed()) << "wave " << wave;
+            ASSERT_EQ(stopped[i]->sequenceFrames, frames[i] + 3) << "wave " << wave;
+        }
+        running = next;
+    }
+    // Stopped for good: no later step or frame calls them, in whatever order lists are compacted.
+    std::vector<int> stoppedSteps;
+    for (Marcher* m : stopped) stoppedSteps.push_back(m->steps);
+    Marcher::order.clear();
+    w.Frames(60);
+    for (size_t i = 0; i < stopped.size(); ++i) EXPECT_EQ(stopped[i]->steps, stoppedSteps[i]);
+    for (int id : Marcher::order)
+        for (Marcher* m : stopped) ASSERT_NE(id, m->id);
+}

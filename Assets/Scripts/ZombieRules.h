@@ -104,6 +104,10 @@ template <class Z> void FallDown(Z& z) {
     scene.RemoveComponent(z.CC.get());
     scene.RemoveComponent(z.CC1.get());
     scene.RemoveComponent(z.RB.get());
+    // A corpse keeps only what draws it busy: with no body to steer, the chase has nothing left
+    // to do, and the animator rests once the fall is shown.
+    z.StopFrameHooks();
+    if (z.EnemieAnimator) z.EnemieAnimator->StopWhenIdle();
 }
 
 // The last steps: a short shake, the corpse grey and one more kill.

@@ -352,6 +352,12 @@ void Animator::Advance(float dt) {
     --evaluating_;
     std::erase_if(playing_, [](const auto& kv) { return kv.second->cancelled || kv.second->Finished(); });
     FinishIfSwitchedOff();
+    if (stopWhenIdle_ && playing_.empty()) StopFrameHooks();
+}
+
+void Animator::StopWhenIdle() {
+    stopWhenIdle_ = true;
+    if (playing_.empty()) StopFrameHooks();
 }
 
 void Animator::FinishIfSwitchedOff() {

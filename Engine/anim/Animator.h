@@ -66,6 +66,10 @@ class Animator : public Behaviour<Animator> {
     bool IsPlaying(const std::string& name) const;
     // Runs the clips by `dt` seconds (Update does this with the frame time).
     void Advance(float dt);
+    // Once no clip runs, the animator stops its frame hooks for good: a pose
+    // that is to stay as it is (a corpse's) costs nothing per frame. A clip
+    // started after that still shows its first moment, and no more.
+    void StopWhenIdle();
 
   private:
     // Called when a parameter's value changes: plays the clip for the new value.
@@ -83,6 +87,7 @@ class Animator : public Behaviour<Animator> {
     bool created_ = false;
     int evaluating_ = 0;
     bool finishRequested_ = false;
+    bool stopWhenIdle_ = false;
 };
 
 } // namespace eng

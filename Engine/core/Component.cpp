@@ -55,6 +55,11 @@ void Component::StopSequences(const char* name) {
 void Component::StopAllSequences() {
     scene().GetScheduler().StopAll(this);
 }
+void Component::StopFrameHooks() {
+    if (hooksStopped_ || removed_ || !object_) return;
+    hooksStopped_ = true;
+    scene().StopFrameHooks(this);
+}
 void Component::InvokeNamed(const char* name, std::function<void()> call, float delay) {
     scene().GetScheduler().Invoke(this, name, std::move(call), delay);
 }

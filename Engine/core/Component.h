@@ -92,6 +92,12 @@ class Component : public std::enable_shared_from_this<Component> {
     void StopAllSequences();
     // A delayed call of one of this component's own operations.
     void InvokeNamed(const char* name, std::function<void()> call, float delay);
+    // This component's every-frame and physics-step hooks are never called
+    // again (from this moment, and it leaves the scene's hook lists at the end
+    // of the frame): what stays on as scenery costs nothing per frame. Its
+    // other hooks, sequences and delayed calls go on.
+    void StopFrameHooks();
+    bool FrameHooksStopped() const { return hooksStopped_; }
 
   private:
     friend class GameObject;
@@ -103,6 +109,7 @@ class Component : public std::enable_shared_from_this<Component> {
     bool created_ = false;
     bool unscheduled_ = false;   // its sequences and delayed calls are to be dropped
     bool transformHook_ = false; // its class hears transform changes
+    bool hooksStopped_ = false;  // StopFrameHooks was called
 };
 
 } // namespace eng

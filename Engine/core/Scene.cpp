@@ -58,8 +58,8 @@ void Scene::RegisterComponent(Component* c) {
     const ComponentClass& info = c->Class();
     c->registered_ = nextRegistered_++;
     byClass_[&info].push_back(c);
-    if (info.hasUpdate) updaters_.push_back(c);
-    if (info.hasFixedUpdate) fixedUpdaters_.push_back(c);
+    if (info.hasUpdate && !c->hooksStopped_) updaters_.push_back(c);
+    if (info.hasFixedUpdate && !c->hooksStopped_) fixedUpdaters_.push_back(c);
     if (info.hasPause) pausers_.push_back(c);
 }
 
@@ -269,6 +269,10 @@ void Scene::Lost(Component* c) {
     if (c->registered_) lost_[&c->Class()].push_back(c);
 }
 
+void Scene::StopFrameHooks(Component* c) {
+    if (c->registered_ && (c->Class().hasUpdate || c->Class().hasFixedUpdate)) hooksStopped_.push_back(c);
+}
+
 void Scene::NotifyActiveChanged(GameObject* object, bool nowActive) {
     if (!created_) return;
     for (const auto& c : object->components_) {
@@ -299,7 +303,9 @@ void Scene::StepPhysics() {
         for (size_t i = 0; i < n; ++i) {
             PrefetchAhead(fixedUpdaters_, i, n);
             Component* c = fixedUpdaters_[i];
-            if (!c->removed_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) c->FixedUpdate();
+            if (!c->removed_ && !c->hooksStopped_ && !c->object_->destroyed_ &&
+                c->object_->ActiveInHierarchy())
+                c->FixedUpdate();
         }
         for (SceneSystem* system : systemOrder_) system->FixedStep(fixedDeltaTime_);
         DeliverTriggers();
@@ -320,7 +326,8 @@ void Scene::RunUpdates() {
     for (size_t i = 0; i < n; ++i) {
         PrefetchAhead(updaters_, i, n);
         Component* c = updaters_[i];
-        if (!c->removed_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) c->Update();
+        if (!c->removed_ && !c->hooksStopped_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy())
+            c->Update();
     }
 }
 
@@ -439,6 +446,12 @@ void Scene::CompactLists() {
     // What game code walks (children, the components of a class) is clean at the end of every frame.
     for (GameObject* parent : std::exchange(orphanedParents_, {}))
         if (!parent->destroyed_) std::erase_if(parent->children_, gone);
+    // While what stopped its hooks this frame is still alive, whatever else happened to it.
+    if (!hooksStopped_.empty()) {
+        TakeOut(updaters_, hooksStopped_);
+        TakeOut(fixedUpdaters_, hooksStopped_);
+        hooksStopped_.clear();
+    }
     for (auto& [cls, left] : lost_) {
         if (left.empty()) continue;
         if (auto it = byClass_.find(cls); it != byClass_.end()) TakeOut(it->second, left);
@@ -504,6 +517,7 @@ void Scene::Unload() {
     lost_.clear();
     pendingDestroy_.clear();
     orphanedParents_.clear();
+    hooksStopped_.clear();
     deadInLists_ = destroyedInList_ = 0;
     tagIndex_.clear();
     for (const auto& o : objects_) o->destroyed_ = true;

@@ -122,6 +122,7 @@ class Scene {
     void DeliverTriggers();
     void NotifyActiveChanged(GameObject* object, bool nowActive);
     void RetagObject(GameObject* object, const std::string& oldTag);
+    void StopFrameHooks(Component* c);
 
   private:
     friend class GameObject;
@@ -145,6 +146,7 @@ class Scene {
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> orphanedParents_; // parents of destroyed objects, until the end of the frame
     std::vector<std::shared_ptr<Component>> removedComponents_;
+    std::vector<Component*> hooksStopped_; // to leave the hook lists at the end of the frame
     // The components that left each class this frame, to be taken out of its list at the end of it.
     std::unordered_map<const ComponentClass*, std::vector<Component*>> lost_;
     uint64_t nextRegistered_ = 1;
