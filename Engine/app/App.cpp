@@ -303,8 +303,10 @@ bool AppLoop::Step() {
             return false;
         }
     }
-    // (6) drawing: always in a window, only for screenshots when headless.
-    if (!options_.headless) platform_->Draw(*scene_);
+    // (6) drawing: always in a window, only for screenshots when headless. A
+    // scene about to be replaced is not drawn again: the new one's first
+    // frame comes sooner, and the screen keeps the last picture meanwhile.
+    if (!options_.headless && !rt.SceneLoadPending()) platform_->Draw(*scene_);
     // (7) the profile reaches the disk, and a requested scene replaces this one.
     SaveProfile();
     if (auto next = rt.TakePendingScene()) {

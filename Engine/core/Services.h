@@ -37,6 +37,7 @@ class Services {
     // A scene load replaces the open scene at the end of the frame.
     void RequestSceneLoad(int index) { pendingScene_ = index; }
     std::optional<int> TakePendingScene() { return std::exchange(pendingScene_, std::nullopt); }
+    bool SceneLoadPending() const { return pendingScene_.has_value(); }
     int CurrentSceneIndex() const { return currentScene_; }
     void SetCurrentSceneIndex(int index) { currentScene_ = index; }
 
