@@ -66,17 +66,17 @@ struct KindInfo {
 KindInfo Info(Kind kind) {
     switch (kind) {
     case Kind::Include:
-        return {"include", "Scenes/Parts/part.json", R"({"objects": [{"name": "Part"}]})", 4u << 20};
+        return {"include", "Scenes/Parts/part.json", R"({"objects": [{"name": "Part"}]})", 2u << 20};
     case Kind::SceneFile:
-        return {"scene file", "Scenes/scene0.json", R"({"objects": [{"name": "Root"}]})", 4u << 20};
+        return {"scene file", "Scenes/scene0.json", R"({"objects": [{"name": "Root"}]})", 2u << 20};
     case Kind::AtlasDescription:
-        return {"atlas description", "Atlases/atlas.json", kOnePage, 4u << 20};
+        return {"atlas description", "Atlases/atlas.json", kOnePage, 2u << 20};
     case Kind::AtlasPage:
         return {"atlas page", "Atlases/page.png", PngHeader(4, 4), 64u << 20};
     case Kind::AdsConfig:
         return {"ads configuration", "Config/ads.json", R"({"fillRate": 0.25})", 1u << 20};
     case Kind::Script:
-        return {"script", "script.jsonl", "{\"t\":0,\"quit\":true}\n", 16u << 20};
+        return {"script", "script.jsonl", "{\"t\":0,\"quit\":true}\n", 4u << 20};
     }
     return {};
 }

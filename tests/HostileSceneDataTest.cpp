@@ -263,7 +263,7 @@ const std::string kManyComponents =
     R"({"objects": [{"name": "X", "components": [)" + Repeated(R"({"type": "AudioSource"})", 20000) + "]}]}";
 const std::string kManyObjects = R"({"objects": [)" + Repeated(R"({"name": "O"})", 5001) + "]}";
 // Just under the limit of one file, in white space around an empty scene.
-const std::string kBigFile = R"({"objects": [)" + std::string((4u << 20) - 64, ' ') + "]}";
+const std::string kBigFile = R"({"objects": [)" + std::string((2u << 20) - 200, ' ') + "]}";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AmplifiedSceneData,
@@ -286,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "many.json: more than 50000 objects in one scene"},
         AmplifiedCase{"a scene file over its limit",
                       {},
-                      kBigFile + std::string(100, ' '),
-                      "scene.json: is larger than 4 MiB"},
+                      kBigFile + std::string(300, ' '),
+                      "scene.json: is larger than 2 MiB"},
         AmplifiedCase{"files that together exceed the scene's limit",
                       {{"1.json", kBigFile},
                        {"2.json", kBigFile},
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"5.json", kBigFile}},
                       R"({"objects": [{"include": "1.json"}, {"include": "2.json"}, {"include": "3.json"},
                                       {"include": "4.json"}, {"include": "5.json"}]})",
-                      "included file '5.json' takes the scene's files over 16 MiB"}),
+                      "included file '3.json' takes the scene's files over 4 MiB"}),
     [](const testing::TestParamInfo<AmplifiedCase>& info) { return CaseName(info.param.what); });
 
 } // namespace

@@ -121,8 +121,8 @@ bool Automation::LoadFile(const std::string& path, std::string& error) {
         error = "script " + path + " is a folder, not a file of commands";
         return false;
     }
-    // Long soak scripts run to a few hundred kilobytes.
-    constexpr size_t kMaxScriptBytes = 16u << 20;
+    // The game's own scripts hold a few kilobytes; every line is kept as parsed JSON until it runs.
+    constexpr size_t kMaxScriptBytes = 4u << 20;
     DataFileRead read = ReadDataFile(path, kMaxScriptBytes);
     if (!read.ok) {
         error = "cannot read script " + path + " (it " + (read.missing ? "does not exist" : read.why) + ")";

@@ -24,9 +24,10 @@ constexpr size_t kMaxObjects = 50000;
 constexpr size_t kMaxComponents = 100000;
 // Children below children; the loader and every tree walk recurse once per level.
 constexpr int kMaxNesting = 64;
-// The largest scene file is about 40 KB; parsed, JSON takes ten to twenty times its size.
-constexpr size_t kMaxFileBytes = 4u << 20;
-constexpr size_t kMaxSceneBytes = 16u << 20; // all the files of one scene together
+// The largest scene file is about 40 KB, all of the game's scene together 200 KB; parsed, JSON
+// takes up to thirty-five times its size (4 MiB of empty lists held 150 MB).
+constexpr size_t kMaxFileBytes = 2u << 20;
+constexpr size_t kMaxSceneBytes = 4u << 20; // all the files of one scene together
 constexpr float kMinPhysicsStep = 0.0001f;
 
 // Parses scene data (comments allowed). On a syntax error `why` says where:

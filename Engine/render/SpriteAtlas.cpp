@@ -16,7 +16,7 @@ namespace {
 // The game's atlas: about 40 KB of description, 200 sprites, six pages of at most
 // 2048x2048. The limits leave room for far more art and stop a small file from
 // making the game decode or hold gigabytes.
-constexpr size_t kMaxDescriptionBytes = 4u << 20;
+constexpr size_t kMaxDescriptionBytes = 2u << 20;
 constexpr size_t kMaxSprites = 16384;
 constexpr size_t kMaxPages = 64;
 constexpr int kMaxPageSide = 8192;
