@@ -12,7 +12,8 @@
 #   make test-trace the determinism test alone, plain and sanitised (the sanitised one replays on the plain build)
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
-#   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/
+#                   (with its manifest, service worker and precompressed copies; prints the sizes)
+#   make web-serve  serves that folder on http://127.0.0.1:$(WEB_PORT)/, precompressed where the browser takes it
 #   make test-web   plays it in headless Chromium with touch (run by make test)
 #   make bench-web  the match-frame benchmark in wasm (node) beside the desktop build
 
@@ -24,6 +25,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-de
   libgles-dev liblz4-dev xvfb
 # The command-line parser (header-only).
 PACKAGES += libcli11-dev
+# Build-time encoders of the shipped data: Ogg Vorbis sound, cut-down fonts, recompressed atlas pages.
+PACKAGES += vorbis-tools fonttools optipng
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20
 # Inputs up to 256 KiB reach deep nesting and hold the game's largest scene (150 KB flattened);
@@ -84,9 +87,10 @@ test-fuzz: setup
 # The browser build takes the desktop build's art, sound and scenes.
 web: setup
 	cmake --preset release >/dev/null
-	cmake --build --preset release --target game_data
+	cmake --build --preset release --target game_data web_icons
 	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) setup
 	$(SUDO) env ZS_WEB_CACHE=$(WEB_CACHE) $(WEB_TOOLCHAIN) run /bin/sh -c 'cmake --preset web >/dev/null && cmake --build --preset web'
+	node web/finish-site.mjs build/web/site build/release/icons/web
 	@echo "The browser build is in build/web/site: run make web-serve and open http://127.0.0.1:$(WEB_PORT)/"
 
 # The crowded-frame benchmark in wasm (node) and on the desktop, side by side.

@@ -9,6 +9,11 @@ if(NOT ZS_RSVG_CONVERT)
   message(FATAL_ERROR "rsvg-convert was not found; it rasterises the game's art. "
                       "Install it with: apt-get install librsvg2-bin")
 endif()
+find_program(ZS_OPTIPNG optipng)
+if(NOT ZS_OPTIPNG)
+  message(FATAL_ERROR "optipng was not found; it recompresses the atlas pages. "
+                      "Install it with: apt-get install optipng")
+endif()
 if(NOT TARGET zs_atlas)
   message(FATAL_ERROR "The zs_atlas tool (tools/atlas) must be added before the art pipeline.")
 endif()
@@ -79,6 +84,10 @@ add_custom_command(
           --max-size 2048
           --padding 2
           ${ZS_ART_SCENE_ARGS}
+  # The pages are recompressed losslessly (a sixth smaller than the packer's own PNG writer makes them,
+  # and the browser build downloads every byte), each page beside the others.
+  COMMAND sh -c "find \"$0\" -maxdepth 1 -name 'atlas_*.png' -print0 | xargs -0 -n1 -P4 \"$1\" -quiet -o2 -strip all"
+          ${ZS_ATLAS_DIR} ${ZS_OPTIPNG}
   DEPENDS zs_atlas ${ZS_ART_LIST} ${ZS_ART_PNGS} ${ZS_ART_SVGS} ${ZS_ART_SCENE_FILES}
   COMMENT "Packing the art atlases"
   VERBATIM)

@@ -1,5 +1,6 @@
-# Copies the scene data, configuration and fonts into the game's data folder.
-# Run with: cmake -DSRC=<Assets> -DDST=<data> -DFONTS="<ttf>;<ttf>" -P CopyData.cmake
+# Copies the scene data and configuration into the game's data folder (the fonts are cut down and
+# written there by FontPipeline.cmake).
+# Run with: cmake -DSRC=<Assets> -DDST=<data> -P CopyData.cmake
 if(NOT SRC OR NOT DST)
   message(FATAL_ERROR "CopyData.cmake needs -DSRC=<Assets> and -DDST=<data folder>")
 endif()
@@ -10,9 +11,5 @@ foreach(dir Scenes Config)
   else()
     file(MAKE_DIRECTORY ${DST}/${dir})
   endif()
-endforeach()
-file(MAKE_DIRECTORY ${DST}/Fonts)
-foreach(font ${FONTS})
-  file(COPY ${font} DESTINATION ${DST}/Fonts)
 endforeach()
 file(TOUCH ${DST}/.scenes.stamp)

@@ -10,7 +10,7 @@ if(NOT installed EQUAL 0)
 endif()
 
 foreach(file bin/zombie-shooter share/zombie-shooter/Scenes/scene0.json share/zombie-shooter/Atlases/atlas.json
-             share/zombie-shooter/Audio/music_menu.wav share/applications/zombie-shooter.desktop
+             share/zombie-shooter/Audio/music_menu.ogg share/applications/zombie-shooter.desktop
              share/icons/hicolor/scalable/apps/zombie-shooter.svg share/icons/hicolor/48x48/apps/zombie-shooter.png
              share/man/man6/zombie-shooter.6)
   if(NOT EXISTS ${prefix}/${file})

@@ -191,7 +191,8 @@ build_inside() {
   # stb reads the PNGs, yet the installed package config still asks for libpng.
   sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
     "$PREFIX/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
-  cmake_library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_OGG=OFF \
+  # Ogg Vorbis through stb_vorbis, which SDL2_mixer's own source carries.
+  cmake_library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
     -DSDL2MIXER_CMD=OFF
 }

@@ -23,9 +23,13 @@ constexpr int kChannels = 32;
 constexpr int kMusicChannel = 0; // reserved: effects never take it
 constexpr int kEffectsGroup = 1;
 constexpr size_t kLogLength = 512;
-// Clips up to this size are decoded when a scene names them, so the first shot does not wait for the
-// disk; longer ones (music, ambience) are decoded on their first start, or streamed when they are music.
-constexpr std::uintmax_t kPreloadBytes = 1 << 20;
+// Clips up to this much sound are decoded when a scene names them, so the first shot does not wait for
+// the disk; longer ones (music, ambience) are decoded on their first start, or streamed when they are
+// music. An Ogg file holds about ten times its size in sound, so it is held to a tenth of the WAV size.
+constexpr std::uintmax_t kPreloadWavBytes = 1 << 20;
+constexpr std::uintmax_t kPreloadOggBytes = kPreloadWavBytes / 10;
+// What the build ships (Ogg Vorbis) first, then plain WAV (test fixtures, hand-made data folders).
+constexpr std::array<const char*, 2> kClipFormats = {".ogg", ".wav"};
 
 struct ClipEntry {
     std::string name;
@@ -73,11 +77,19 @@ class MixerAudio final : public AudioBackend {
         std::error_code ec;
         const fs::path folder = fs::path(DataDir()) / "Audio";
         if (!fs::is_directory(folder, ec)) return &anyName;
-        const fs::path file = folder / (name + ".wav");
-        if (!fs::is_regular_file(file, ec)) return nullptr;
+        fs::path file;
+        std::uintmax_t preloadBytes = 0;
+        for (const char* extension : kClipFormats) {
+            fs::path candidate = folder / (name + extension);
+            if (!fs::is_regular_file(candidate, ec)) continue;
+            file = std::move(candidate);
+            preloadBytes = file.extension() == ".ogg" ? kPreloadOggBytes : kPreloadWavBytes;
+            break;
+        }
+        if (file.empty()) return nullptr;
         std::string resolved, why;
         if (!ResolveInside(DataDir(), file.string(), resolved, why)) {
-            LogWarning("audio: Audio/" + name + ".wav " + why);
+            LogWarning("audio: Audio/" + file.filename().string() + " " + why);
             return nullptr;
         }
         auto entry = std::make_unique<ClipEntry>();
@@ -86,7 +98,7 @@ class MixerAudio final : public AudioBackend {
         entry->lastScene = scene;
         ClipEntry* raw = entry.get();
         clips[name] = std::move(entry);
-        if (fs::file_size(file, ec) <= kPreloadBytes && !ec) Load(*raw);
+        if (fs::file_size(file, ec) <= preloadBytes && !ec) Load(*raw);
         return raw;
     }
 

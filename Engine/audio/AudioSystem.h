@@ -1,6 +1,6 @@
 #pragma once
 // Sound over SDL_mixer: the back end behind every AudioSource. Clips are
-// `<data>/Audio/<name>.wav`, written by the sound synthesiser at build time.
+// `<data>/Audio/<name>.ogg` (the synthesiser's sounds, encoded at build time), or `<name>.wav`.
 // Effects are decoded into memory; music is streamed from its file.
 #include <deque>
 #include <memory>
@@ -39,7 +39,7 @@ class AudioSystem {
     bool MixerOpen() const;
 
     AudioBackend& Backend();
-    // The handle of `<data>/Audio/<name>.wav`, or null when there is no such
+    // The handle of `<data>/Audio/<name>.ogg` (or `.wav`), or null when there is no such
     // sound. A data folder without an Audio folder at all (a test fixture)
     // accepts every name. A handle stays valid while the data folder stays the same.
     const void* ResolveClip(const std::string& name);
