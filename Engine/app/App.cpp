@@ -235,6 +235,10 @@ void AppLoop::SetPaused(bool paused) {
     if (!paused) lastFrame_ = platform_->NowSeconds();
 }
 
+void AppLoop::SetSafeArea(float left, float top, float right, float bottom) {
+    if (platform_) platform_->SetSafeArea(left, top, right, bottom);
+}
+
 void AppLoop::SaveProfile() {
     Profile& prefs = services_.Prefs();
     if (prefs.Dirty() && prefs.Save()) ProfileSaved(prefs.Path());

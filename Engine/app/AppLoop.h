@@ -36,6 +36,8 @@ class AppLoop {
     // Every frame lasts 1 / --fps in a window too, as headless: a soak draws
     // every frame of many matches without waiting for real time to pass.
     void UseFixedFrameTime() { fixedFrameTime_ = true; }
+    // The screen's cut-outs and rounded corners, in pixels from each edge.
+    void SetSafeArea(float left, float top, float right, float bottom);
     // More script lines, their times counted from now.
     bool AddScript(const std::string& text, std::string& error);
     // The run's services (the profile, the scene index), for whoever drives the loop.

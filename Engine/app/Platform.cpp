@@ -5,6 +5,7 @@
 #include "App.h"
 #include "Audio.h"
 #include "AudioSystem.h"
+#include "Haptics.h"
 #include "Input.h"
 #include "Log.h"
 #include "OutputFile.h"
@@ -16,8 +17,12 @@
 #include "UiSystem.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +71,41 @@ std::vector<std::string> FontFolders(const std::string& dataDir) {
 
 // The window (or the offscreen surface), drawing, input devices, sound and
 // the advert stand-in.
+// The device's vibration: the phone's motor in a browser, the rumble of every connected pad elsewhere.
+class DeviceHaptics final : public Haptics {
+  public:
+    explicit DeviceHaptics(const std::map<SDL_JoystickID, SDL_GameController*>& pads) : pads_(pads) {}
+    bool Available() const override {
+#ifdef __EMSCRIPTEN__
+        return EM_ASM_INT({ return typeof navigator.vibrate === 'function' ? 1 : 0; }) != 0;
+#else
+        for (const auto& [id, pad] : pads_)
+            if (SDL_GameControllerHasRumble(pad)) return true;
+        return false;
+#endif
+    }
+    void Vibrate(float strength, int milliseconds) override {
+        if (milliseconds <= 0 || !(strength > 0)) return;
+#ifdef __EMSCRIPTEN__
+        // The browser refuses a vibration before the page's first touch; that is no fault of ours.
+        EM_ASM(
+            {
+                try {
+                    if (typeof navigator.vibrate === 'function') navigator.vibrate($0);
+                } catch (e) {
+                }
+            },
+            milliseconds);
+#else
+        const auto level = Uint16(std::lround(std::min(strength, 1.0f) * 0xFFFF));
+        for (const auto& [id, pad] : pads_) SDL_GameControllerRumble(pad, level, level, Uint32(milliseconds));
+#endif
+    }
+
+  private:
+    const std::map<SDL_JoystickID, SDL_GameController*>& pads_;
+};
+
 class SdlPlatform final : public Platform {
   public:
     SdlPlatform(const AppOptions& options, const AppDescription& app, Services& services)
@@ -120,6 +160,9 @@ class SdlPlatform final : public Platform {
         if (SDL_OpenURL(url.c_str()) != 0) LogWarning("cannot open " + url + ": " + SDL_GetError());
     }
     void LimitFrame(double frameStart, int targetFps) override;
+    void SetSafeArea(float left, float top, float right, float bottom) override {
+        ui_.SetSafeInsets({left, top, right, bottom});
+    }
     double NowSeconds() override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
                static_cast<double>(SDL_GetPerformanceFrequency());
@@ -151,6 +194,7 @@ class SdlPlatform final : public Platform {
     AdService ads_;
     AdScreen adScreen_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    DeviceHaptics haptics_{pads_};
     Scene* scene_ = nullptr;
     double idleSeconds_ = 0; // since a person last gave any input
     bool focused_ = true, minimized_ = false, background_ = false, reportedPause_ = false;
@@ -252,6 +296,7 @@ bool SdlPlatform::Start(std::string& error) {
     services_.Provide<AudioSystem>(&audio_);
     services_.Provide<AudioBackend>(&audio_.Backend());
     services_.Provide<AdService>(&ads_);
+    services_.Provide<Haptics>(&haptics_);
     services_.SetUrlOpener([this](const std::string& url) { OpenUrl(url); });
     provided_ = true;
     return true;
@@ -264,6 +309,7 @@ SdlPlatform::~SdlPlatform() {
         services_.Provide<AudioSystem>(nullptr);
         services_.Provide<AudioBackend>(nullptr);
         services_.Provide<AdService>(nullptr);
+        services_.Provide<Haptics>(nullptr);
         services_.SetUrlOpener({});
     }
     ui_.SetOverlay(nullptr);

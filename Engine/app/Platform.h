@@ -63,6 +63,8 @@ class Platform {
     virtual bool AdCommand(const std::string& command, std::string& error) = 0;
     // A script holds a stick at a deflection; (0, 0) releases it.
     virtual void HoldStick(const std::string& role, Vec2 deflection) = 0;
+    // The screen's cut-outs and rounded corners, in pixels from each edge (a phone's browser tells them).
+    virtual void SetSafeArea(float, float, float, float) {}
     // Seconds since a person last touched, clicked, typed or moved a pad.
     virtual double IdleSeconds() const { return 0; }
 

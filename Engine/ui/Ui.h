@@ -34,7 +34,8 @@ class Canvas : public Behaviour<Canvas> {
 // A widget's rectangle: anchors within the parent rectangle (0..1, from its
 // bottom-left corner, y up), a pivot, a position relative to the anchors and
 // a size, in canvas units. `scale` scales the widget and its children about
-// the pivot.
+// the pivot. `safeArea` lays the widget out within the part of its parent's
+// rectangle that the screen's cut-outs and rounded corners leave clear.
 class RectTransform : public Behaviour<RectTransform> {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
@@ -44,6 +45,7 @@ class RectTransform : public Behaviour<RectTransform> {
     Vec2 sizeDelta{100, 100};
     float scale = 1;
     float alpha = 1; // multiplies the alpha of this widget and all below it
+    bool safeArea = false;
 
     void DeclareFields(FieldVisitor& f) override {
         f("anchorMin", anchorMin);
@@ -53,6 +55,7 @@ class RectTransform : public Behaviour<RectTransform> {
         f("sizeDelta", sizeDelta);
         f("scale", scale);
         f("alpha", alpha);
+        f("safeArea", safeArea);
     }
 };
 

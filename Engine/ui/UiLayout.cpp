@@ -27,6 +27,20 @@ bool InsideCanvas(const GameObject& o) {
     return false;
 }
 
+// Shrinks a parent's rectangle (in its own units) to the part the screen's insets leave clear.
+void IntoSafeArea(const CanvasLayout& out, Vec2 surface, Placement parent, Vec2& min, Vec2& size) {
+    const ScreenInsets& in = out.safeInsets;
+    if (in == ScreenInsets{} || out.scale <= 0 || parent.k <= 0) return;
+    const float s = out.scale;
+    Vec2 lo{in.left / s, in.bottom / s}, hi{(surface.x - in.right) / s, (surface.y - in.top) / s};
+    lo = (lo - parent.offset) * (1 / parent.k);
+    hi = (hi - parent.offset) * (1 / parent.k);
+    const Vec2 a{std::max(min.x, lo.x), std::max(min.y, lo.y)};
+    const Vec2 b{std::min(min.x + size.x, hi.x), std::min(min.y + size.y, hi.y)};
+    min = a;
+    size = {std::max(0.0f, b.x - a.x), std::max(0.0f, b.y - a.y)};
+}
+
 void LayoutNode(GameObject* object, Vec2 parentMin, Vec2 parentSize, Placement parent, float alpha, int depth,
                 bool root, CanvasLayout& out, Vec2 surface) {
     if (!object->ActiveSelf()) return;
@@ -53,6 +67,7 @@ void LayoutNode(GameObject* object, Vec2 parentMin, Vec2 parentSize, Placement p
     if (box.rect) {
         const RectTransform& rt = *box.rect;
         if (!root) {
+            if (rt.safeArea) IntoSafeArea(out, surface, parent, parentMin, parentSize);
             Vec2 anchorMin{parentMin.x + rt.anchorMin.x * parentSize.x,
                            parentMin.y + rt.anchorMin.y * parentSize.y};
             Vec2 anchorMax{parentMin.x + rt.anchorMax.x * parentSize.x,
@@ -159,6 +174,7 @@ void LayoutUiInto(UiLayout& layout, const std::vector<GameObject*>& uiObjects, V
         CanvasLayout& cl = layout.canvases[i];
         cl.boxes.clear();
         cl.canvas = Part<Canvas>(*roots[i]);
+        cl.safeInsets = layout.safeInsets;
         cl.scale = CanvasScaleFactor(cl.canvas->referenceResolution, cl.canvas->matchWidthOrHeight, surface,
                                      cl.canvas->screenMatchMode);
         Vec2 canvasSize{surface.x / cl.scale, surface.y / cl.scale};

@@ -52,14 +52,22 @@ struct WidgetBox {
     Joystick* stick = nullptr;
 };
 
+// How far the screen's cut-outs and rounded corners reach in from each edge, in pixels.
+struct ScreenInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 struct CanvasLayout {
     Canvas* canvas = nullptr;
     float scale = 1;
+    ScreenInsets safeInsets;
     std::vector<WidgetBox> boxes; // tree order: each parent before its children
 };
 
 struct UiLayout {
     Vec2 surface;
+    ScreenInsets safeInsets; // read by the next layout into it
     std::vector<CanvasLayout> canvases; // back to front
     std::vector<Joystick*> sticks;      // every active stick of the scene, on a canvas or not
     // Sticks that take fingers on a wider area than their base: the area and its stick.

@@ -17,6 +17,7 @@ constexpr FingerId kTapFinger = -0x7000000000000002LL;
 
 const UiLayout& UiSystem::Relayout(Scene& scene, Vec2 surface) {
     UiObjectsInto(scene, uiObjects_);
+    layout_.safeInsets = safeInsets_;
     LayoutUiInto(layout_, uiObjects_, surface);
     layoutScene_ = &scene;
     return layout_;

@@ -37,6 +37,13 @@ struct StickInputs {
 class UiSystem {
   public:
     void SetOverlay(UiOverlay* overlay) { overlay_ = overlay; }
+    // The screen's cut-outs and rounded corners, for the widgets laid out in its safe area.
+    void SetSafeInsets(ScreenInsets insets) {
+        if (insets == safeInsets_) return;
+        safeInsets_ = insets;
+        layoutFresh_ = false;
+        layoutScene_ = nullptr;
+    }
 
     // Phase 1 of a frame: fingers, shortcut keys, pads and scripts reach the
     // sticks and buttons. `surface` is the drawing surface in pixels.
@@ -72,6 +79,7 @@ class UiSystem {
     Joystick* StickOf(FingerId finger) const;
 
   private:
+    ScreenInsets safeInsets_;
     struct FingerHold {
         enum class Kind { Nothing, Button, Stick, Overlay } kind = Kind::Nothing;
         std::weak_ptr<Component> target;

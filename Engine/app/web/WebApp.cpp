@@ -17,6 +17,17 @@ namespace {
 
 AppLoop* gLoop = nullptr;
 bool gFirstFrameShown = false;
+// The game is away while the page is hidden or the phone is held upright (the page asks to turn it).
+bool gHidden = false, gUpright = false;
+
+void FollowAway() {
+    const bool away = gHidden || gUpright;
+    gLoop->SetPaused(away);
+    if (away)
+        emscripten_pause_main_loop();
+    else
+        emscripten_resume_main_loop();
+}
 
 void Frame(void*) {
     if (!gLoop->Step()) {
@@ -42,11 +53,8 @@ void Frame(void*) {
 
 EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (!gLoop) return EM_FALSE;
-    gLoop->SetPaused(event->hidden);
-    if (event->hidden)
-        emscripten_pause_main_loop();
-    else
-        emscripten_resume_main_loop();
+    gHidden = event->hidden;
+    FollowAway();
     return EM_FALSE;
 }
 
@@ -84,6 +92,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zs_save_profile() {
 extern "C" EMSCRIPTEN_KEEPALIVE int zs_profile_int(const char* key) {
     if (!eng::gLoop || !key) return 0;
     return eng::gLoop->RunServices().Prefs().GetInt(key);
+}
+
+// The page's orientation (web/shell.html): held upright, the match pauses under the note to turn it.
+extern "C" EMSCRIPTEN_KEEPALIVE void zs_set_upright(int upright) {
+    if (!eng::gLoop || eng::gUpright == (upright != 0)) return;
+    eng::gUpright = upright != 0;
+    eng::FollowAway();
+}
+
+// The screen's cut-outs and rounded corners, in canvas pixels from each edge (web/shell.html).
+extern "C" EMSCRIPTEN_KEEPALIVE void zs_set_safe_area(int left, int top, int right, int bottom) {
+    if (eng::gLoop) eng::gLoop->SetSafeArea(float(left), float(top), float(right), float(bottom));
 }
 
 // Script lines from the page (web/platform.js), their times counted from now; 0 when taken.
