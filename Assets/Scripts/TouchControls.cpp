@@ -14,12 +14,13 @@ void TouchControls::DeclareFields(eng::FieldVisitor& f) {
 }
 
 void TouchControls::OnCreate() {
-    for (eng::GameObject* object : {MoveStick ? &MoveStick->gameObject() : nullptr,
-                                    AimStick ? &AimStick->gameObject() : nullptr, WeaponButton.get(),
-                                    MoveArea.get()})
+    for (eng::GameObject* object :
+         {MoveStick ? &MoveStick->gameObject() : nullptr, AimStick ? &AimStick->gameObject() : nullptr,
+          WeaponButton.get(), MoveArea.get()})
         if (object)
             if (auto* rect = object->GetComponent<eng::RectTransform>())
-                placements_.push_back({rect, rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition});
+                placements_.push_back(
+                    {rect, rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition});
     Apply(TouchSettings::Read(Prefs()));
 }
 

@@ -86,7 +86,8 @@ void TouchOptions::Show() {
                  {VibrationLabel, VibrationText, 0},
                  {SizeValue, SizeNames, shown_.size - TouchSettings::kSmallest}};
     for (const auto& line : lines)
-        if (const std::string* text = Pick(line.texts, line.row); text && line.label) line.label->SetText(*text);
+        if (const std::string* text = Pick(line.texts, line.row); text && line.label)
+            line.label->SetText(*text);
 }
 
 ZS_REGISTER_COMPONENT(TouchOptions);

@@ -67,7 +67,7 @@ struct CanvasLayout {
 
 struct UiLayout {
     Vec2 surface;
-    ScreenInsets safeInsets; // read by the next layout into it
+    ScreenInsets safeInsets;            // read by the next layout into it
     std::vector<CanvasLayout> canvases; // back to front
     std::vector<Joystick*> sticks;      // every active stick of the scene, on a canvas or not
     // Sticks that take fingers on a wider area than their base: the area and its stick.
