@@ -77,7 +77,7 @@ class DeviceHaptics final : public Haptics {
     explicit DeviceHaptics(const std::map<SDL_JoystickID, SDL_GameController*>& pads) : pads_(pads) {}
     bool Available() const override {
 #ifdef __EMSCRIPTEN__
-        return EM_ASM_INT({ return typeof navigator.vibrate == = 'function' ? 1 : 0; }) != 0;
+        return EM_ASM_INT({ return typeof navigator.vibrate == 'function' ? 1 : 0; }) != 0;
 #else
         for (const auto& [id, pad] : pads_)
             if (SDL_GameControllerHasRumble(pad)) return true;
@@ -91,7 +91,7 @@ class DeviceHaptics final : public Haptics {
         EM_ASM(
             {
                 try {
-                    if (typeof navigator.vibrate == = 'function') navigator.vibrate($0);
+                    if (typeof navigator.vibrate == 'function') navigator.vibrate($0);
                 } catch (e) {
                 }
             },
@@ -103,7 +103,7 @@ class DeviceHaptics final : public Haptics {
     }
 
   private:
-    const std::map<SDL_JoystickID, SDL_GameController*>& pads_;
+    [[maybe_unused]] const std::map<SDL_JoystickID, SDL_GameController*>& pads_; // not in a browser
 };
 
 class SdlPlatform final : public Platform {
