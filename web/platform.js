@@ -2,7 +2,8 @@
 // the automation script from the page address, and the profile folder kept in IndexedDB.
 //
 // Page address: ?script=<JSON lines> runs that script (its results are printed to the console),
-// ?seed=N seeds the game; a later #script=<JSON lines> adds lines whose times count from then.
+// ?seed=N seeds the game, ?scene=N starts on that scene; a later #script=<JSON lines> adds lines
+// whose times count from then.
 //
 // Profile: every file of the profile folder is one IndexedDB record (key: its path, value: its
 // bytes). The game writes the profile file atomically in memory, then a save copies the whole
@@ -22,6 +23,8 @@ Module.preRun = Module.preRun || [];
   if (script !== null) Module.arguments.push('--script', SCRIPT_FILE);
   const seed = params.get('seed');
   if (seed !== null && /^\d+$/.test(seed)) Module.arguments.push('--seed', seed);
+  const scene = params.get('scene');
+  if (scene !== null && /^\d+$/.test(scene)) Module.arguments.push('--scene', scene);
 
   Module.preRun.push(() => {
     if (script !== null) {
