@@ -5,14 +5,17 @@
 //   node web/test/browser-test.mjs SITE_FOLDER OUTPUT_FOLDER
 //
 // Chromium is found as $CHROMIUM, or as chromium / chromium-browser on PATH. Nothing but this
-// machine's own server is reached: every other request is refused.
+// machine's own server is reached: every other request goes to a proxy that refuses it.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { compressSite, servedSizes, writeServiceWorker } from '../finish-site.mjs';
 import { serve } from '../serve.mjs';
 
-const [site = 'build/web/site', out = 'build/web/test'] = process.argv.slice(2);
+const [builtSite = 'build/web/site', out = 'build/web/test'] = process.argv.slice(2);
+// A phone's first visit: wasm, script, data and the rest, as sent.
+const DOWNLOAD_LIMIT = 6e6;
 const SCREEN = { width: 960, height: 432, scale: 2.5 };
 const PIXELS = { width: SCREEN.width * SCREEN.scale, height: SCREEN.height * SCREEN.scale };
 
@@ -148,20 +151,32 @@ class Game {
   }
 }
 
-// Touches through the DevTools protocol, as a phone's touch screen sends them.
+// Touches through the DevTools protocol, as a phone's touch screen sends them: every event lists
+// all the fingers on the screen, so that one finger's move leaves the others where they are.
 class Finger {
-  constructor(cdp, id) {
+  constructor(cdp, id, screen = new Map()) {
     this.cdp = cdp;
     this.id = id;
+    this.screen = screen; // the fingers down on this screen, by id
+  }
+  // Another finger on the same screen.
+  another(id) {
+    return new Finger(this.cdp, id, this.screen);
+  }
+  async send(type) {
+    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: [...this.screen.values()] });
   }
   async down(x, y) {
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: this.id }] });
+    this.screen.set(this.id, { x, y, id: this.id });
+    await this.send('touchStart');
   }
   async move(x, y) {
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y, id: this.id }] });
+    this.screen.set(this.id, { x, y, id: this.id });
+    await this.send('touchMove');
   }
   async up() {
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    this.screen.delete(this.id);
+    await this.send('touchEnd');
   }
   async tap(point) {
     await this.down(point.x, point.y);
@@ -172,7 +187,12 @@ class Finger {
 
 async function main() {
   mkdirSync(out, { recursive: true });
+  // A copy, so that a changed build can be put in its place.
+  const site = join(out, 'site');
+  rmSync(site, { recursive: true, force: true });
+  cpSync(builtSite, site, { recursive: true, preserveTimestamps: true });
   const server = await serve(site, 0);
+
   const origin = `http://127.0.0.1:${server.address().port}`;
   const root = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await chromium.launch({
@@ -186,9 +206,14 @@ async function main() {
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-quic', '--no-first-run',
+      // Loopback bypasses a proxy: the game's own server is reached, nothing else is.
+      '--proxy-server=http://127.0.0.1:9',
     ],
   });
   let failed = false;
+  const logs = []; // every tab's console, in order
+  // Everything but this machine's server goes to a proxy that is not there (routing requests through
+  // Playwright instead would turn the browser's HTTP cache off, which the service worker relies on).
   const refused = [];
   // A phone's browser with its own storage; every page records whether it asked to keep it.
   async function phone() {
@@ -199,11 +224,19 @@ async function main() {
       hasTouch: true,
       locale: 'ru-RU',
     });
-    await context.route('**/*', (route) => {
-      const url = route.request().url();
-      if (url.startsWith(origin + '/')) return route.continue();
-      refused.push(url);
-      return route.abort('blockedbyclient');
+    context.on('requestfailed', (request) => {
+      if (!request.url().startsWith(origin + '/')) refused.push(request.url());
+    });
+    // The page's vibrations are counted where the game calls them.
+    await context.addInitScript(() => {
+      window.zsVibrations = [];
+      Object.defineProperty(navigator, 'vibrate', {
+        configurable: true,
+        value: (pattern) => {
+          window.zsVibrations.push(pattern);
+          return true;
+        },
+      });
     });
     await context.addInitScript(() => {
       window.zsPersistAsked = 0;
@@ -220,12 +253,34 @@ async function main() {
   }
   try {
     const context = await phone();
-    const page = await context.newPage();
+    let page = await context.newPage();
     page.on('pageerror', (error) => console.log('page error: ' + error.message));
-    const cdp = await context.newCDPSession(page);
-    const game = new Game(page, cdp);
-    const finger = new Finger(cdp, 1);
-    const thumb = new Finger(cdp, 2);
+    let cdp = await context.newCDPSession(page);
+    let game = new Game(page, cdp);
+    logs.push(game.log);
+    let finger = new Finger(cdp, 1);
+    let thumb = finger.another(2);
+    // A fresh tab on the game, as a player opening it again.
+    async function reopen(query = '?seed=7') {
+      for (const open of context.pages()) await open.close();
+      page = await context.newPage();
+      page.on('pageerror', (error) => console.log('page error: ' + error.message));
+      cdp = await context.newCDPSession(page);
+      game = new Game(page, cdp);
+      logs.push(game.log);
+      finger = new Finger(cdp, 1);
+      thumb = finger.another(2);
+      await page.goto(origin + '/' + query);
+      await game.until('window.zsFirstFrameMs', 90000, 'the first frame');
+    }
+    const keptBuild = `(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const worker = registration && registration.active;
+      if (!worker || worker.state !== 'activated') return '';
+      const names = await caches.keys();
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 7 ? names[0] : '';
+    })()`;
+
 
     let firstFrameMs = 0;
     await check('the menu appears', async () => {
@@ -246,6 +301,18 @@ async function main() {
       await game.play(0.5);
       await page.screenshot({ path: join(out, 'menu.png') });
       return `first frame ${(firstFrameMs / 1000).toFixed(2)} s after navigation; canvas ${page_.canvas.join('x')}; play button "${play.text}"`;
+    });
+
+    let firstVisit = {};
+    await check('the first visit downloads under 6 MB and keeps the game for offline starts', async () => {
+      const kept = await game.until(keptBuild, 30000, 'the service worker to keep the build');
+      await sleep(500);
+      firstVisit = { ...server.sent };
+      const manifest = await game.value(`fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json())`);
+      expect(manifest.display === 'fullscreen' && manifest.orientation === 'landscape' && manifest.translations.ru.name,
+        'manifest: ' + JSON.stringify(manifest));
+      expect(firstVisit.bytes < DOWNLOAD_LIMIT, `the first visit took ${firstVisit.bytes} bytes`);
+      return `${(firstVisit.bytes / 1e6).toFixed(2)} MB in ${firstVisit.requests} requests (${firstVisit.notModified} answered "not modified"); kept as ${kept}`;
     });
 
     let savesBefore = 0;
@@ -411,6 +478,110 @@ async function main() {
       expect(closed.Paused === false, 'the match stays paused after closing the settings');
     });
 
+    // The touch options in a calmer match, the race against the clock (a zombie every few seconds),
+    // started straight from the page's address in a new tab.
+    await check('a race against the clock starts straight from the address', async () => {
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the last save');
+      await reopen('?seed=7&scene=1&script=' + encodeURIComponent(JSON.stringify({ t: 0, pref: 'Mode', int: 1 })));
+      await game.play(0.5);
+      const mode = await game.probe('#MainCamera', 'GameModesContoller', ['Timer']);
+      return `clock ${mode.Timer} s`;
+    });
+
+    // The control page's switches, tapped as a player would in the match's settings.
+    async function touchOption(row) {
+      await finger.tap(await game.centre('Canvas/HUD/SettingsButton'));
+      await game.play(0.5);
+      await finger.tap(await game.centre('SettingsCanvas/SettingsPanel/Window/ControlTab'));
+      await game.play(0.2);
+      await finger.tap(await game.centre(`SettingsCanvas/SettingsPanel/Window/ControlPage/${row}Row/${row}State`));
+      await game.play(0.2);
+      await finger.tap(await game.centre('SettingsCanvas/SettingsPanel/Window/CloseSettings'));
+      await game.play(0.5);
+      const vitals = await game.probe('#MainCamera', 'StatisticManager', ['Paused', 'Die']);
+      expect(!vitals.Paused && !vitals.Die, `after the settings: ${JSON.stringify(vitals)}`);
+    }
+    // Holds a thumb down at a point, pushes it `push` CSS pixels over and keeps it there for a while.
+    async function push(hand, from, by, seconds) {
+      await hand.down(from.x, from.y);
+      for (let step = 1; step <= 5; step++) {
+        await hand.move(from.x + (by.x * step) / 5, from.y + (by.y * step) / 5);
+        await sleep(30);
+      }
+      await game.play(seconds);
+    }
+    const playerAt = async () => (await game.probe('#Player', 'GameObject', ['position'])).position;
+
+    // The player's walk while a thumb holds a stick: the velocity the stick gives it (the zombies
+    // crowding in by now may push the body itself about).
+    const walk = async () => (await game.probe('#Player', 'Body', ['velocity'])).velocity;
+
+    await check('the floating stick walks the player from a touch anywhere on the left half', async () => {
+      await touchOption('FloatingStick');
+      const prefs = (await game.ask({ prefs: true })).prefs;
+      expect(prefs.FloatingStick === 1, 'FloatingStick is ' + prefs.FloatingStick);
+      const moves = [];
+      // Seeded spots on the left half, away from the fixed base.
+      let seed = 11;
+      const next = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+      // Up, down and up again, so that the player stays clear of the map's edge and the crowd.
+      for (const direction of [-1, 1, -1]) {
+        const spot = { x: 120 + next() * 300, y: 120 + next() * 260 };
+        const before = await playerAt();
+        await push(finger, spot, { x: 0, y: 40 * direction }, 0.4);
+        const velocity = await walk();
+        const after = await playerAt();
+        await finger.up();
+        expect(-direction * velocity[1] > 4 && Math.abs(velocity[0]) < 0.5,
+          `from a touch at ${spot.x.toFixed(0)},${spot.y.toFixed(0)} the player walks at ${velocity} (from ${before} to ${after})`);
+        moves.push(`at ${velocity[1].toFixed(2)} from ${spot.x.toFixed(0)},${spot.y.toFixed(0)}`);
+      }
+      await page.screenshot({ path: join(out, 'floating.png') });
+      return moves.join('; ');
+    });
+
+    await check('swapped sticks move with the right thumb and fire with the left', async () => {
+      await touchOption('FloatingStick'); // back to the fixed stick, so that the base itself is touched
+      await touchOption('SwapSticks');
+      const move = await game.centre('Canvas/HUD/MoveStick');
+      const aim = await game.centre('Canvas/HUD/AimStick');
+      expect(move.x > SCREEN.width / 2 && aim.x < SCREEN.width / 2, `move stick at ${move.x}, aim stick at ${aim.x}`);
+      const bullets = (await game.probe('#MainCamera', 'StatisticManager', ['_bullets']))._bullets;
+      await thumb.down(aim.x, aim.y);
+      await thumb.move(aim.x + 40, aim.y);
+      await push(finger, move, { x: -40, y: 0 }, 1.5);
+      const velocity = await walk();
+      const sticks = [await game.probe('Canvas/HUD/MoveStick', 'Joystick', ['horizontal', 'vertical']),
+        await game.probe('Canvas/HUD/AimStick', 'Joystick', ['horizontal', 'vertical']),
+        await game.probe('#MainCamera', 'StatisticManager', ['_hp', 'Paused', 'Die'])];
+      const spent = bullets - (await game.probe('#MainCamera', 'StatisticManager', ['_bullets']))._bullets;
+      await page.screenshot({ path: join(out, 'swapped.png') });
+      await finger.up();
+      await thumb.up();
+      await touchOption('SwapSticks');
+      expect(velocity[0] < -4, `the right thumb walks the player at ${velocity} (${JSON.stringify(sticks)}; move stick at ${JSON.stringify(move)})`);
+      expect(spent > 0, 'the left thumb fired nothing');
+      return `walking at ${velocity[0].toFixed(2)} (left), ${spent} shot(s)`;
+    });
+
+    await check('taking damage vibrates the phone', async () => {
+      const start = (await game.probe('#MainCamera', 'StatisticManager', ['_hp']))._hp;
+      await game.value('window.zsVibrations.length = 0');
+      // Standing still, the zombies come to bite.
+      const deadline = Date.now() + 120000;
+      let hp = start;
+      while (hp >= start) {
+        expect(Date.now() < deadline, 'no zombie bit the player');
+        await game.play(1);
+        hp = (await game.probe('#MainCamera', 'StatisticManager', ['_hp']))._hp;
+      }
+      const calls = await game.until('window.zsVibrations.length && window.zsVibrations', 5000, 'a vibration');
+      // Back to the menu in a new tab, where the rest begins.
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the last save');
+      await reopen();
+      return `health ${start} to ${hp}; navigator.vibrate(${JSON.stringify(calls[0])}), ${calls.length} call(s)`;
+    });
+
     let framesPerSecond = 0;
     await check('a hidden page pauses the match', async () => {
       // Every answer carries the game clock of its frame.
@@ -478,14 +649,21 @@ async function main() {
       return `aside ${JSON.stringify(stored.aside)}; files ${JSON.stringify(stored.files)}; Language ${prefs.Language}`;
     });
 
-    await check('held upright, the page asks to turn the phone', async () => {
+    await check('held upright, the page asks to turn the phone and the game pauses under it', async () => {
+      const before = await game.clock();
+      const logged = game.log.length;
       await page.setViewportSize({ width: SCREEN.height, height: SCREEN.width });
       const note = await game.until(`getComputedStyle(document.getElementById('rotate')).display === 'flex' &&
         document.getElementById('rotate-text').textContent`, 3000, 'the turn note');
+      await sleep(2000);
       await page.screenshot({ path: join(out, 'portrait.png') });
       await page.setViewportSize({ width: SCREEN.width, height: SCREEN.height });
       await game.until(`getComputedStyle(document.getElementById('rotate')).display === 'none'`, 3000, 'the note to go');
-      return `"${note}"`;
+      const upright = (await game.clock()) - before;
+      const paused = game.log.slice(logged).filter((line) => /application (paused|resumed)/.test(line) && !/: /.test(line));
+      expect(upright < 0.5, `the game clock ran ${upright} s while the phone was upright`);
+      expect(paused.join() === '[info] application paused,[info] application resumed', 'log: ' + paused);
+      return `"${note}"; the game clock ran ${upright.toFixed(2)} s over 2 s upright`;
     });
 
     await check('without a storage the player is told progress will not be kept', async () => {
@@ -531,14 +709,48 @@ async function main() {
       return `"${note}"; then it played, Language ${prefs.Language}`;
     });
 
+    await check('a second start with the network off reaches the menu', async () => {
+      await context.setOffline(true);
+      const sentBefore = server.sent.requests;
+      try {
+        await reopen();
+        const texts = (await game.ask({ texts: true })).texts;
+        const play = texts.find((t) => t.object === 'PlayButtonLabel');
+        expect(play && play.text, 'no menu offline');
+        expect(server.sent.requests === sentBefore, `${server.sent.requests - sentBefore} request(s) reached the server offline`);
+        return `play button "${play.text}", nothing asked of the server`;
+      } finally {
+        await context.setOffline(false);
+      }
+    });
+
+    await check('a new build replaces the kept one on the next visit online', async () => {
+      const old = await game.value(keptBuild);
+      // The same game with a changed page: a new build id, as a new release has.
+      const html = readFileSync(join(site, 'index.html'), 'utf8');
+      writeFileSync(join(site, 'index.html'), html.replace('<title>', '<meta name="zs-build-note" content="changed">\n<title>'));
+      const build = writeServiceWorker(site);
+      compressSite(site);
+      await reopen(); // online: the new worker installs beside the running build
+      await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))`, 30000, 'the new build to be kept');
+      const stillOld = await game.value(`!document.querySelector('meta[name=zs-build-note]')`);
+      await reopen();
+      const kept = await game.until(keptBuild, 30000, 'the new build to take over');
+      const changed = await game.value(`!!document.querySelector('meta[name=zs-build-note]')`);
+      expect(stillOld, 'the running page changed under its player');
+      expect(changed && kept.endsWith(build) && kept !== old, `kept ${kept} (was ${old}, new build ${build}), changed page ${changed}`);
+      return `${old} replaced by ${kept}`;
+    });
+
     const sizes = {};
     for (const file of ['index.wasm', 'index.data', 'index.js', 'index.html'])
       sizes[file] = statSync(join(site, file)).size;
-    writeFileSync(join(out, 'figures.json'), JSON.stringify({ firstFrameMs, framesPerSecond, sizes }, null, 2) + '\n');
-    writeFileSync(join(out, 'console.log'), game.log.join('\n') + '\n');
+    const served = servedSizes(site);
+    writeFileSync(join(out, 'figures.json'), JSON.stringify({ firstFrameMs, framesPerSecond, sizes, served, firstVisit }, null, 2) + '\n');
   } catch {
     failed = true;
   } finally {
+    writeFileSync(join(out, 'console.log'), logs.map((log) => log.join('\n')).join('\n--- another tab\n') + '\n');
     await browser.close();
     server.close();
   }
