@@ -248,6 +248,7 @@ class RunningGame {
 struct StopCase {
     bool headless;
     int signal;
+    bool paused; // the game is in the background, as a phone's home button leaves it
 };
 
 class StopSignals : public testing::TestWithParam<StopCase> {};
@@ -259,7 +260,8 @@ TEST_P(StopSignals, EndTheRunCleanlyWithTheProfileSaved) {
     const std::string dir = test::MakeRunDir("zs-signal");
     // The script holds the run open far longer than the test waits; the signal must end it.
     std::ofstream(dir + "/script.jsonl") << "{\"t\":0,\"pref\":\"Coins\",\"int\":41}\n"
-                                            "{\"t\":0.5,\"count\":\"Player\"}\n"
+                                         << (c.paused ? "{\"t\":0.4,\"app\":\"pause\"}\n" : "")
+                                         << "{\"t\":0.5,\"count\":\"Player\"}\n"
                                             "{\"t\":100000,\"quit\":true}\n";
     RunningGame game(dir, std::string("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
                               ZS_GAME_BINARY + (c.headless ? " --headless" : "") + " --seed 3 --data " +
@@ -282,9 +284,11 @@ TEST_P(StopSignals, EndTheRunCleanlyWithTheProfileSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StopSignals,
-                         testing::Values(StopCase{true, SIGTERM}, StopCase{true, SIGINT},
-                                         StopCase{false, SIGTERM}, StopCase{false, SIGINT}),
+                         testing::Values(StopCase{true, SIGTERM, false}, StopCase{true, SIGINT, false},
+                                         StopCase{false, SIGTERM, false}, StopCase{false, SIGINT, false},
+                                         StopCase{true, SIGTERM, true}, StopCase{false, SIGINT, true}),
                          [](const testing::TestParamInfo<StopCase>& info) {
                              return std::string(info.param.headless ? "headless_" : "window_") +
+                                    (info.param.paused ? "paused_" : "") +
                                     (info.param.signal == SIGINT ? "sigint" : "sigterm");
                          });
