@@ -251,6 +251,10 @@ struct StopCase {
     bool paused; // the game is in the background, as a phone's home button leaves it
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << (c.headless ? "headless" : "window") << (c.paused ? " paused" : "") << " signal " << c.signal;
+}
+
 class StopSignals : public testing::TestWithParam<StopCase> {};
 
 } // namespace
@@ -263,7 +267,10 @@ TEST_P(StopSignals, EndTheRunCleanlyWithTheProfileSaved) {
                                          << (c.paused ? "{\"t\":0.4,\"app\":\"pause\"}\n" : "")
                                          << "{\"t\":0.5,\"count\":\"Player\"}\n"
                                             "{\"t\":100000,\"quit\":true}\n";
-    RunningGame game(dir, std::string("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+    // The GL driver that a window loads keeps allocations to the end of the process, which the
+    // sanitised build's leak check would report on every windowed run, signalled or not.
+    const std::string leaks = c.headless ? "" : "ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0 ";
+    RunningGame game(dir, "env " + leaks + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                               ZS_GAME_BINARY + (c.headless ? " --headless" : "") + " --seed 3 --data " +
                               ZS_TEST_FIXTURES +
                               "/core --profile profile.txt --script script.jsonl --trace trace.txt");
