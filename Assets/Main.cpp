@@ -2,6 +2,7 @@
 // scenes, with what the engine needs to know of the game.
 #include "App.h"
 #include "AutoPlayer.h"
+#include "FirstRunLanguage.h"
 #include "GameBindings.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     app.application = "ZombieShooter";
     app.bindings = GameBindings();
     app.autopilot = [](bool playAlways) { return std::make_unique<AutoPlayer>(playAlways); };
+    app.profileOpened = &FirstRunLanguage::Settle;
     return eng::RunApp(app, argc, argv);
 }

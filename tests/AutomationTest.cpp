@@ -58,7 +58,8 @@ TEST(Automation, AnswersProbesCountsTextsAndPrefs) {
     EXPECT_EQ(r.lines[4]["values"]["Active"], false);
     EXPECT_EQ(r.lines[5]["values"]["velocity"], nlohmann::json::parse("[1,0]"));
     EXPECT_EQ(r.lines[6]["values"]["plays"], 1);
-    EXPECT_EQ(r.lines[7]["prefs"], nlohmann::json::parse(R"({"Coins":37,"Music":0.5})"));
+    // The language is the game's first-run pick for the Russian device the tests run the game on.
+    EXPECT_EQ(r.lines[7]["prefs"], nlohmann::json::parse(R"({"Coins":37,"Language":0,"Music":0.5})"));
 }
 
 TEST(Automation, CountsTheActiveObjectsThatCarryAComponent) {
@@ -271,10 +272,11 @@ TEST(Automation, AMissingSceneIsReportedAndTheOpenSceneIsNotTornDownFirst) {
 TEST(Automation, TheProfileSurvivesARestartOfTheGame) {
     std::string dir = TempDir();
     std::string profile = dir + "/profile.txt";
-    auto run = [&](const std::string& script) {
+    auto run = [&](const std::string& script, const char* locale) {
         std::ofstream(dir + "/script.jsonl") << script;
-        std::string cmd = std::string(ZS_GAME_BINARY) + " --headless --data " + kCore + " --profile " +
-                          profile + " --script " + dir + "/script.jsonl 2>/dev/null";
+        std::string cmd = std::string("LC_ALL= LC_MESSAGES= LANG=") + locale + " " + ZS_GAME_BINARY +
+                          " --headless --data " + kCore + " --profile " + profile + " --script " + dir +
+                          "/script.jsonl 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         char buf[4096];
@@ -283,7 +285,9 @@ TEST(Automation, TheProfileSurvivesARestartOfTheGame) {
         return out;
     };
     run("{\"t\":0,\"pref\":\"Coins\",\"int\":12}\n{\"t\":0.5,\"pref\":\"SFX\",\"float\":0.35}\n{\"t\":1,"
-        "\"quit\":true}\n");
-    std::string out = run("{\"t\":0,\"prefs\":true}\n{\"t\":0,\"quit\":true}\n");
-    EXPECT_EQ(out, "{\"t\":0,\"prefs\":{\"Coins\":12,\"SFX\":0.35}}\n");
+        "\"quit\":true}\n",
+        "ru_RU.UTF-8");
+    // The language the first run picked stands on a device set to another one since.
+    std::string out = run("{\"t\":0,\"prefs\":true}\n{\"t\":0,\"quit\":true}\n", "en_US.UTF-8");
+    EXPECT_EQ(out, "{\"t\":0,\"prefs\":{\"Coins\":12,\"Language\":0,\"SFX\":0.35}}\n");
 }

@@ -1,5 +1,6 @@
 #include "App.h"
 #include "AppLoop.h"
+#include "DeviceLocale.h"
 
 #include "Automation.h"
 #include "CommandLine.h"
@@ -189,6 +190,7 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     }
     rt.SetProfile(std::move(profile));
     automation_.RunStartupPrefs();
+    if (app.profileOpened) app.profileOpened(services_.Prefs(), DeviceLocale());
 
     platform_ = CreatePlatform(options_, app, rt);
     // Headless runs have no person to wait for: there the pilot plays only when asked.

@@ -2,10 +2,13 @@
 #include "Autopilot.h"
 #include "Input.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+class Profile;
 
 // What the game tells the engine about itself.
 struct AppDescription {
@@ -18,6 +21,9 @@ struct AppDescription {
     // Makes the game's pilot, if it has one: it plays with --bot, and in a
     // window it may take over an idle game.
     AutopilotFactory autopilot;
+    // Runs once the player's profile is open, before the first scene loads, with the device's
+    // locale (see DeviceLocale.h): where the game settles what a first run starts with.
+    std::function<void(Profile&, const std::string& deviceLocale)> profileOpened;
 };
 
 // Parses the command line, opens the window (or runs headless), loads the

@@ -48,7 +48,10 @@ std::string MakeRunDir(const std::string& prefix) {
 GameRun RunCommand(const std::string& dir, const std::string& command) {
     GameRun run;
     run.dir = dir;
-    std::string cmd = "cd '" + dir + "' && " + command + " 2>'" + dir + "/log.txt'";
+    // A Russian device unless the command says otherwise, so a fresh profile starts in Russian
+    // whatever this machine's locale is.
+    std::string cmd = "cd '" + dir + "' && export LC_ALL= LC_MESSAGES= LANG=ru_RU.UTF-8 && " + command +
+                      " 2>'" + dir + "/log.txt'";
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::string pending;
         char buf[1 << 16];

@@ -39,7 +39,8 @@ struct GameOptions {
 
 // A fresh folder of its own under the system's temporary folder.
 std::string MakeRunDir(const std::string& prefix = "zs-run");
-// Runs one command line (the game with its words) in `dir`, standard error to `dir`/log.txt.
+// Runs one command line (the game with its words) in `dir`, standard error to `dir`/log.txt, on a
+// device set to Russian unless the command sets the locale itself.
 GameRun RunCommand(const std::string& dir, const std::string& command);
 
 // Runs the game with a fresh profile and `script` (JSON lines, in time order), in its own folder.
