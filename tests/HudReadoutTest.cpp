@@ -133,3 +133,45 @@ TEST(HudReadout, TheClockAndTheModeLinesGoWhenTheMatchIsLostOrWon) {
         }
     }
 }
+
+// The kill counter follows the count the result panel shows, as the kills come, in both languages.
+TEST(HudReadout, TheKillCounterCountsUpWithTheMatchsKills) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        std::vector<json> script = {{{"t", 0}, {"pref", "Map"}, {"int", 0}},
+                                    {{"t", 0}, {"pref", "Mode"}, {"int", 1}},
+                                    {{"t", 0}, {"pref", "Language"}, {"int", language}}};
+        const std::string sm = "StatisticManager";
+        for (const char* field : {"_max_HP", "_hp"})
+            script.push_back({{"t", 0.05},
+                              {"set", "#MainCamera"},
+                              {"component", sm},
+                              {"field", field},
+                              {"value", 100000}});
+        const double times[] = {0.5, 12, 25};
+        for (double t : times) {
+            script.push_back({{"t", t}, {"texts", true}});
+            script.push_back(
+                {{"t", t}, {"probe", "Main Camera"}, {"component", sm}, {"fields", {"EnemiesPerRound"}}});
+        }
+        script.push_back({{"t", 25.1}, {"quit", true}});
+        test::GameOptions options;
+        options.scene = 1;
+        options.seed = 7;
+        options.extra = "--bot";
+        const test::GameRun run = test::RunGame(script, options);
+        ASSERT_TRUE(run.Errors().empty()) << run.Errors()[0];
+        int before = -1;
+        for (double t : times) {
+            SCOPED_TRACE("at " + std::to_string(t) + " s");
+            const json* texts = run.At(t, "texts");
+            ASSERT_TRUE(texts);
+            const int kills = run.Values(t, "Main Camera", sm)["EnemiesPerRound"];
+            EXPECT_EQ(TextOf((*texts)["texts"], "KillCounter"),
+                      (language == 0 ? "Убито: " : "Kills: ") + std::to_string(kills));
+            EXPECT_GE(kills, before);
+            before = kills;
+        }
+        EXPECT_GT(before, 0) << "the autoplay player killed nobody: the counter was never seen counting";
+    }
+}

@@ -17,12 +17,14 @@ void HudReadout::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("ClockLabel", ClockLabel);
     f.Optional("HpLabel", HpLabel);
     f.Optional("AmmoLabel", AmmoLabel);
+    f.Optional("KillsLabel", KillsLabel);
     f.Optional("Clock", Clock);
     f.Optional("ModeLines", ModeLines);
     f("Goals", Goals);
     f("TimeLeft", TimeLeft);
     f("Zones", Zones);
     f("Capturing", Capturing);
+    f("Kills", Kills);
 }
 
 std::string HudReadout::ClockText(int seconds) {
@@ -85,6 +87,9 @@ void HudReadout::Update() {
     if (SM) {
         if (HpLabel) HpLabel->SetText(StatisticManager::CountText(std::max(SM->_hp, 0.0f)));
         if (AmmoLabel) AmmoLabel->SetText(StatisticManager::CountText(std::max(SM->_bullets, 0.0f)));
+        if (KillsLabel)
+            if (const std::string* kills = Pick(Kills, 0, language))
+                KillsLabel->SetText(Fill(*kills, "kills", std::to_string(SM->EnemiesPerRound)));
     }
 }
 
