@@ -27,6 +27,10 @@ PACKAGES := build-essential cmake ninja-build pkg-config clang libclang-rt-14-de
 PACKAGES += libcli11-dev
 # Build-time encoders of the shipped data: Ogg Vorbis sound, cut-down fonts, recompressed atlas pages.
 PACKAGES += vorbis-tools fonttools optipng
+# Checks of the menu entry and the software-centre metadata (run by the test suite).
+PACKAGES += appstream desktop-file-utils
+# The Debian package's check (make deb builds it; the test suite lints it).
+PACKAGES += lintian
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20
 # Inputs up to 256 KiB reach deep nesting and hold the game's largest scene (150 KB flattened);
@@ -42,7 +46,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench soak soak-window test-trace install uninstall screenshots clean web web-serve test-web bench-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench soak soak-window test-trace install uninstall deb screenshots clean web web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -139,6 +143,10 @@ test-trace: build
 	cmake --build --preset asan
 	ctest --preset release -R Determinism
 	ctest --preset asan -R Determinism
+
+# The Debian package of the game, into build/deb/ (install it with apt install ./build/deb/<file>.deb).
+deb: build
+	cpack -G DEB --config build/release/CPackConfig.cmake -B build/deb
 
 install: build
 	$(INSTALL_SUDO) env DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"

@@ -12,7 +12,8 @@ endif()
 foreach(file bin/zombie-shooter share/zombie-shooter/Scenes/scene0.json share/zombie-shooter/Atlases/atlas.json
              share/zombie-shooter/Audio/music_menu.ogg share/applications/zombie-shooter.desktop
              share/icons/hicolor/scalable/apps/zombie-shooter.svg share/icons/hicolor/48x48/apps/zombie-shooter.png
-             share/man/man6/zombie-shooter.6)
+             share/man/man6/zombie-shooter.6.gz share/metainfo/io.github.zombie_shooter.metainfo.xml
+             share/doc/zombie-shooter/LICENSE share/doc/zombie-shooter/LICENSE.fonts-dejavu)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
