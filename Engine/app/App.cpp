@@ -13,6 +13,7 @@
 #include "SceneLoader.h"
 #include "Services.h"
 #include "Ui.h"
+#include "UiSystem.h"
 
 #include <SDL.h>
 #include <cmath>
@@ -106,16 +107,9 @@ class PilotHands final : public PilotControls {
     }
     bool PressButton(const std::string& component, const std::string& operation, int argument) override {
         if (!scene_) return false;
-        for (Component* c : scene_->ComponentsOf<Button>()) {
-            auto* b = static_cast<Button*>(c);
-            GameObject& o = b->gameObject();
-            if (b->Removed() || !b->interactable || o.Destroyed() || !o.ActiveInHierarchy()) continue;
-            if (b->operation != operation || b->argument != argument) continue;
-            if (!component.empty() && b->component != component) continue;
-            b->Press();
-            return true;
-        }
-        return false;
+        Button* b = UiSystem::FindButtonFor(*scene_, component, operation, argument);
+        if (b) b->Press();
+        return b != nullptr;
     }
     double IdleSeconds() const override { return platform_.IdleSeconds(); }
     bool Headless() const override { return headless_; }
@@ -242,7 +236,7 @@ void AppLoop::SetSafeArea(float left, float top, float right, float bottom) {
 }
 
 void AppLoop::SaveProfile() {
-    Profile& prefs = services_.Prefs();
+    Profile& prefs = services_.LastingPrefs();
     if (prefs.Dirty() && prefs.Save()) ProfileSaved(prefs.Path());
 }
 
@@ -254,12 +248,6 @@ bool AppLoop::AddScript(const std::string& text, std::string& error) {
 
 bool AppLoop::Step() {
     Services& rt = services_;
-    frameStart_ = platform_->NowSeconds();
-    float dt = options_.headless || fixedFrameTime_
-                   ? fixedDt_
-                   : static_cast<float>(std::min(0.1, frameStart_ - lastFrame_));
-    lastFrame_ = frameStart_;
-
     if (const int signal = StopSignal()) {
         LogInfo(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") + ": ending the run");
         exitCode_ = kExitSignalBase + signal;
@@ -268,30 +256,19 @@ bool AppLoop::Step() {
     int pauseChange = 0;
     if (!platform_->PollEvents(pauseChange)) return false;
     if (pauseChange != 0) SetPaused(pauseChange > 0);
+    // Measured after the events: the frame that comes back from the background starts now.
+    frameStart_ = platform_->NowSeconds();
+    float dt = options_.headless || fixedFrameTime_
+                   ? fixedDt_
+                   : static_cast<float>(std::min(0.1, frameStart_ - lastFrame_));
+    lastFrame_ = frameStart_;
 
     if (options_.headless && endAt_ > 0 && clock_ >= endAt_ - 1e-9) return false;
+    if (paused_) return StepInBackground(dt);
     // The frame's clock moves on first: what commands and input start belongs to this frame.
     scene_->BeginFrame(dt);
     // (1) script commands, then input and button presses.
-    if (scripted_) {
-        auto r = automation_.RunDue(clock_, *scene_, *platform_, options_.headless);
-        platform_->ScriptRan();
-        if (!std::cout) {
-            // Whoever runs the script would read results that are not there.
-            LogError("cannot write the script's results to standard output");
-            exitCode_ = kExitFailed;
-            return false;
-        }
-        if (r == Automation::Result::Quit) return false;
-        if (r == Automation::Result::Error) {
-            exitCode_ = kExitScriptFailed;
-            return false;
-        }
-        if (automation_.Exhausted() && options_.headless && endAt_ <= 0) {
-            LogInfo("script finished without quit; ending the run");
-            return false;
-        }
-    }
+    if (scripted_ && !RunScriptCommands()) return false;
     if (pilot_) pilot_->Drive(*scene_, *hands_);
     platform_->BeginFrame(*scene_, dt);
     platform_->UpdateServices(*scene_, dt);
@@ -341,8 +318,43 @@ bool AppLoop::Step() {
     return true;
 }
 
+// In the background the scene stands still: no frame of it runs. A headless
+// script's clock goes on, so that its later commands (the way back) still come.
+bool AppLoop::StepInBackground(float dt) {
+    if (!options_.headless) return true;
+    if (scripted_ && !RunScriptCommands()) return false;
+    clock_ += dt;
+    return true;
+}
+
+// The commands that are due; false when the run ends with them.
+bool AppLoop::RunScriptCommands() {
+    auto r = automation_.RunDue(clock_, *scene_, *platform_, options_.headless);
+    platform_->ScriptRan();
+    if (!std::cout) {
+        // Whoever runs the script would read results that are not there.
+        LogError("cannot write the script's results to standard output");
+        exitCode_ = kExitFailed;
+        return false;
+    }
+    if (r == Automation::Result::Quit) return false;
+    if (r == Automation::Result::Error) {
+        exitCode_ = kExitScriptFailed;
+        return false;
+    }
+    if (automation_.Exhausted() && options_.headless && endAt_ <= 0) {
+        LogInfo("script finished without quit; ending the run");
+        return false;
+    }
+    return true;
+}
+
 void AppLoop::WaitForNextFrame() {
-    if (!options_.headless) platform_->LimitFrame(frameStart_, services_.TargetFrameRate());
+    // Nothing to draw in the background: a few looks a second for the way back are enough.
+    constexpr int kBackgroundChecksPerSecond = 10;
+    if (!options_.headless)
+        platform_->LimitFrame(frameStart_,
+                              paused_ ? kBackgroundChecksPerSecond : services_.TargetFrameRate());
 }
 
 int AppLoop::Finish() {

@@ -45,6 +45,8 @@ class AppLoop {
 
   private:
     void SaveProfile();
+    bool StepInBackground(float dt);
+    bool RunScriptCommands();
 
     AppOptions options_;
     Services services_; // before everything that holds on to it

@@ -235,6 +235,8 @@ const std::vector<Automation::Verb>& Automation::Verbs() {
         {"screenshot", &Automation::Screenshot},
         {"ad", &Automation::Ad},
         {"app", &Automation::App},
+        {"focus", &Automation::Focus},
+        {"key", &Automation::Key},
         {"prefs", &Automation::Prefs},
         {"texts", &Automation::Texts},
         {"layout", &Automation::Layout},
@@ -359,7 +361,27 @@ Automation::Result Automation::App(Context& x) {
     bool paused = what == "pause";
     x.platform.ApplicationPaused(paused);
     x.scene.ApplicationPause(paused);
-    services_.Prefs().SaveIfDirty();
+    services_.LastingPrefs().SaveIfDirty();
+    return Result::Continue;
+}
+
+Automation::Result Automation::Focus(Context& x) {
+    std::string what = x.Str("focus");
+    if (what != "lost" && what != "gained") return Error(x.c, "focus needs \"lost\" or \"gained\"");
+    std::string why;
+    if (!x.platform.FocusCommand(what == "gained", why)) return Error(x.c, why);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Key(Context& x) {
+    const json& d = x.Data();
+    int down = -1;
+    if (d.contains("hold")) {
+        if (!d["hold"].is_boolean()) return Error(x.c, "key's \"hold\" is true or false");
+        down = d["hold"].get<bool>() ? 1 : 0;
+    }
+    std::string why;
+    if (!x.platform.KeyCommand(x.Str("key"), down, why)) return Error(x.c, why);
     return Result::Continue;
 }
 

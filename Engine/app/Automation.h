@@ -59,6 +59,8 @@ class Automation {
     Result Screenshot(Context& x);
     Result Ad(Context& x);
     Result App(Context& x);
+    Result Focus(Context& x);
+    Result Key(Context& x);
     Result Prefs(Context& x);
     Result Texts(Context& x);
     Result Layout(Context& x);

@@ -150,6 +150,11 @@ class SdlPlatform final : public Platform {
         return ads_.HandleCommand(command, error);
     }
     void HoldStick(const std::string& role, Vec2 deflection) override { ui_.HoldStick(role, deflection); }
+    bool FocusCommand(bool focused, std::string&) override {
+        WindowEvent(focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+        return true;
+    }
+    bool KeyCommand(const std::string& key, int down, std::string& error) override;
     double IdleSeconds() const override { return idleSeconds_; }
     void OpenUrl(const std::string& url) {
         if (headless_) {
@@ -169,6 +174,10 @@ class SdlPlatform final : public Platform {
     }
 
   private:
+    // The window gained or lost the focus, was minimised or came back.
+    void WindowEvent(Uint8 event);
+    // Background, minimised or without the focus: the game pauses, as a phone's does.
+    int PauseChange();
     Vec2 Surface() const { return renderer_->OutputSize(); }
     void RenderFrame(Scene& scene);
     void ToggleFullscreen();
@@ -330,9 +339,63 @@ SdlPlatform::~SdlPlatform() {
     }
 }
 
+void SdlPlatform::WindowEvent(Uint8 event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimized_ = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+        minimized_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+int SdlPlatform::PauseChange() {
+    const bool paused = background_ || minimized_ || !focused_;
+    if (paused == reportedPause_) return 0;
+    reportedPause_ = paused;
+    return paused ? 1 : -1;
+}
+
+bool SdlPlatform::KeyCommand(const std::string& key, int down, std::string& error) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(key.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) {
+        error = "unknown key '" + key + "'";
+        return false;
+    }
+    SDL_Event e{};
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    if (down != 0) {
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        input_.HandleEvent(e);
+    }
+    if (down <= 0) {
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        input_.HandleEvent(e);
+    }
+    return true;
+}
+
 bool SdlPlatform::PollEvents(int& pauseChange) {
     pauseChange = 0;
-    if (headless_) return true;
+    // Headless, the only window events are those a script sends.
+    if (headless_) {
+        pauseChange = PauseChange();
+        return true;
+    }
     Vec2 out = Surface();
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -353,24 +416,7 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
             background_ = false;
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                focused_ = false;
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                focused_ = true;
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                minimized_ = true;
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN:
-                minimized_ = false;
-                break;
-            default:
-                break;
-            }
+            WindowEvent(e.window.event);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             OpenPad(e.cdevice.which);
@@ -390,24 +436,23 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
             break;
         }
     }
-    bool paused = background_ || minimized_ || !focused_;
-    if (paused != reportedPause_) {
-        reportedPause_ = paused;
-        pauseChange = paused ? 1 : -1;
-    }
+    pauseChange = PauseChange();
     return !quit;
 }
 
 void SdlPlatform::BeginFrame(Scene& scene, float dt) {
     idleSeconds_ += dt;
+    // A full-screen advert covers the interface: keys and pads reach nothing under it, as fingers don't.
+    const bool covered = ads_.FullScreenAdShown();
     std::vector<InputAction> actions;
     for (InputAction a : input_.TakeActions()) {
         if (a.kind == InputAction::Kind::ToggleFullscreen)
             ToggleFullscreen();
-        else
+        else if (!covered)
             actions.push_back(a);
     }
-    StickInputs sticks{input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
+    StickInputs sticks;
+    if (!covered) sticks = {input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
     adScreen_.SetSurface(Surface());
     ui_.BeginFrame(scene, Surface(), input_.TakeFingerEvents(), actions, sticks, dt);
 }

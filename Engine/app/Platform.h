@@ -65,6 +65,20 @@ class Platform {
     virtual void HoldStick(const std::string& role, Vec2 deflection) = 0;
     // The screen's cut-outs and rounded corners, in pixels from each edge (a phone's browser tells them).
     virtual void SetSafeArea(float, float, float, float) {}
+    // The window system's events as a person's desktop sends them: the window
+    // loses or gains the focus; it is read with the next frame's events.
+    virtual bool FocusCommand(bool focused, std::string& error) {
+        (void)focused;
+        error = "this platform has no window focus";
+        return false;
+    }
+    // A key as the keyboard sends it (SDL's key name): `down` 1 holds it down,
+    // 0 lets it go, -1 presses and lets go at once.
+    virtual bool KeyCommand(const std::string& key, int down, std::string& error) {
+        (void)key, (void)down;
+        error = "this platform has no keyboard";
+        return false;
+    }
     // Seconds since a person last touched, clicked, typed or moved a pad.
     virtual double IdleSeconds() const { return 0; }
 

@@ -113,6 +113,19 @@ bool AppState(const json& command, const std::string&, std::string& error) {
     return true;
 }
 
+bool FocusState(const json& command, const std::string&, std::string& error) {
+    const json& what = command["focus"];
+    if (what != "lost" && what != "gained") return Fails(error, "focus needs \"lost\" or \"gained\"");
+    return true;
+}
+
+bool KeyName(const json& command, const std::string& verb, std::string& error) {
+    if (!NamedText(command, verb, error)) return false;
+    if (command.contains("hold") && !command["hold"].is_boolean())
+        return Fails(error, "key's \"hold\" is true or false");
+    return true;
+}
+
 // A tag, or "*" with a "component": the objects that carry that component.
 bool Count(const json& command, const std::string& verb, std::string& error) {
     if (!NamedText(command, verb, error)) return false;
@@ -170,6 +183,8 @@ const VerbShape kShapes[] = {
     {"screenshot", {}, NamedText},
     {"ad", {}, NamedText},
     {"app", {}, AppState},
+    {"focus", {}, FocusState},
+    {"key", {"hold"}, KeyName},
     {"quit", {}, OnlyTrue},
 };
 

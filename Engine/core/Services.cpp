@@ -6,6 +6,17 @@ namespace eng {
 
 Services::Services() : profile_(std::make_unique<Profile>()) {}
 
+void Services::BeginScratchProfile() {
+    auto scratch = std::make_unique<Profile>(); // no path: it is never saved
+    for (const auto& [key, value] : profile_->Entries()) {
+        if (const int32_t* i = std::get_if<int32_t>(&value))
+            scratch->SetInt(key, *i);
+        else
+            scratch->SetFloat(key, std::get<float>(value));
+    }
+    scratch_ = std::move(scratch);
+}
+
 void Services::OpenUrl(const std::string& url) {
     if (urlOpener_)
         urlOpener_(url);

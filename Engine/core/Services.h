@@ -26,8 +26,16 @@ class Services {
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 
-    Profile& Prefs() const { return *profile_; }
+    // The profile the game reads and writes: the lasting one, or a scratch copy while one is in use.
+    Profile& Prefs() const { return scratch_ ? *scratch_ : *profile_; }
+    // The player's own profile, the one saved to disk, whatever is in use.
+    Profile& LastingPrefs() const { return *profile_; }
     void SetProfile(std::unique_ptr<Profile> profile) { profile_ = std::move(profile); }
+    // From now on Prefs() is a copy held in memory only: what is written there
+    // never reaches the lasting profile or its file, and goes when it ends.
+    void BeginScratchProfile();
+    void EndScratchProfile() { scratch_.reset(); }
+    bool UsingScratchProfile() const { return scratch_ != nullptr; }
     Random& Rand() { return random_; }
 
     // Sprites and clips by name for the scene loader; null accepts every name.
@@ -75,6 +83,7 @@ class Services {
 
   private:
     std::unique_ptr<Profile> profile_;
+    std::unique_ptr<Profile> scratch_;
     Random random_;
     AssetResolver* assets_ = nullptr;
     std::optional<int> pendingScene_;

@@ -179,16 +179,24 @@ class Joystick : public Behaviour<Joystick> {
         f.Optional("area", area);
         f("horizontal", horizontal);
         f("vertical", vertical);
+        f("held", held);
     }
     float Horizontal() const { return horizontal; }
     float Vertical() const { return vertical; }
+    // Someone holds the stick: a finger on it (even at its very centre), a script, or
+    // keys and pad sticks deflecting it. A stick straight up or down is held all the same.
+    bool Held() const { return held || horizontal != 0 || vertical != 0; }
     // Sets the deflection, clamped to the unit circle, with the dead zone applied.
     void SetDeflection(Vec2 raw);
-    void Release() { SetDeflection({0, 0}); }
+    void Release() {
+        held = false;
+        SetDeflection({0, 0});
+    }
 
     float horizontal = 0, vertical = 0;
-    int finger = -1;  // the finger that holds the stick, -1 when free
-    Vec2 touchOrigin; // where the held stick's centre is, in surface pixels
+    bool held = false; // a finger, a script, keys or a pad have it, whatever its deflection
+    int finger = -1;   // the finger that holds the stick, -1 when free
+    Vec2 touchOrigin;  // where the held stick's centre is, in surface pixels
 };
 
 } // namespace eng

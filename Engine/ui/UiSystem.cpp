@@ -160,6 +160,7 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
         }
         if (!hold && stick->finger >= 0) LetGoOfStick(*stick); // its finger was cancelled elsewhere
         stick->SetDeflection(raw);
+        stick->held = scripted != scripted_.end() || hold || raw.Length() > 0;
 
         if (stick->knob && rest.knobKnown) {
             if (auto* rt = Part<RectTransform>(*stick->knob)) {
@@ -229,6 +230,19 @@ Button* UiSystem::FindBoundButton(Scene& scene, const ButtonBinding& binding) {
             if (b->Removed() || !b->interactable || o.Destroyed() || !o.ActiveInHierarchy()) continue;
             if (o.MatchesPath(path)) return b;
         }
+    }
+    return nullptr;
+}
+
+Button* UiSystem::FindButtonFor(Scene& scene, const std::string& component, const std::string& operation,
+                                int argument) {
+    for (Component* c : scene.ComponentsOf<Button>()) {
+        auto* b = static_cast<Button*>(c);
+        GameObject& o = b->gameObject();
+        if (b->Removed() || !b->interactable || o.Destroyed() || !o.ActiveInHierarchy()) continue;
+        if (b->operation != operation || b->argument != argument) continue;
+        if (!component.empty() && b->component != component) continue;
+        return b;
     }
     return nullptr;
 }
