@@ -352,31 +352,37 @@ TEST(EnemieController, ABossShowsItsBiteUntilTheContactEnds) {
     EXPECT_FALSE(animator->GetBool("Attack"));
 }
 
-TEST(EnemieController, PausedItStandsStillButKeepsBitingWhatItTouches) {
+TEST(EnemieController, PausedItStandsStillAndItsBiteWaitsForTheMatch) {
     Arena a;
     ASSERT_TRUE(a.loaded) << a.w.lastError;
     eng::GameObject* far = a.Spawn("Zombie", {20, 0});
     Of<EnemieController>(far)._maxSpeed = 3;
     eng::GameObject* near = a.Spawn("Zombie", {0, 0});
     a.PlayerBeside(near);
-    a.w.Frames(2);
+    std::vector<double> first = a.BitesUntil(0.5);
+    ASSERT_EQ(first.size(), 1u);
     const float facing = far->Rotation();
     a.sm->Paused = true;
+    const double pausedAt = a.w.Now();
     a.player->SetPosition({a.player->Position().x, 0.2f, 0}); // still touching, at another angle
     a.w.Frames(2);
     const eng::Vec3 stands = far->Position();
-    std::vector<double> bites = a.BitesUntil(4.1);
-    EXPECT_EQ(bites.size(), 2u); // the bites go on at 2 and 4 s
+    EXPECT_TRUE(a.BitesUntil(6.3).empty()); // none at 2, 4 or 6 s
     EXPECT_EQ(far->Position(), stands);
     EXPECT_EQ(far->Rotation(), facing);
     EXPECT_EQ(Of<EnemieController>(far)._speed, 0);
     a.sm->Paused = false;
+    const double pause = a.w.Now() - pausedAt;
     a.w.Frame(); // the first frame after the pause still stands
     EXPECT_EQ(far->GetComponent<eng::Body>()->Velocity(), (eng::Vec2{0, 0}));
     EXPECT_EQ(Of<EnemieController>(far)._speed, 3);
     a.w.Frame();
     EXPECT_NE(far->GetComponent<eng::Body>()->Velocity(), (eng::Vec2{0, 0}));
     EXPECT_NE(far->Rotation(), facing);
+    // The rhythm goes on where the pause caught it: the bite that was due 2 s after the first.
+    std::vector<double> after = a.BitesUntil(first[0] + 2 + pause + 1);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NEAR(after[0], first[0] + 2 + pause, 0.02);
 }
 
 TEST(EnemieController, DyingWhileTouchingEndsTheBites) {

@@ -164,16 +164,16 @@ TEST(MatchScript, CaptureModePlacesAZoneThatThePlayerCanTake) {
     EXPECT_EQ(run.Count(2.5, "Enemie"), 1); // the first zombie, 2 s in
 
     // The same match again, with the player walked onto the zone: the 25th step, 24 s later, takes it.
-    // The match is paused there, so that no zombie pushes the player off; a zone fills all the same.
+    // No zombie comes, so that none pushes the player off.
     GameRun take = RunGame(
         {Pref("Mode", 2),
          Pref("Map", 2),
-         {{"t", 1}, {"set", "Player"}, {"component", "GameObject"}, {"field", "position"}, {"value", zoneAt}},
-         {{"t", 1},
+         {{"t", 0.5},
           {"set", "#MainCamera"},
-          {"component", "StatisticManager"},
-          {"field", "Paused"},
-          {"value", true}},
+          {"component", "GameModesContoller"},
+          {"field", "AllZombies"},
+          {"value", json::array()}},
+         {{"t", 1}, {"set", "Player"}, {"component", "GameObject"}, {"field", "position"}, {"value", zoneAt}},
          Probe(2, "Arrow", "GameObject", {"active"}),
          Probe(2, "Player", "GameObject", {"position"}),
          Probe(24.5, kCamera, "GameModesContoller", {"ZoneCounter"}),

@@ -93,18 +93,17 @@ TEST(PlayerRotation, TurnsToTheStickPlusTheOffset) {
     EXPECT_NEAR(p.player->Rotation(), -35, 1e-3);
 }
 
-TEST(PlayerRotation, AStickStraightUpOrDownCountsAsReleased) {
+TEST(PlayerRotation, AStickStraightUpOrDownTurnsAndFires) {
     for (float v : {1.0f, -1.0f}) {
         SCOPED_TRACE(v);
         PlayerWorld p;
         ASSERT_TRUE(p.Load()) << p.w.lastError;
         p.Aim(0, v);
         auto trace = p.Run(5);
-        EXPECT_EQ(p.player->Rotation(), 0);
-        EXPECT_FALSE(p.pr->Cooldown);
-        EXPECT_TRUE(trace.attacks.empty());
-        EXPECT_EQ(test::CountNamed(*p.w.scene, "Bullet"), 0);
-        EXPECT_EQ(p.sm->_bullets, 250);
+        EXPECT_NEAR(p.player->Rotation(), 90 * v, 1e-3);
+        EXPECT_TRUE(p.pr->Cooldown);
+        EXPECT_FALSE(trace.attacks.empty());
+        EXPECT_LT(p.sm->_bullets, 250);
     }
 }
 

@@ -209,16 +209,19 @@ TEST(StatisticManager, HeavyHitShakesTheCameraForAFifthOfASecond) {
     EXPECT_EQ(camera->LocalPosition(), (eng::Vec3{0, 0, -10}));
 }
 
-TEST(StatisticManager, DamageStillCountsWhilePausedOrAfterVictory) {
+TEST(StatisticManager, NothingHurtsWhileThePanelIsOpenOrAfterTheVictory) {
     Vitals v(0);
     ASSERT_TRUE(v.loaded) << v.w.lastError;
     v.sm->SettingsPanel(0);
     v.sm->TakeDamage(5);
-    EXPECT_EQ(v.sm->_hp, 95);
+    EXPECT_EQ(v.sm->_hp, 100);
     v.sm->SettingsPanel(1);
-    v.sm->Win();
     v.sm->TakeDamage(5);
-    EXPECT_EQ(v.sm->_hp, 90);
+    EXPECT_EQ(v.sm->_hp, 95);
+    v.sm->Win();
+    v.sm->TakeDamage(200); // a bite at the moment of victory opens no defeat over it
+    EXPECT_EQ(v.sm->_hp, 95);
+    EXPECT_FALSE(v.sm->Die);
 }
 
 TEST(StatisticManager, EachUseTakesOneWhileAnyIsLeft) {
@@ -331,14 +334,27 @@ TEST(StatisticManager, SettingsPanelPausesAndResumes) {
     EXPECT_FALSE(v.sm->Paused);
 }
 
-TEST(StatisticManager, ClosingTheSettingsAfterVictoryClearsThePause) {
-    Vitals v(0);
-    ASSERT_TRUE(v.loaded) << v.w.lastError;
-    v.sm->Win();
-    ASSERT_TRUE(v.sm->Paused);
-    v.sm->SettingsPanel(0);
-    v.sm->SettingsPanel(1);
-    EXPECT_FALSE(v.sm->Paused);
+TEST(StatisticManager, AMatchOverStaysPausedWhateverTheSettingsPanelDoes) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        Vitals v(0);
+        ASSERT_TRUE(v.loaded) << v.w.lastError;
+        if (won)
+            v.sm->Win();
+        else
+            v.sm->TakeDamage(100);
+        ASSERT_TRUE(v.sm->Paused);
+        v.sm->SettingsPanel(0);
+        v.sm->SettingsPanel(1);
+        EXPECT_TRUE(v.sm->Paused);
+        EXPECT_EQ(v.sm->Won, won);
+        EXPECT_EQ(v.sm->Die, !won);
+        // and the other outcome never follows
+        v.sm->Win();
+        v.sm->TakeDamage(100);
+        EXPECT_EQ(v.sm->Won, won);
+        EXPECT_EQ(v.sm->Die, !won);
+    }
 }
 
 TEST(StatisticManager, VictoryWritesTheResultsInTheCurrentLanguage) {

@@ -163,17 +163,30 @@ TEST(Zone, AZonePlacedWhileTheArrowIsHiddenStillDrivesTheArrow) {
     EXPECT_TRUE(c.arrow->ActiveSelf());
 }
 
-TEST(Zone, ZonesKeepFillingWhilePausedAndTheThirdCaptureWins) {
+TEST(Zone, APauseHoldsTheFillAndTheThirdCaptureWins) {
     MatchSceneOptions options;
     options.zonePositions = 1;
     Capture c(options);
     ASSERT_TRUE(c.loaded) << c.w.lastError;
-    c.sm->SettingsPanel(0);
-    const int timer = c.gmc->Timer;
     double at = c.Enter();
+    c.w.RunUntil(at + 5.5);
+    EXPECT_EQ(c.TheZone()->fill, FillAfter(6));
+    // The settings panel stands the match still for 20 s: the zone fills nothing meanwhile and
+    // its next step comes as far after the pause as it was due before it.
+    c.sm->SettingsPanel(0);
+    const double pausedAt = c.w.Now();
+    c.w.RunUntil(pausedAt + 20);
+    EXPECT_EQ(c.TheZone()->fill, FillAfter(6));
+    EXPECT_EQ(c.Alpha(), FillAfter(6));
+    c.sm->SettingsPanel(1);
+    const double pause = c.w.Now() - pausedAt;
+    c.w.RunUntil(at + 6 + pause - 0.05);
+    EXPECT_EQ(c.TheZone()->fill, FillAfter(6));
+    c.w.RunUntil(at + 6 + pause + 0.05);
+    EXPECT_EQ(c.TheZone()->fill, FillAfter(7));
     for (int capture = 1; capture <= 3; ++capture) {
         SCOPED_TRACE("capture " + std::to_string(capture));
-        c.w.RunUntil(at + 24);
+        c.w.RunUntil(at + 24 + (capture == 1 ? pause : 0) + 0.05);
         EXPECT_EQ(c.gmc->ZoneCounter, capture);
         EXPECT_EQ(c.Won(), capture == 3);
         if (capture < 3) {
@@ -182,11 +195,9 @@ TEST(Zone, ZonesKeepFillingWhilePausedAndTheThirdCaptureWins) {
             at = c.RunUntilTouch(true);
         }
     }
-    c.w.RunUntil(at + 30);
+    c.w.RunUntil(c.w.Now() + 30);
     EXPECT_TRUE(c.w.scene->FindAllWithTag("Zone").empty()); // no fourth zone
     EXPECT_TRUE(c.arrow->ActiveSelf());
-    EXPECT_EQ(c.gmc->Timer, timer);
-    EXPECT_TRUE(c.w.scene->FindAllWithTag("Enemie").empty());
 }
 
 namespace {

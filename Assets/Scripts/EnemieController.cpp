@@ -64,14 +64,24 @@ void EnemieController::OnTriggerExit(eng::Collider& other) {
     StopSequences("PlayerDamage");
 }
 
-// A bite at once and then every two seconds while the touch lasts, paused match or not.
+// A bite at once and then every two seconds of match time while the touch lasts.
+// A pause holds the bite and its rhythm: the match goes on where it stood.
 eng::Sequence EnemieController::PlayerDamage() {
     do {
+        while (SM && SM->Paused) {
+            if (SM->MatchOver()) co_return;
+            co_await eng::NextFrame{};
+        }
         if (_isBoss && EnemieAnimator) EnemieAnimator->SetBool("Attack", true);
         if (SM) SM->TakeDamage(kBite);
         if (ZombieVoices* voices = zombie::VoicesOf(*this)) voices->Bite();
         if (Rand().Range(0, 4) == 0 && BloodEffect && player) Instantiate(BloodEffect, player->Position(), 0);
-        co_await eng::WaitForSeconds(kBiteEvery);
+        for (float left = kBiteEvery; left > 0;) {
+            const double pausedBefore = SM ? SM->PausedSeconds() : 0;
+            co_await eng::WaitForSeconds(left);
+            if (SM && SM->MatchOver()) co_return;
+            left = SM ? static_cast<float>(SM->PausedSeconds() - pausedBefore) : 0;
+        }
     } while (_isTouch);
 }
 

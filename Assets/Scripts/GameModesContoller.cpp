@@ -255,6 +255,8 @@ void GameModesContoller::ZoneCaptured() {
 }
 
 void GameModesContoller::Win() {
+    // A lost or already won match has its result panel: no second one over it.
+    if (SM && SM->MatchOver()) return;
     if (WinPanel) WinPanel->SetBool("Active", true);
     if (SM) SM->Win();
 }

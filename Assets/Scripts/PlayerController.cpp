@@ -2,6 +2,7 @@
 
 #include "GameObject.h"
 #include "Profile.h"
+#include "StatisticManager.h"
 
 void PlayerController::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("_Joystick", _Joystick);
@@ -12,6 +13,7 @@ void PlayerController::DeclareFields(eng::FieldVisitor& f) {
     f("ChoosedMap", ChoosedMap);
     f.Optional("PostProcessing_ChromaticObberation", PostProcessing_ChromaticObberation);
     f.Optional("RB", RB);
+    f.Optional("SM", SM);
 }
 
 void PlayerController::DeclareOperations(eng::OperationList<PlayerController>& ops) {
@@ -21,6 +23,9 @@ void PlayerController::DeclareOperations(eng::OperationList<PlayerController>& o
 void PlayerController::OnCreate() {
     ChoosedMap = Prefs().GetInt("Map");
     RB = GetComponent<eng::Body>();
+    if (!SM)
+        if (eng::GameObject* camera = FindWithTag("MainCamera"))
+            SM = camera->GetComponent<StatisticManager>();
     // A map without a spawn point of its own keeps the character where the scene put it.
     if (ChoosedMap >= 0 && static_cast<size_t>(ChoosedMap) < Spawners.size())
         if (eng::GameObject* spawn = Spawners[ChoosedMap].get()) gameObject().SetPosition(spawn->Position());
@@ -29,7 +34,8 @@ void PlayerController::OnCreate() {
 void PlayerController::Update() {
     horizontal = _Joystick ? _Joystick->Horizontal() : 0;
     vertical = _Joystick ? _Joystick->Vertical() : 0;
-    if (RB) RB->SetVelocity({_Speed * horizontal, _Speed * vertical});
+    const bool paused = SM && SM->Paused;
+    if (RB) RB->SetVelocity(paused ? eng::Vec2{0, 0} : eng::Vec2{_Speed * horizontal, _Speed * vertical});
 }
 
 void PlayerController::Died() {

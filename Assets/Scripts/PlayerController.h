@@ -4,6 +4,8 @@
 #include "Registry.h"
 #include "Ui.h"
 
+class StatisticManager;
+
 // Walks the character: places it at the chosen map's spawn point when the
 // match starts, then drives its body straight from the movement stick.
 class PlayerController : public eng::Behaviour<PlayerController> {
@@ -16,6 +18,7 @@ class PlayerController : public eng::Behaviour<PlayerController> {
     int ChoosedMap = 0;
     eng::Ref<eng::PostProcessVolume> PostProcessing_ChromaticObberation;
     eng::Ref<eng::Body> RB;
+    eng::Ref<StatisticManager> SM; // the match's vitals: a paused match holds the character still
 
     void DeclareFields(eng::FieldVisitor& f) override;
     static void DeclareOperations(eng::OperationList<PlayerController>& ops);

@@ -83,8 +83,9 @@ void PlayerRotation::OnCreate() {
 }
 
 void PlayerRotation::Update() {
-    float h = _JoystickRotation ? _JoystickRotation->Horizontal() : 0;
-    if (h == 0 || Died) {
+    // Held is held, straight up and down included; a paused match neither turns nor fires.
+    const bool held = _JoystickRotation && _JoystickRotation->Held();
+    if (!held || Died || (SM && SM->Paused)) {
         Cooldown = false;
         switch (WeaponType()) {
         case kMelee:
@@ -101,8 +102,9 @@ void PlayerRotation::Update() {
         }
         return;
     }
-    float v = _JoystickRotation->Vertical();
-    gameObject().SetRotation(eng::AngleDeg({h, v}) + offset);
+    const eng::Vec2 aim{_JoystickRotation->Horizontal(), _JoystickRotation->Vertical()};
+    // A finger resting on the stick's centre fires the way the character already faces.
+    if (aim.Length() > eng::kTinyLength) gameObject().SetRotation(eng::AngleDeg(aim) + offset);
     Cooldown = true;
 }
 

@@ -51,6 +51,7 @@ void StatisticManager::DeclareFields(eng::FieldVisitor& f) {
     f("EnemiesPerRound", EnemiesPerRound);
     f("Die", Die);
     f("Paused", Paused);
+    f("Won", Won);
     f.Optional("Fill_Area_HP", Fill_Area_HP);
     f.Optional("Fill_Area_Bullets", Fill_Area_Bullets);
     f.Optional("PlayerStatementIcon", PlayerStatementIcon);
@@ -144,6 +145,7 @@ void StatisticManager::FixedUpdate() {
 }
 
 void StatisticManager::Update() {
+    if (Paused) pausedSeconds_ += DeltaTime();
     if (Fill_Area_HP && _max_HP > 0) Fill_Area_HP->SetFillAmount(_hp / _max_HP);
     if (Fill_Area_Bullets && _max_Bullets > 0) Fill_Area_Bullets->SetFillAmount(_bullets / _max_Bullets);
 }
@@ -188,7 +190,9 @@ void StatisticManager::LoseJingle() {
 }
 
 void StatisticManager::TakeDamage(int index) {
-    if (!(_hp > 0)) return;
+    // Nothing hurts in a paused match: not with the settings open, not after the
+    // victory (a zombie still touching the winner would open the defeat over it).
+    if (!(_hp > 0) || Paused) return;
     _hp -= static_cast<float>(index);
 
     if (_hp < kBadHealth) {
@@ -296,10 +300,29 @@ void StatisticManager::SettingsPanel(int index) {
     if (index == 0) {
         if (_settingsPanel) _settingsPanel->SetBool("Active", true);
         Paused = true;
+        ShowControls(false);
     } else if (index == 1) {
         if (_settingsPanel) _settingsPanel->SetBool("Active", false);
-        Paused = false;
+        // Closing the panel over a result goes back to the result, not into the match.
+        Paused = MatchOver();
+        if (!Die) ShowControls(true);
     }
+}
+
+// The sticks and the weapon button go with the settings panel and come back with it.
+void StatisticManager::ShowControls(bool shown) {
+    for (auto* control : {&JoystickMove, &JoystickRotate, &ButtonChangeGun}) {
+        if (!*control) continue;
+        if (!shown)
+            if (auto* stick = (*control)->GetComponent<eng::Joystick>()) stick->Release();
+        (*control)->SetActive(shown);
+    }
+}
+
+// A player called away (another window, the home screen) comes back to the
+// settings panel over a paused match, and resumes when they choose to.
+void StatisticManager::OnApplicationPause(bool paused) {
+    if (paused && !Paused) SettingsPanel(0);
 }
 
 void StatisticManager::WriteResults(eng::Ref<eng::Text>& coinsLine, eng::Ref<eng::Text>& enemiesLine) {
@@ -311,6 +334,9 @@ void StatisticManager::WriteResults(eng::Ref<eng::Text>& coinsLine, eng::Ref<eng
 }
 
 void StatisticManager::Win() {
+    // One outcome per match: a defeat or an earlier victory stands.
+    if (MatchOver()) return;
+    Won = true;
     // The victory advert is only asked for: the match ends at once, whether one is ready or not.
     if (AM) AM->ShowInterstitial();
     Paused = true;

@@ -33,6 +33,7 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     int EnemiesPerRound = 0;
     bool Die = false;
     bool Paused = false;
+    bool Won = false; // the match was won: like a defeat, it keeps the match paused for good
 
     eng::Ref<eng::Image> Fill_Area_HP, Fill_Area_Bullets;
     eng::Ref<eng::Image> PlayerStatementIcon;
@@ -64,6 +65,7 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     void OnCreate() override;
     void FixedUpdate() override;
     void Update() override;
+    void OnApplicationPause(bool paused) override;
 
     void TakeDamage(int index);
     void BulletsUse();
@@ -77,12 +79,20 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     // no fractional part when it is whole ("Grenades:3", "Grenades:2.5").
     static std::string CountText(float value);
 
+    // Won or lost: nothing in the match goes on, whatever the settings panel does.
+    bool MatchOver() const { return Die || Won; }
+    // Seconds of frames that ran with the match paused, since it started. A wait
+    // in match time is a wait in scene time plus what this grew by meanwhile.
+    double PausedSeconds() const { return pausedSeconds_; }
+
     // Speed boost: walking speed while it lasts, after it, and how long it lasts.
     static constexpr float kBoostSpeed = 10, kWalkSpeed = 6, kBoostTime = 4;
     // The defeat jingle waits for the death cry to fall silent: the two at once would be too loud.
     static constexpr float kLoseJingleDelay = 1.3f;
 
   private:
+    double pausedSeconds_ = 0;
+    void ShowControls(bool shown);
     // Health has just reached zero.
     void Defeat();
     void SpeedUp();

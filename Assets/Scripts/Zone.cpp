@@ -3,6 +3,7 @@
 #include "GameModesContoller.h"
 #include "GameObject.h"
 #include "Physics.h"
+#include "StatisticManager.h"
 
 void Zone::DeclareFields(eng::FieldVisitor& f) {
     f("Filled", Filled);
@@ -41,8 +42,14 @@ void Zone::OnTriggerExit(eng::Collider& other) {
     StopSequences("Fill");
 }
 
+// A step at once and then one a second of match time: a paused match fills nothing.
 eng::Sequence Zone::Fill() {
+    StatisticManager* sm = GMC ? GMC->SM.get() : nullptr;
     for (;;) {
+        while (sm && sm->Paused) {
+            if (sm->MatchOver()) co_return;
+            co_await eng::NextFrame{};
+        }
         fill += kFillStep;
         if (Filled) Filled->color = {color.r, color.g, color.b, fill};
         if (fill >= 1) {
@@ -50,7 +57,12 @@ eng::Sequence Zone::Fill() {
             Destroy(&gameObject());
             co_return;
         }
-        co_await eng::WaitForSeconds(1);
+        for (float left = 1; left > 0;) {
+            const double pausedBefore = sm ? sm->PausedSeconds() : 0;
+            co_await eng::WaitForSeconds(left);
+            if (sm && sm->MatchOver()) co_return;
+            left = sm ? static_cast<float>(sm->PausedSeconds() - pausedBefore) : 0;
+        }
         if (!isTouch) co_return;
     }
 }
