@@ -7,6 +7,7 @@
 #include "Services.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Every glue alive, oldest first.
@@ -81,6 +82,7 @@ void AdGlue::RegisterServiceHandlers() {
     r.unavailable = v.onUnavailable.Add([this] { Log("RewardedVideoOnAdUnavailable"); });
     r.showFailed = v.onShowFailed.Add([this](const eng::AdError& error, const eng::AdInfo& info) {
         Log("RewardedVideoOnAdShowFailedEvent " + error.ToString() + " " + info.ToString());
+        if (std::exchange(rewardedAsked_, false)) TellNoAdvert();
     });
     r.rewarded = v.onRewarded.Add([this](const eng::AdPlacement& placement, const eng::AdInfo& info) {
         Log("RewardedVideoOnAdRewardedEvent " + placement.ToString() + " " + info.ToString());
@@ -110,11 +112,16 @@ void AdGlue::RemoveServiceHandlers() {
 }
 
 void AdGlue::RewardedClosed(const eng::AdInfo& info) {
+    rewardedAsked_ = false;
     Log("RewardedVideoOnAdClosedEvent " + info.ToString());
     if (!owner_) return;
     eng::Profile& prefs = owner_->Prefs();
     // The reward goes onto what is stored now: coins spent or earned since the start-up count.
     if (Pays()) {
+        // A reward is the player's even while a demonstration plays on a scratch profile.
+        eng::Profile& lasting = owner_->Services().LastingPrefs();
+        if (&lasting != &prefs)
+            lasting.SetInt("Coins", eng::SaturatingAdd(lasting.GetInt("Coins"), kRewardCoins));
         prefs.SetInt("Coins", eng::SaturatingAdd(prefs.GetInt("Coins"), kRewardCoins));
         if (SFX_Source && !RewardSFX.Empty()) {
             SFX_Source->SetClip(RewardSFX);
@@ -175,8 +182,35 @@ void AdGlue::ReplaceInterstitial() {
     a.onInfoChanged.Add(logInfo("InterstitialOnAdInfoChangedEvent"));
 }
 
+// The player pressed for an advert: without one to show they are told so, not left waiting.
 void AdGlue::ShowRewarded() {
-    if (ads_ && ads_->IsRewardedVideoAvailable()) ads_->ShowRewardedVideo();
+    if (ads_ && ads_->IsRewardedVideoAvailable()) {
+        rewardedAsked_ = true;
+        ads_->ShowRewardedVideo();
+    } else {
+        TellNoAdvert();
+    }
+}
+
+void AdGlue::TellNoAdvert() {
+    if (!NoAdvertMessage || NoAdvertText.empty() || !owner_) return;
+    // Russian unless the stored language is English: a damaged value still reads.
+    const size_t language = owner_->Prefs().GetInt("Language") == 1 && NoAdvertText.size() > 1 ? 1 : 0;
+    NoAdvertMessage->SetText(NoAdvertText[language]);
+    if (eng::GameObject* shown = NoAdvertShown()) shown->SetActive(true);
+    messageLeft_ = NoAdvertSeconds;
+}
+
+eng::GameObject* AdGlue::NoAdvertShown() {
+    if (NoAdvertPanel) return NoAdvertPanel.get();
+    return NoAdvertMessage ? &NoAdvertMessage->gameObject() : nullptr;
+}
+
+void AdGlue::Update(float dt) {
+    if (messageLeft_ <= 0) return;
+    messageLeft_ -= dt;
+    if (messageLeft_ <= 0)
+        if (eng::GameObject* shown = NoAdvertShown()) shown->SetActive(false);
 }
 
 void AdGlue::ShowInterstitial() {

@@ -5,6 +5,7 @@
 #include "AdService.h"
 #include "Audio.h"
 #include "Registry.h"
+#include "Ui.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,9 @@ class AdGlue {
     AdGlue(Interstitial mode, const char* name) : mode_(mode), name_(name) {}
     // A copy starts a glue of its own: it shares no ads and no registrations.
     AdGlue(const AdGlue& o)
-        : RewardSFX(o.RewardSFX), SFX_Source(o.SFX_Source), mode_(o.mode_), name_(o.name_) {
+        : RewardSFX(o.RewardSFX), SFX_Source(o.SFX_Source), NoAdvertPanel(o.NoAdvertPanel),
+          NoAdvertMessage(o.NoAdvertMessage), NoAdvertText(o.NoAdvertText),
+          NoAdvertSeconds(o.NoAdvertSeconds), mode_(o.mode_), name_(o.name_) {
         Coins = o.Coins;
     }
     AdGlue& operator=(const AdGlue&) = delete;
@@ -35,6 +38,13 @@ class AdGlue {
     // Heard when a closed rewarded advert pays, through the scene's effects source.
     eng::AudioClip RewardSFX;
     eng::Ref<eng::AudioSource> SFX_Source;
+    // Shown for a while when a rewarded advert was asked for and none can be
+    // shown: the panel that holds it (the label's own object when there is
+    // none) and its text by language (Russian first, then English).
+    eng::Ref<eng::GameObject> NoAdvertPanel;
+    eng::Ref<eng::Text> NoAdvertMessage;
+    std::vector<std::string> NoAdvertText;
+    float NoAdvertSeconds = 3;
     std::shared_ptr<eng::BannerAd> bannerAd;
     std::shared_ptr<eng::InterstitialAd> interstitialAd;
     std::string appKey, bannerAdUnitId, interstitialAdUnitId;
@@ -49,6 +59,8 @@ class AdGlue {
     void ApplicationPause(bool paused);
     // The owner is switched off or its scene unloaded: its ads go.
     void Disable();
+    // Once a frame: the no-advert message goes when its time is up.
+    void Update(float dt);
 
   private:
     void Log(const std::string& line) const;
@@ -57,6 +69,8 @@ class AdGlue {
     void ReplaceBanner();
     void ReplaceInterstitial();
     void RewardedClosed(const eng::AdInfo& info);
+    void TellNoAdvert();
+    eng::GameObject* NoAdvertShown();
     // Exactly one live glue pays for a closed rewarded advert: the oldest.
     bool Pays() const;
 
@@ -65,6 +79,8 @@ class AdGlue {
     eng::Component* owner_ = nullptr;
     eng::AdService* ads_ = nullptr; // the app's, found at Start; it outlives every scene
     bool bannerWanted_ = false;
+    bool rewardedAsked_ = false; // this glue asked for the rewarded advert on its way
+    float messageLeft_ = 0;      // seconds the no-advert message stays
     // Tokens of the process-wide registrations, removed when this glue goes.
     struct Registrations {
         eng::AdToken initCompleted = 0, initFailed = 0, impression = 0;
@@ -84,6 +100,10 @@ template <class T> class AdGlueComponent : public eng::Behaviour<T> {
         f("Coins", glue.Coins);
         f("RewardSFX", glue.RewardSFX);
         f.Optional("SFX_Source", glue.SFX_Source);
+        f.Optional("NoAdvertPanel", glue.NoAdvertPanel);
+        f.Optional("NoAdvertMessage", glue.NoAdvertMessage);
+        f("NoAdvertText", glue.NoAdvertText);
+        f("NoAdvertSeconds", glue.NoAdvertSeconds);
     }
     static void DeclareOperations(eng::OperationList<T>& ops) {
         ops("ShowRewarded", &AdGlueComponent::ShowRewarded);
@@ -94,6 +114,7 @@ template <class T> class AdGlueComponent : public eng::Behaviour<T> {
     void OnCreate() override { glue.Start(*this); }
     void OnApplicationPause(bool paused) override { glue.ApplicationPause(paused); }
     void OnDisable() override { glue.Disable(); }
+    void Update() override { glue.Update(this->DeltaTime()); }
 
     void ShowRewarded() { glue.ShowRewarded(); }
     void ShowInterstitial() { glue.ShowInterstitial(); }

@@ -1,5 +1,6 @@
 #include "AutoPlayer.h"
 
+#include "AdService.h"
 #include "EnemieController.h"
 #include "EnemyWithGunController.h"
 #include "GameModesContoller.h"
@@ -127,7 +128,11 @@ void AutoPlayer::Drive(eng::Scene& scene, eng::PilotControls& controls) {
 void AutoPlayer::InMenu(eng::Scene& scene, eng::PilotControls& controls) {
     if (demo_) EndDemo(scene);
     startedHere_ = false;
-    const bool start = playAlways_ || (!controls.Headless() && controls.IdleSeconds() >= kIdleBeforeDemo);
+    // A menu standing idle behind an advert is someone watching the advert, not an idle menu.
+    const auto* ads = scene.Services().Find<eng::AdService>();
+    const bool advertShown = ads && ads->FullScreenAdShown();
+    const bool start =
+        playAlways_ || (!controls.Headless() && !advertShown && controls.IdleSeconds() >= kIdleBeforeDemo);
     if (!start) {
         menuStep_ = 0;
         return;
@@ -150,8 +155,9 @@ void AutoPlayer::InMenu(eng::Scene& scene, eng::PilotControls& controls) {
     case 2:
         if (sceneTime_ < 1.5) break;
         if (!playAlways_) {
+            // The demonstration plays on a copy: its coins and kills never reach the player's profile.
             demo_ = true;
-            savedProfile_ = scene.Services().Prefs().Entries();
+            scene.Services().BeginScratchProfile();
         }
         if (controls.PressButton("MenuAnimatorController", "StartGame", 0)) {
             ++menuStep_;
@@ -276,21 +282,5 @@ void AutoPlayer::Leave(eng::PilotControls& controls) {
 
 void AutoPlayer::EndDemo(eng::Scene& scene) {
     demo_ = false;
-    if (!savedProfile_) return;
-    // Coins and kills of the demonstration were never the player's.
-    eng::Profile& prefs = scene.Services().Prefs();
-    for (const auto& [key, value] : prefs.Entries()) {
-        if (savedProfile_->contains(key)) continue;
-        if (std::holds_alternative<float>(value))
-            prefs.SetFloat(key, 0);
-        else
-            prefs.SetInt(key, 0);
-    }
-    for (const auto& [key, value] : *savedProfile_) {
-        if (const int32_t* i = std::get_if<int32_t>(&value))
-            prefs.SetInt(key, *i);
-        else
-            prefs.SetFloat(key, std::get<float>(value));
-    }
-    savedProfile_.reset();
+    scene.Services().EndScratchProfile();
 }

@@ -6,8 +6,8 @@
 // zone, picks pickups up when nothing is close and switches weapons. With
 // --bot it plays from the first frame and, from the menu, goes round every
 // mode and map; otherwise it waits for the menu to stand idle for a minute
-// and plays a match to show the game, which the first touch ends. What it
-// earns in that demonstration is given back: the profile is restored.
+// and plays a match to show the game, which the first touch ends. That
+// demonstration plays on a scratch copy of the profile, never the player's own.
 #include "Autopilot.h"
 #include "Math.h"
 #include "Profile.h"
@@ -65,5 +65,4 @@ class AutoPlayer : public eng::Autopilot {
     float side_ = 1; // which way the sidestep goes
     bool solidsRead_ = false;
     std::vector<Solid> solids_;
-    std::optional<std::map<std::string, eng::Profile::Value, std::less<>>> savedProfile_;
 };
