@@ -119,10 +119,12 @@ TEST(MatchPause, AMatchEndsOnceAndStaysOverWhateverTheSettingsPanelDoes) {
         bool won;
     };
     const Case cases[] = {
+        // The first wave's crowd must not end the match first.
         {"waves, the last wave's clock runs out",
          0,
          60,
-         {Set(11, kCamera, kGmc, "Wave", 5), Set(11, kCamera, kGmc, "Timer", 1)},
+         {Set(0.5, kCamera, kSm, "_hp", 1000), Set(11, kCamera, kGmc, "Wave", 5),
+          Set(11, kCamera, kGmc, "Timer", 1)},
          true},
         {"race, the clock runs out", 1, 12, {}, true},
         {"race, bitten to death before the clock runs out",
