@@ -9,7 +9,7 @@
 #   make soak       100 autoplay matches over every mode and map, then an hour-long capture match
 #                   (SOAK_MATCHES=N and SOAK_CAPTURE_SECONDS=S make it shorter)
 #   make soak-window  20 of those matches in a 1920x1080 window with software OpenGL (SOAK_WINDOW_MATCHES=N)
-#   make test-trace the determinism test alone, plain and sanitised (the sanitised one replays on the plain build)
+#   make test-trace the determinism test alone, plain and sanitised; make trace-pin writes its traces anew
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
 #                   (with its manifest, service worker and precompressed copies; prints the sizes)
@@ -46,7 +46,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench soak soak-window test-trace install uninstall deb screenshots clean web web-serve test-web bench-web
+.PHONY: setup build play test test-release test-asan test-fuzz bench soak soak-window test-trace trace-pin install uninstall deb screenshots clean web web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -147,6 +147,10 @@ test-trace: build
 # The Debian package of the game, into build/deb/ (install it with apt install ./build/deb/<file>.deb).
 deb: build
 	cpack -G DEB --config build/release/CPackConfig.cmake -B build/deb
+
+# After a change of the simulation that is meant: the determinism test's traces, pinned again.
+trace-pin: build
+	ZS_TRACE_PIN=1 ctest --preset release -R Determinism
 
 install: build
 	$(INSTALL_SUDO) env DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"

@@ -1,14 +1,16 @@
 // The same seed and script give the same match. The game writes a running hash
 // of the simulated state (every live object's transform, the numbers among the
 // declared fields of its components, the random source) once a game second; two
-// runs must agree line for line, and the sanitised build must agree with the
-// plain build of the same tree, whose binary make test has built before it.
+// runs must agree line for line, and with the trace pinned beside this test
+// (tests/fixtures/trace), in the plain build as in the sanitised one. The
+// simulation takes its trigonometry from our own routines, not the C library's,
+// so the pinned traces hold on every x86-64 machine and in the browser.
 //
-// The hashes are compared between runs, never against numbers kept beside the
-// test: the C library picks its float routines by processor, so another machine
-// may simulate a different, equally deterministic match.
+// A change of the simulation that is meant (tuning, rules, physics) changes
+// them: `make trace-pin` writes the new ones, to be committed with the change.
 #include "GameRun.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -53,6 +55,17 @@ Trace RunTraced(const TraceCase& c, int seed = 41, const test::GameOptions& game
     return t;
 }
 
+std::filesystem::path PinnedFile(const TraceCase& c) {
+    return std::filesystem::path(ZS_TEST_FIXTURES) / "trace" / (std::string(c.name) + ".txt");
+}
+
+std::vector<std::string> Pinned(const TraceCase& c) {
+    std::vector<std::string> lines;
+    std::ifstream in(PinnedFile(c));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 class Determinism : public testing::TestWithParam<TraceCase> {};
 
 void ExpectSameTrace(const Trace& first, const Trace& second, const char* what) {
@@ -61,7 +74,7 @@ void ExpectSameTrace(const Trace& first, const Trace& second, const char* what) 
     ASSERT_EQ(first.lines.size(), second.lines.size()) << what;
 }
 
-TEST_P(Determinism, TwoRunsAgreeSecondBySecond) {
+TEST_P(Determinism, TwoRunsAgreeSecondBySecondAndWithThePinnedTrace) {
     const TraceCase& c = GetParam();
     Trace first = RunTraced(c), second = RunTraced(c);
     ASSERT_EQ(first.status, 0) << first.log;
@@ -70,6 +83,20 @@ TEST_P(Determinism, TwoRunsAgreeSecondBySecond) {
     ASSERT_EQ(first.lines.size(), static_cast<size_t>(c.seconds) + 1);
     ASSERT_EQ(first.End().rfind("end ", 0), 0u) << first.End();
     ExpectSameTrace(first, second, "the runs");
+
+    if (std::getenv("ZS_TRACE_PIN")) {
+        std::filesystem::create_directories(PinnedFile(c).parent_path());
+        std::ofstream out(PinnedFile(c));
+        for (const std::string& line : first.lines) out << line << '\n';
+        return;
+    }
+    Trace pinned;
+    pinned.lines = Pinned(c);
+    ASSERT_FALSE(pinned.lines.empty())
+        << "no pinned trace at " << PinnedFile(c) << ": `make trace-pin` writes it";
+    ExpectSameTrace(first, pinned,
+                    "this match simulates differently from the pinned one (if the change is meant, "
+                    "`make trace-pin` writes the new traces):");
 }
 
 #ifdef ZS_PLAIN_BUILD_DIR

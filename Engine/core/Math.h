@@ -1,4 +1,6 @@
 #pragma once
+#include "SimMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -60,12 +62,12 @@ inline float Clamp01(float v) {
 
 // Angle of a direction in degrees, 0 along +x.
 inline float AngleDeg(Vec2 d) {
-    return std::atan2(d.y, d.x) * kRadToDeg;
+    return sim::Atan2(d.y, d.x) * kRadToDeg;
 }
 
 // Rotation about z by `deg` applied to a point.
 inline Vec2 Rotate(Vec2 p, float deg) {
-    float r = deg * kDegToRad, c = std::cos(r), s = std::sin(r);
+    float r = deg * kDegToRad, c = sim::Cos(r), s = sim::Sin(r);
     return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
