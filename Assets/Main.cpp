@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     app.organisation = "Vellamorn";
     app.application = "ZombieShooter";
     app.bindings = GameBindings();
+    app.replayScene = 1;
     app.autopilot = [](bool playAlways) { return std::make_unique<AutoPlayer>(playAlways); };
     app.profileOpened = &FirstRunLanguage::Settle;
     return eng::RunApp(app, argc, argv);

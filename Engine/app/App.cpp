@@ -16,6 +16,7 @@
 #include "UiSystem.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -30,6 +31,9 @@ namespace {
 
 // A headless run with neither a script nor --seconds stops by itself after this much game time.
 constexpr double kDefaultHeadlessSeconds = 600;
+
+// A recording notes the state hash this often, so that a playback can tell where it parted.
+constexpr uint64_t kReplayCheckFrames = 120;
 
 // Seconds as a log line writes them: whole seconds without a fraction.
 std::string FormatSeconds(double seconds) {
@@ -144,6 +148,9 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     std::string error;
     Services& rt = services_;
     rt.SetTextValue("version", app.version);
+    version_ = app.version.empty() ? "dev" : app.version;
+    replayScene_ = app.replayScene;
+    if (!options_.replayPath.empty() && !StartPlayback(exitCode)) return false;
     rt.SetHeadless(options_.headless);
     if (options_.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -151,6 +158,7 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     }
     rt.SetDataDir(options_.dataDir.empty() ? DefaultDataDir(argc > 0 ? argv[0] : nullptr) : options_.dataDir);
     rt.Rand().Seed(options_.seedGiven ? options_.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
+    if (playback_) rt.Rand().SetState(playback_->random);
 
     if (!options_.scriptPath.empty() && automation_.LoadFile(options_.scriptPath, error) &&
         automation_.Empty() && options_.seconds <= 0)
@@ -172,8 +180,18 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         }
     }
 
-    auto profile = std::make_unique<Profile>(options_.profilePath.empty() ? DefaultProfilePath(app)
-                                                                          : options_.profilePath);
+    // A replay plays on the profile it recorded, held in memory: the player's own stays untouched.
+    auto profile = playback_
+                       ? std::make_unique<Profile>()
+                       : std::make_unique<Profile>(options_.profilePath.empty() ? DefaultProfilePath(app)
+                                                                                : options_.profilePath);
+    if (playback_)
+        for (const auto& [key, value] : playback_->prefs) {
+            if (const int32_t* i = std::get_if<int32_t>(&value))
+                profile->SetInt(key, *i);
+            else
+                profile->SetFloat(key, std::get<float>(value));
+        }
     // Nothing at a refused path is touched, so the game cannot play on it either.
     if (profile->Refused()) {
         std::cerr << profile->Refusal() << '\n';
@@ -184,11 +202,12 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     }
     rt.SetProfile(std::move(profile));
     automation_.RunStartupPrefs();
-    if (app.profileOpened) app.profileOpened(services_.Prefs(), DeviceLocale());
+    // A replay starts from the profile as its match found it, first-run settling included.
+    if (app.profileOpened && !playback_) app.profileOpened(services_.Prefs(), DeviceLocale());
 
     platform_ = CreatePlatform(options_, app, rt);
     // Headless runs have no person to wait for: there the pilot plays only when asked.
-    if (platform_ && app.autopilot && (options_.bot || !options_.headless)) {
+    if (platform_ && app.autopilot && !playback_ && (options_.bot || !options_.headless)) {
         pilot_ = app.autopilot(options_.bot);
         hands_ = std::make_unique<PilotHands>(*platform_, options_.headless, scene_);
     }
@@ -196,6 +215,8 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         exitCode = kExitFailed;
         return false;
     }
+    // A replay plays the recorded input alone: the player's fingers, keys and pads would part it.
+    if (playback_) platform_->MuteInput(true);
 
     scene_ = LoadIndexed(options_.firstScene, rt, error);
     if (!scene_) {
@@ -205,12 +226,13 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         return false;
     }
     platform_->SceneLoaded(*scene_);
+    SceneStarting(options_.firstScene);
     scene_->RunCreation();
 
     scripted_ = !options_.scriptPath.empty();
     // A headless run ends at --seconds of game time when given, else when its script ends.
     endAt_ = options_.seconds;
-    if (options_.headless && !scripted_ && endAt_ <= 0) {
+    if (options_.headless && !scripted_ && endAt_ <= 0 && !playback_) {
         endAt_ = kDefaultHeadlessSeconds;
         LogInfo("headless run without --script or --seconds: stopping after " +
                 std::to_string(int(kDefaultHeadlessSeconds)) + " s of game time");
@@ -255,6 +277,13 @@ bool AppLoop::Step() {
     }
     int pauseChange = 0;
     if (!platform_->PollEvents(pauseChange)) return false;
+    if (playback_) {
+        // The recording's pauses, whatever this machine's window does: the match steps no frame
+        // in the background, so a frame marked as coming back had the game away just before it.
+        if (PlaybackOver()) return false;
+        pauseChange = 0;
+        if (playback_->frames[played_].pause < 0) SetPaused(true), pauseChange = -1;
+    }
     if (pauseChange != 0) SetPaused(pauseChange > 0);
     // Measured after the events: the frame that comes back from the background starts now.
     frameStart_ = platform_->NowSeconds();
@@ -262,15 +291,26 @@ bool AppLoop::Step() {
                    ? fixedDt_
                    : static_cast<float>(std::min(0.1, frameStart_ - lastFrame_));
     lastFrame_ = frameStart_;
+    if (playback_) dt = playback_->frames[played_].dt; // the recording's time steps
 
     if (options_.headless && endAt_ > 0 && clock_ >= endAt_ - 1e-9) return false;
     if (paused_) return StepInBackground(dt);
     // The frame's clock moves on first: what commands and input start belongs to this frame.
     scene_->BeginFrame(dt);
+    midFrame_ = true;
     // (1) script commands, then input and button presses.
     if (scripted_ && !RunScriptCommands()) return false;
     if (pilot_) pilot_->Drive(*scene_, *hands_);
+    if (playback_) {
+        const ReplayFrame& f = playback_->frames[played_];
+        const auto& buttons = scene_->ComponentsOf<Button>();
+        for (int index : f.presses)
+            if (index >= 0 && static_cast<size_t>(index) < buttons.size())
+                static_cast<Button*>(buttons[index])->Press();
+        platform_->PlaySticks(f.move, f.aim);
+    }
     platform_->BeginFrame(*scene_, dt);
+    if (recording_) RecordInput(dt, pauseChange);
     platform_->UpdateServices(*scene_, dt);
     // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
     scene_->EndFrame();
@@ -286,6 +326,8 @@ bool AppLoop::Step() {
             return false;
         }
     }
+    FrameDone();
+    midFrame_ = false;
     // (6) drawing: always in a window, only for screenshots when headless. A
     // scene about to be replaced is not drawn again: the new one's first
     // frame comes sooner, and the screen keeps the last picture meanwhile.
@@ -306,11 +348,13 @@ bool AppLoop::Step() {
                 return false;
             }
         } else {
+            EndRecording();
             platform_->SceneUnloading(*scene_);
             scene_->Unload();
             scene_ = std::move(incoming);
             rt.SetCurrentSceneIndex(*next);
             platform_->SceneLoaded(*scene_);
+            SceneStarting(*next);
             scene_->RunCreation();
         }
     }
@@ -342,7 +386,7 @@ bool AppLoop::RunScriptCommands() {
         exitCode_ = kExitScriptFailed;
         return false;
     }
-    if (automation_.Exhausted() && options_.headless && endAt_ <= 0) {
+    if (automation_.Exhausted() && options_.headless && endAt_ <= 0 && !playback_) {
         LogInfo("script finished without quit; ending the run");
         return false;
     }
@@ -364,6 +408,7 @@ int AppLoop::Finish() {
         std::cout << Automation::ErrorLine(clock_, "the trace: " + error) << std::endl;
         if (exitCode_ == kExitOk) exitCode_ = kExitFailed;
     }
+    EndRecording();
     if (scene_) {
         platform_->SceneUnloading(*scene_);
         scene_->Unload();
@@ -376,6 +421,127 @@ int AppLoop::Finish() {
         exitCode_ = kExitFailed;
     }
     return exitCode_;
+}
+
+void AppLoop::ButtonPressed(Button& button, void* context) {
+    auto& loop = *static_cast<AppLoop*>(context);
+    if (!loop.recording_ || !loop.scene_) return;
+    const auto& buttons = loop.scene_->ComponentsOf<Button>();
+    const auto at = std::find(buttons.begin(), buttons.end(), &button);
+    if (at != buttons.end()) loop.presses_.push_back(static_cast<int>(at - buttons.begin()));
+}
+
+void AppLoop::SceneStarting(int index) {
+    if (playback_ || options_.recordPath.empty() || index != replayScene_) return;
+    recording_ = std::make_unique<Replay>();
+    recording_->version = version_;
+    recording_->scene = index;
+    services_.Rand().State(recording_->random);
+    for (const auto& [key, value] : services_.Prefs().Entries()) recording_->prefs.emplace(key, value);
+    presses_.clear();
+    Button::SetPressObserver(&AppLoop::ButtonPressed, this);
+}
+
+void AppLoop::RecordInput(float dt, int pauseChange) {
+    ReplayFrame f;
+    f.dt = dt;
+    f.pause = pauseChange;
+    f.presses = std::exchange(presses_, {});
+    bool moveSeen = false, aimSeen = false;
+    for (Component* c : scene_->ComponentsOf<Joystick>()) {
+        auto* stick = static_cast<Joystick*>(c);
+        bool& seen = stick->role == StickRole::Move ? moveSeen : aimSeen;
+        if (seen || stick->Removed()) continue;
+        seen = true;
+        (stick->role == StickRole::Move ? f.move : f.aim) = {stick->horizontal, stick->vertical};
+    }
+    recording_->frames.push_back(std::move(f));
+}
+
+void AppLoop::FrameDone() {
+    if (recording_) {
+        const uint64_t frames = recording_->frames.size();
+        if (frames % kReplayCheckFrames == 0) recording_->checks.push_back({frames, HashSceneState(*scene_)});
+        if (frames >= Replay::kMaxFrames) {
+            LogWarning("the match is longer than a replay holds: recording it up to here");
+            EndRecording();
+        }
+    }
+    if (playback_) {
+        const uint64_t frames = ++played_;
+        if (frames % kReplayCheckFrames == 0 && !partedAt_)
+            for (const ReplayCheck& c : playback_->checks)
+                if (c.frame == frames && c.hash != HashSceneState(*scene_)) partedAt_ = frames;
+        if (frames == playback_->frames.size() && !partedAt_ &&
+            HashSceneState(*scene_) != playback_->end.hash)
+            partedAt_ = frames;
+    }
+}
+
+void AppLoop::EndRecording() {
+    if (!recording_) return;
+    Button::SetPressObserver(nullptr, nullptr);
+    if (midFrame_) {
+        // The run ended inside a frame (a script's quit): the scene is past the last whole frame,
+        // so the recording ends at its last check instead.
+        const uint64_t last = recording_->checks.empty() ? 0 : recording_->checks.back().frame;
+        recording_->frames.resize(last);
+        recording_->end = last ? recording_->checks.back() : ReplayCheck{};
+        if (last) recording_->checks.pop_back();
+    } else
+        recording_->end = {recording_->frames.size(), HashSceneState(*scene_)};
+    if (recording_->frames.empty()) {
+        LogWarning("no whole frame of the match to keep: no replay written to " + options_.recordPath);
+        recording_.reset();
+        return;
+    }
+    std::string error;
+    if (WriteReplayFile(options_.recordPath, recording_->Serialize(), error))
+        LogInfo("replay of " + std::to_string(recording_->frames.size()) + " frames written to " +
+                options_.recordPath);
+    else {
+        LogError(error);
+        if (exitCode_ == kExitOk) exitCode_ = kExitUsage;
+    }
+    recording_.reset();
+}
+
+bool AppLoop::StartPlayback(int& exitCode) {
+    auto replay = std::make_unique<Replay>();
+    std::string error;
+    if (!ReadReplayFile(options_.replayPath, *replay, error)) {
+        std::cerr << error << '\n';
+        exitCode = kExitUsage;
+        return false;
+    }
+    if (replay->version != version_) {
+        std::cerr << "cannot play the replay " << options_.replayPath << ": it was recorded by version "
+                  << replay->version << " of the game and this is version " << version_
+                  << ", which may play the same input differently\n";
+        exitCode = kExitUsage;
+        return false;
+    }
+    options_.firstScene = replay->scene;
+    playback_ = std::move(replay);
+    return true;
+}
+
+// After the last frame: says whether the playback met the recording's state, and ends the run.
+bool AppLoop::PlaybackOver() {
+    if (played_ < playback_->frames.size()) return false;
+    const bool same = !partedAt_;
+    std::cout << "{\"t\":" << FormatSeconds(clock_) << ",\"replay\":\"" << (same ? "same" : "parted")
+              << "\",\"frames\":" << played_;
+    if (!same) std::cout << ",\"partedBy\":" << (partedAt_ ? partedAt_ : played_);
+    std::cout << "}" << std::endl;
+    if (same)
+        LogInfo("the replay played to the recorded end");
+    else {
+        LogError("the replay parted from the recording by frame " +
+                 std::to_string(partedAt_ ? partedAt_ : played_));
+        exitCode_ = kExitReplayParted;
+    }
+    return true;
 }
 
 int RunApp(const AppDescription& app, int argc, char** argv) {

@@ -24,6 +24,8 @@ struct AppDescription {
     // Runs once the player's profile is open, before the first scene loads, with the device's
     // locale (see DeviceLocale.h): where the game settles what a first run starts with.
     std::function<void(Profile&, const std::string& deviceLocale)> profileOpened;
+    // The scene a replay records from its load to its end (the match); -1: none.
+    int replayScene = -1;
 };
 
 // Parses the command line, opens the window (or runs headless), loads the

@@ -5,6 +5,7 @@
 #include "App.h"
 #include "Automation.h"
 #include "Platform.h"
+#include "Replay.h"
 #include "Services.h"
 #include "StateTrace.h"
 
@@ -14,6 +15,7 @@
 namespace eng {
 
 class Scene;
+class Button;
 
 class AppLoop {
   public:
@@ -47,6 +49,14 @@ class AppLoop {
     void SaveProfile();
     bool StepInBackground(float dt);
     bool RunScriptCommands();
+    // Replays: a recording runs from the load of the app's replay scene to its end.
+    void SceneStarting(int index);
+    void RecordInput(float dt, int pauseChange);
+    void FrameDone();
+    void EndRecording();
+    bool StartPlayback(int& exitCode);
+    bool PlaybackOver();
+    static void ButtonPressed(Button& button, void* loop);
 
     AppOptions options_;
     Services services_; // before everything that holds on to it
@@ -62,6 +72,14 @@ class AppLoop {
     double clock_ = 0; // simulated seconds since start, across scene loads
     double lastFrame_ = 0, frameStart_ = 0;
     int exitCode_ = 0;
+    std::string version_;
+    int replayScene_ = -1;
+    std::unique_ptr<Replay> recording_; // the match being recorded
+    std::vector<int> presses_;          // buttons pressed in this frame, for the recording
+    std::unique_ptr<Replay> playback_;  // --replay
+    size_t played_ = 0;                 // frames of it played
+    uint64_t partedAt_ = 0;             // the first check that differed (0: none yet)
+    bool midFrame_ = false;             // between the scene's clock moving on and the frame's end
 };
 
 // Runs the loop to its end and returns the exit code.

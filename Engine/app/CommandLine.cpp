@@ -79,6 +79,7 @@ const char* kExitStatuses =
     "  2    the command line, the script or a file they name cannot be used, or\n"
     "       another game is running on the profile\n"
     "  3    a script command failed while the game ran\n"
+    "  4    a replay played differently from its recording\n"
     "  130  stopped by SIGINT, 143 stopped by SIGTERM (the profile saved first)\n";
 
 } // namespace
@@ -110,6 +111,8 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, const AppD
     valued("--script", "FILE", "Timed commands (JSON lines); their results go to standard output");
     valued("--seconds", "S", "Headless: end after S seconds of game time (at most " + most + ")");
     valued("--trace", "FILE", "A hash of the simulated state once a game second");
+    valued("--record", "FILE", "Keep the match as a replay in FILE (only a new file or an earlier replay)");
+    valued("--replay", "FILE", "Play the replay in FILE instead of the player, on the profile it recorded");
     cli.add_flag("--list-components", listComponents, "Print every component with its fields and operations");
 
     std::vector<std::string> words;
@@ -169,16 +172,17 @@ CommandLineAction ParseCommandLine(int argc, const char* const* argv, const AppD
                           std::to_string(kMaxWindowSide) + " on a side and 7680x4320 pixels in all");
         o.windowGiven = true;
     }
-    const std::pair<const char*, std::string*> paths[] = {{"--profile", &o.profilePath},
-                                                          {"--data", &o.dataDir},
-                                                          {"--script", &o.scriptPath},
-                                                          {"--trace", &o.tracePath}};
+    const std::pair<const char*, std::string*> paths[] = {
+        {"--profile", &o.profilePath}, {"--data", &o.dataDir},      {"--script", &o.scriptPath},
+        {"--trace", &o.tracePath},     {"--record", &o.recordPath}, {"--replay", &o.replayPath}};
     for (const auto& [flag, path] : paths)
         if (const std::string* v = given(flag)) {
             if (v->empty()) return refuse(std::string(flag) + " needs a path, not an empty word");
             *path = *v;
         }
     if (!twice.empty()) return refuse(twice + " is given more than once");
+    if (!o.replayPath.empty() && (o.bot || !o.recordPath.empty()))
+        return refuse("--replay plays a recorded match by itself: it takes neither --bot nor --record");
     return CommandLineAction::Run;
 }
 

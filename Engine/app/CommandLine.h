@@ -15,6 +15,7 @@ enum ExitStatus : int {
     kExitFailed = 1,       // the game cannot run, or failed while running
     kExitUsage = 2,        // the command line, the script or a file they name is unusable
     kExitScriptFailed = 3, // a script command failed while the game ran
+    kExitReplayParted = 4, // a replay played differently from its recording
     kExitSignalBase = 128,
 };
 

@@ -155,6 +155,11 @@ class SdlPlatform final : public Platform {
         return true;
     }
     bool KeyCommand(const std::string& key, int down, std::string& error) override;
+    void PlaySticks(Vec2 move, Vec2 aim) override {
+        ui_.PlayStick(StickRole::Move, move);
+        ui_.PlayStick(StickRole::Aim, aim);
+    }
+    void MuteInput(bool muted) override { muted_ = muted; }
     double IdleSeconds() const override { return idleSeconds_; }
     void OpenUrl(const std::string& url) {
         if (headless_) {
@@ -185,6 +190,7 @@ class SdlPlatform final : public Platform {
     void ClosePad(SDL_JoystickID id);
 
     AppOptions options_;
+    bool muted_ = false; // a replay plays: the player's input reaches nothing
     const AppDescription& app_;
     Services& services_;
     bool headless_;
@@ -453,8 +459,10 @@ void SdlPlatform::BeginFrame(Scene& scene, float dt) {
     }
     StickInputs sticks;
     if (!covered) sticks = {input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
+    std::vector<FingerEvent> fingers = input_.TakeFingerEvents();
+    if (muted_) actions.clear(), fingers.clear(), sticks = StickInputs{};
     adScreen_.SetSurface(Surface());
-    ui_.BeginFrame(scene, Surface(), input_.TakeFingerEvents(), actions, sticks, dt);
+    ui_.BeginFrame(scene, Surface(), fingers, actions, sticks, dt);
 }
 
 void SdlPlatform::RenderFrame(Scene& scene) {

@@ -27,9 +27,11 @@ struct AppOptions {
     std::string profilePath; // empty: the per-user data folder
     std::string dataDir;     // empty: the data folder built beside the binary
     std::string scriptPath;
-    bool bot = false;      // --bot: the autoplay player takes the controls
-    double seconds = 0;    // headless without a script: how long to run
-    std::string tracePath; // --trace: a hash of the simulated state, once a game second
+    bool bot = false;       // --bot: the autoplay player takes the controls
+    double seconds = 0;     // headless without a script: how long to run
+    std::string tracePath;  // --trace: a hash of the simulated state, once a game second
+    std::string recordPath; // --record: the match's replay goes there
+    std::string replayPath; // --replay: plays that replay instead of the player
 };
 
 class Platform {
@@ -79,6 +81,10 @@ class Platform {
         error = "this platform has no keyboard";
         return false;
     }
+    // A replay plays: the sticks read exactly these deflections from the next frame on, and the
+    // player's own fingers, keys and pads reach nothing (muted) until it ends.
+    virtual void PlaySticks(Vec2 move, Vec2 aim) { (void)move, (void)aim; }
+    virtual void MuteInput(bool muted) { (void)muted; }
     // Seconds since a person last touched, clicked, typed or moved a pad.
     virtual double IdleSeconds() const { return 0; }
 

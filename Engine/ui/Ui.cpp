@@ -62,8 +62,19 @@ const Operation* Button::BoundOperation() const {
     return c ? c->Class().FindOperation(operation) : nullptr;
 }
 
+namespace {
+void (*pressObserver)(Button&, void*) = nullptr;
+void* pressObserverContext = nullptr;
+} // namespace
+
+void Button::SetPressObserver(void (*observer)(Button&, void*), void* context) {
+    pressObserver = observer;
+    pressObserverContext = context;
+}
+
 void Button::Press() {
     if (!interactable) return;
+    if (pressObserver) pressObserver(*this, pressObserverContext);
     pressedVisual = 0.12f;
     if (!clickSound.Empty()) {
         clickPlayer_.clip = clickSound;

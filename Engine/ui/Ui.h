@@ -147,6 +147,8 @@ class Button : public Behaviour<Button> {
     bool Validate(std::string& error) override;
     // Calls the bound operation, as a tap would.
     void Press();
+    // Told of every press that reaches an interactable button (a replay being recorded).
+    static void SetPressObserver(void (*observer)(Button&, void*), void* context);
     bool Pressed() const { return pressedVisual > 0; }
     float pressedVisual = 0; // seconds of pressed look left
     const Operation* BoundOperation() const;

@@ -159,8 +159,15 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
             raw = pad.Length() > 0 ? pad : (move ? inputs.keyMove : inputs.keyAim);
         }
         if (!hold && stick->finger >= 0) LetGoOfStick(*stick); // its finger was cancelled elsewhere
-        stick->SetDeflection(raw);
-        stick->held = scripted != scripted_.end() || hold || raw.Length() > 0;
+        if (auto played = played_.find(stick->role); played != played_.end()) {
+            // A replay keeps deflections only: a stick counts as held while it is deflected.
+            stick->horizontal = played->second.x;
+            stick->vertical = played->second.y;
+            stick->held = played->second.Length() > 0;
+        } else {
+            stick->SetDeflection(raw);
+            stick->held = scripted != scripted_.end() || hold || raw.Length() > 0;
+        }
 
         if (stick->knob && rest.knobKnown) {
             if (auto* rt = Part<RectTransform>(*stick->knob)) {

@@ -1,0 +1,256 @@
+// Replays: a match recorded with --record plays again with --replay to the same state, frame
+// for frame; a file that is not a whole replay of this version is refused with a message, and
+// the game neither crashes nor waits on it; recording never writes over what is not a replay.
+#include "Replay.h"
+#include "GameRun.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// Runs the game in `dir` with these words, no script, headless.
+test::GameRun RunHeadless(const fs::path& dir, const std::string& words, int timeout = 120) {
+    return test::RunCommand(dir.string(), "timeout " + std::to_string(timeout) + " " + ZS_GAME_BINARY +
+                                              " --headless --data " + ZS_DATA_DIR + " " + words);
+}
+
+const nlohmann::json* ReplayLine(const test::GameRun& run) {
+    for (const auto& line : run.lines)
+        if (line.contains("replay")) return &line;
+    return nullptr;
+}
+
+struct MatchCase {
+    const char* name;
+    int scene, mode, map;
+    int seconds;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A recorded bot match, made once per case and shared by the tests below.
+struct Recording {
+    fs::path dir;
+    test::GameRun run;
+    std::string text;
+};
+
+Recording Record(const MatchCase& c) {
+    Recording r;
+    r.dir = test::RunFolder("zs-replay");
+    WriteText(r.dir / "profile.txt",
+              "Mode " + std::to_string(c.mode) + "\nMap " + std::to_string(c.map) + "\n");
+    r.run = RunHeadless(r.dir, "--scene " + std::to_string(c.scene) + " --seed 41 --bot --seconds " +
+                                   std::to_string(c.seconds) +
+                                   " --profile profile.txt --trace recorded.txt --record match.replay");
+    r.text = ReadText(r.dir / "match.replay");
+    return r;
+}
+
+class ReplayMatch : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(ReplayMatch, PlaysToTheSameStateFrameForFrameWithoutTouchingTheProfile) {
+    const MatchCase& c = GetParam();
+    Recording r = Record(c);
+    ASSERT_EQ(r.run.status, 0) << r.run.log;
+    ASSERT_EQ(r.text.rfind(std::string(eng::Replay::kMagic) + "\n", 0), 0u) << r.run.log;
+    const std::string profileBefore = ReadText(r.dir / "profile.txt");
+
+    test::GameRun played =
+        RunHeadless(r.dir, "--replay match.replay --trace played.txt --profile profile.txt");
+    ASSERT_EQ(played.status, 0) << played.log;
+    const nlohmann::json* said = ReplayLine(played);
+    ASSERT_NE(said, nullptr) << played.log;
+    EXPECT_EQ((*said)["replay"], "same");
+    eng::Replay replay;
+    std::string error;
+    ASSERT_TRUE(eng::Replay::Parse(r.text, replay, error)) << error;
+    EXPECT_EQ((*said)["frames"], replay.frames.size());
+    // A match started straight in the game scene is recorded from its first frame: both traces
+    // agree line for line (one a game second, and the closing hash).
+    if (c.scene == 1) {
+        EXPECT_EQ(ReadText(r.dir / "played.txt"), ReadText(r.dir / "recorded.txt"));
+    }
+    // The coins and kills of the played match stay out of the player's profile.
+    EXPECT_EQ(ReadText(r.dir / "profile.txt"), profileBefore);
+
+    // Input edited for half a second plays a different match, and the playback says so.
+    eng::Replay edited = replay;
+    const size_t from = edited.frames.size() / 3;
+    for (size_t i = from; i < from + 60; ++i) edited.frames[i].aim = {1, 0}, edited.frames[i].move = {0, -1};
+    WriteText(r.dir / "edited.replay", edited.Serialize());
+    test::GameRun parted = RunHeadless(r.dir, "--replay edited.replay");
+    EXPECT_EQ(parted.status, 4) << parted.log;
+    said = ReplayLine(parted);
+    ASSERT_NE(said, nullptr) << parted.log;
+    EXPECT_EQ((*said)["replay"], "parted");
+    EXPECT_GT(said->value("partedBy", 0), from);
+    fs::remove_all(r.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplayMatch,
+                         testing::Values(MatchCase{"waves_from_the_menu", 0, 0, 0, 25},
+                                         MatchCase{"capture_dacha", 1, 2, 2, 20}),
+                         [](const testing::TestParamInfo<MatchCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every kind of bad file: the game says why, exits with the usage status, and plays nothing.
+TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
+    Recording r = Record({"short", 1, 0, 0, 3});
+    ASSERT_EQ(r.run.status, 0) << r.run.log;
+    const std::string good = r.text;
+    std::mt19937 random(5);
+    std::string noise(4096, '\0');
+    for (char& ch : noise) ch = static_cast<char>(random());
+
+    struct BadFile {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason; // part of the message
+    } cases[] = {
+        {"cut in half", [&](const fs::path& p) { WriteText(p, good.substr(0, good.size() / 2)); },
+         "cut short"},
+        {"cut inside its last line",
+         [&](const fs::path& p) { WriteText(p, good.substr(0, good.size() - 3)); }, "cut short"},
+        {"another version",
+         [&](const fs::path& p) { WriteText(p, Replaced(good, "\nversion ", "\nversion 0.1-")); },
+         "recorded by version 0.1-"},
+        {"a frame edited by hand", [&](const fs::path& p) { WriteText(p, Replaced(good, "\n= ", "\n=  ")); },
+         "line"},
+        {"a stick pushed past its travel",
+         [&](const fs::path& p) { WriteText(p, Replaced(good, " 00000000", " 40000000")); },
+         "outside [-1, 1]"},
+        {"a frame count past any match",
+         [&](const fs::path& p) {
+             const size_t at = good.find("\nframes ") + 8;
+             WriteText(p, good.substr(0, at) + "99999999999" + good.substr(good.find('\n', at)));
+         },
+         "four hours"},
+        {"more after the end", [&](const fs::path& p) { WriteText(p, good + good); }, "more after the end"},
+        {"random bytes", [&](const fs::path& p) { WriteText(p, noise); }, "not a replay"},
+        {"empty", [&](const fs::path& p) { WriteText(p, ""); }, "not a replay"},
+        {"huge",
+         [&](const fs::path& p) {
+             WriteText(p, good);
+             fs::resize_file(p, eng::Replay::kMaxFileBytes + 1); // sparse: nothing written
+         },
+         "larger than"},
+        {"missing", [](const fs::path&) {}, "No such file"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to a replay", [&](const fs::path& p) { fs::create_symlink(r.dir / "match.replay", p); },
+         "symbolic link"},
+    };
+    for (const BadFile& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const fs::path p = r.dir / "bad.replay";
+        fs::remove_all(p);
+        bad.make(p);
+        test::GameRun run = RunHeadless(r.dir, "--replay bad.replay --profile profile.txt", 30);
+        EXPECT_EQ(run.status, 2) << run.log;
+        EXPECT_NE(run.log.find(bad.reason), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("cannot play the replay"), std::string::npos) << run.log;
+        EXPECT_EQ(ReplayLine(run), nullptr);
+    }
+    fs::remove_all(r.dir);
+}
+
+// --record replaces an earlier replay, and nothing else: a file of the player's and a link stay
+// as they are, and the run says why it kept no replay.
+TEST(ReplayFile, RecordingWritesOverNothingButAReplay) {
+    const fs::path dir = test::RunFolder("zs-record");
+    WriteText(dir / "notes.txt", "my own notes\n");
+    fs::create_symlink(dir / "elsewhere.replay", dir / "link.replay");
+    WriteText(dir / "old.replay", std::string(eng::Replay::kMagic) + "\nversion old\n");
+    struct Target {
+        const char* path;
+        int status;
+    } targets[] = {{"notes.txt", 2}, {"link.replay", 2}, {"old.replay", 0}, {"new.replay", 0}};
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.path);
+        test::GameRun run = RunHeadless(
+            dir,
+            std::string("--scene 1 --seed 3 --bot --seconds 2 --profile profile.txt --record ") + t.path);
+        EXPECT_EQ(run.status, t.status) << run.log;
+    }
+    EXPECT_EQ(ReadText(dir / "notes.txt"), "my own notes\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.replay"));
+    EXPECT_FALSE(fs::exists(dir / "elsewhere.replay"));
+    for (const char* written : {"old.replay", "new.replay"}) {
+        eng::Replay replay;
+        std::string error;
+        EXPECT_TRUE(eng::Replay::Parse(ReadText(dir / written), replay, error)) << written << ": " << error;
+        EXPECT_EQ(replay.frames.size(), 240u) << written;
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    fs::remove_all(dir);
+}
+
+// Whatever a recording holds comes back bit for bit: runs of like frames, presses, pauses,
+// floats of every kind a stick or a profile can hold.
+TEST(ReplayFile, WritesAndReadsBackEveryFrame) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    eng::Replay r;
+    r.version = "1.2.3";
+    r.scene = 1;
+    r.random[0] = 0x0123456789abcdefull, r.random[1] = 42;
+    r.prefs = {{"Coins", int32_t{-2147483647 - 1}}, {"Music", 0.3f}, {"Map", int32_t{2}}, {"Tiny", 1e-42f}};
+    for (int i = 0; i < 3000; ++i) {
+        eng::ReplayFrame f;
+        f.dt = i % 7 ? 1.0f / 120 : 0.0173f;
+        if (i % 5 == 0)
+            f.move = {unit(random), unit(random)};
+        else if (!r.frames.empty())
+            f.move = r.frames.back().move, f.aim = r.frames.back().aim;
+        if (i % 11 == 0) f.presses = {i % 13, 0, i};
+        if (i % 97 == 0) f.pause = i % 2 ? 1 : -1;
+        r.frames.push_back(f);
+        if ((i + 1) % 120 == 0) r.checks.push_back({uint64_t(i + 1), uint64_t(random()) << 32 | random()});
+    }
+    r.end = {r.frames.size(), 0xffffffffffffffffull};
+    eng::Replay back;
+    std::string error;
+    ASSERT_TRUE(eng::Replay::Parse(r.Serialize(), back, error)) << error;
+    EXPECT_EQ(back.version, r.version);
+    EXPECT_EQ(back.scene, r.scene);
+    EXPECT_EQ(back.random[0], r.random[0]);
+    EXPECT_EQ(back.random[1], r.random[1]);
+    EXPECT_EQ(back.prefs, r.prefs);
+    EXPECT_EQ(back.frames, r.frames);
+    EXPECT_EQ(back.checks, r.checks);
+    EXPECT_EQ(back.end, r.end);
+}
+
+} // namespace
