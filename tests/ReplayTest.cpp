@@ -236,6 +236,7 @@ TEST(ReplayFile, WritesAndReadsBackEveryFrame) {
             f.move = r.frames.back().move, f.aim = r.frames.back().aim;
         if (i % 11 == 0) f.presses = {i % 13, 0, i};
         if (i % 97 == 0) f.pause = i % 2 ? 1 : -1;
+        f.held = (i / 50) % 4;
         r.frames.push_back(f);
         if ((i + 1) % 120 == 0) r.checks.push_back({uint64_t(i + 1), uint64_t(random()) << 32 | random()});
     }

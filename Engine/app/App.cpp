@@ -307,7 +307,7 @@ bool AppLoop::Step() {
         for (int index : f.presses)
             if (index >= 0 && static_cast<size_t>(index) < buttons.size())
                 static_cast<Button*>(buttons[index])->Press();
-        platform_->PlaySticks(f.move, f.aim);
+        platform_->PlaySticks(f.move, f.aim, f.held);
     }
     platform_->BeginFrame(*scene_, dt);
     if (recording_) RecordInput(dt, pauseChange);
@@ -454,6 +454,7 @@ void AppLoop::RecordInput(float dt, int pauseChange) {
         if (seen || stick->Removed()) continue;
         seen = true;
         (stick->role == StickRole::Move ? f.move : f.aim) = {stick->horizontal, stick->vertical};
+        if (stick->held) f.held |= stick->role == StickRole::Move ? 1 : 2;
     }
     recording_->frames.push_back(std::move(f));
 }

@@ -155,9 +155,9 @@ class SdlPlatform final : public Platform {
         return true;
     }
     bool KeyCommand(const std::string& key, int down, std::string& error) override;
-    void PlaySticks(Vec2 move, Vec2 aim) override {
-        ui_.PlayStick(StickRole::Move, move);
-        ui_.PlayStick(StickRole::Aim, aim);
+    void PlaySticks(Vec2 move, Vec2 aim, int held) override {
+        ui_.PlayStick(StickRole::Move, move, held & 1);
+        ui_.PlayStick(StickRole::Aim, aim, held & 2);
     }
     void MuteInput(bool muted) override { muted_ = muted; }
     double IdleSeconds() const override { return idleSeconds_; }

@@ -83,7 +83,8 @@ class Platform {
     }
     // A replay plays: the sticks read exactly these deflections from the next frame on, and the
     // player's own fingers, keys and pads reach nothing (muted) until it ends.
-    virtual void PlaySticks(Vec2 move, Vec2 aim) { (void)move, (void)aim; }
+    // `held`: 1 the move stick is held, 2 the aim stick, 3 both.
+    virtual void PlaySticks(Vec2 move, Vec2 aim, int held) { (void)move, (void)aim, (void)held; }
     virtual void MuteInput(bool muted) { (void)muted; }
     // Seconds since a person last touched, clicked, typed or moved a pad.
     virtual double IdleSeconds() const { return 0; }

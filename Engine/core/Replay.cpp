@@ -116,8 +116,9 @@ std::string Replay::Serialize() const {
     for (size_t i = 0; i < frames.size(); ++i) {
         const ReplayFrame& f = frames[i];
         const bool plain = f.presses.empty() && f.pause == 0;
-        if (i > 0 && plain && f.dt == frames[i - 1].dt && f.move == frames[i - 1].move &&
-            f.aim == frames[i - 1].aim && BitsOf(f.dt) == BitsOf(frames[i - 1].dt)) {
+        if (i > 0 && plain && f.held == frames[i - 1].held && f.dt == frames[i - 1].dt &&
+            f.move == frames[i - 1].move && f.aim == frames[i - 1].aim &&
+            BitsOf(f.dt) == BitsOf(frames[i - 1].dt)) {
             ++run;
             continue;
         }
@@ -125,6 +126,7 @@ std::string Replay::Serialize() const {
         out += Hex(BitsOf(f.dt), 8) + " " + Hex(BitsOf(f.move.x), 8) + " " + Hex(BitsOf(f.move.y), 8) + " " +
                Hex(BitsOf(f.aim.x), 8) + " " + Hex(BitsOf(f.aim.y), 8);
         if (f.pause) out += f.pause > 0 ? " bg" : " fg";
+        if (f.held) out += " h" + std::to_string(f.held);
         for (int p : f.presses) out += " p" + std::to_string(p);
         out += "\n";
     }
@@ -225,6 +227,11 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error) {
         for (size_t i = 5; i < w.size(); ++i) {
             if ((w[i] == "bg" || w[i] == "fg") && i == 5 && f.pause == 0) {
                 f.pause = w[i] == "bg" ? 1 : -1;
+                continue;
+            }
+            if (w[i].size() == 2 && w[i][0] == 'h' && w[i][1] >= '1' && w[i][1] <= '3' && f.held == 0 &&
+                f.presses.empty()) {
+                f.held = w[i][1] - '0';
                 continue;
             }
             int press = 0;

@@ -24,6 +24,7 @@ struct ReplayFrame {
     Vec2 move, aim;           // the sticks as the game read them
     std::vector<int> presses; // buttons pressed, by their place among the scene's buttons
     int pause = 0;            // +1 went to the background before this frame, -1 came back
+    int held = 0;             // the sticks a finger, a key or a script held: 1 move, 2 aim, 3 both
     bool operator==(const ReplayFrame&) const = default;
 };
 

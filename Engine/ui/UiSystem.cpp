@@ -160,10 +160,9 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
         }
         if (!hold && stick->finger >= 0) LetGoOfStick(*stick); // its finger was cancelled elsewhere
         if (auto played = played_.find(stick->role); played != played_.end()) {
-            // A replay keeps deflections only: a stick counts as held while it is deflected.
-            stick->horizontal = played->second.x;
-            stick->vertical = played->second.y;
-            stick->held = played->second.Length() > 0;
+            stick->horizontal = played->second.first.x;
+            stick->vertical = played->second.first.y;
+            stick->held = played->second.second;
         } else {
             stick->SetDeflection(raw);
             stick->held = scripted != scripted_.end() || hold || raw.Length() > 0;

@@ -55,7 +55,7 @@ class UiSystem {
     void HoldStick(const std::string& role, Vec2 deflection);
     // A replay sets the sticks of a role to exactly this deflection (its dead zone already
     // applied when it was recorded) from the next frame on, over fingers, keys and scripts.
-    void PlayStick(StickRole role, Vec2 deflection) { played_[role] = deflection; }
+    void PlayStick(StickRole role, Vec2 deflection, bool held) { played_[role] = {deflection, held}; }
     // Every finger lets go without tapping, script holds end, sticks centre.
     void ReleaseAll(Scene* scene);
     void SceneUnloading();
@@ -110,7 +110,7 @@ class UiSystem {
     std::vector<ButtonBinding> bindings_;
     std::map<FingerId, FingerHold> fingers_;
     std::map<StickRole, Vec2> scripted_;
-    std::map<StickRole, Vec2> played_;
+    std::map<StickRole, std::pair<Vec2, bool>> played_;
     std::map<const Joystick*, StickRest> rests_;
     int nextStickFinger_ = 0;
 };
