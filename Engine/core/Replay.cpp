@@ -154,6 +154,7 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error) {
     auto next = [&](const char* expected) {
         if (!lines.Next(line)) {
             error = std::string("the replay ends before its ") + expected + " (cut short?)";
+            out = Replay{}; // nothing of a refused file is kept
             return false;
         }
         return true;
