@@ -13,12 +13,9 @@ namespace {
 
 using nlohmann::json;
 using test::GameRun;
+constexpr auto Probe = test::ProbeLine;
 using test::RunGame;
 
-json Probe(double t, const std::string& object, const std::string& component,
-           std::vector<std::string> fields) {
-    return {{"t", t}, {"probe", object}, {"component", component}, {"fields", fields}};
-}
 json Key(double t, const std::string& key, bool hold) {
     return {{"t", t}, {"key", key}, {"hold", hold}};
 }

@@ -13,6 +13,7 @@ namespace {
 
 using nlohmann::json;
 using test::GameRun;
+constexpr auto Probe = test::ProbeLine;
 using test::RunGame;
 
 const std::string kCamera = "Main Camera";
@@ -21,10 +22,6 @@ const std::string kGmc = "GameModesContoller";
 
 json Pref(const char* key, int value) {
     return {{"t", 0}, {"pref", key}, {"int", value}};
-}
-json Probe(double t, const std::string& object, const std::string& component,
-           std::vector<std::string> fields) {
-    return {{"t", t}, {"probe", object}, {"component", component}, {"fields", fields}};
 }
 json Set(double t, const std::string& object, const std::string& component, const std::string& field,
          json value) {

@@ -22,14 +22,11 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 using test::GameRun;
+constexpr auto Probe = test::ProbeLine;
 using test::RunGame;
 
 json Pref(const char* key, int value) {
     return {{"t", 0}, {"pref", key}, {"int", value}};
-}
-json Probe(double t, const std::string& object, const std::string& component,
-           std::vector<std::string> fields) {
-    return {{"t", t}, {"probe", object}, {"component", component}, {"fields", fields}};
 }
 json Count(double t, const std::string& tag) {
     return {{"t", t}, {"count", tag}};

@@ -57,4 +57,10 @@ GameRun RunGameScript(const std::filesystem::path& dir, const std::filesystem::p
 // A fresh folder for one run.
 std::filesystem::path RunFolder(const char* prefix);
 
+// A script line that prints the named fields of one component at time t.
+inline nlohmann::json ProbeLine(double t, const std::string& object, const std::string& component,
+                                std::vector<std::string> fields) {
+    return {{"t", t}, {"probe", object}, {"component", component}, {"fields", fields}};
+}
+
 } // namespace test
