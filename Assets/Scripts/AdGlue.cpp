@@ -2,9 +2,9 @@
 
 #include "Component.h"
 #include "Log.h"
-#include "Math.h"
 #include "Profile.h"
 #include "Services.h"
+#include "VectorMath.h"
 
 #include <algorithm>
 #include <utility>

@@ -9,8 +9,8 @@
 // and plays a match to show the game, which the first touch ends. That
 // demonstration plays on a scratch copy of the profile, never the player's own.
 #include "Autopilot.h"
-#include "Math.h"
 #include "Profile.h"
+#include "VectorMath.h"
 
 #include <map>
 #include <optional>

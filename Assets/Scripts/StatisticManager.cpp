@@ -4,12 +4,12 @@
 #include "CameraShake.h"
 #include "GameObject.h"
 #include "GunManager.h"
-#include "Math.h"
 #include "PlayerController.h"
 #include "PlayerRotation.h"
 #include "Profile.h"
 #include "Random.h"
 #include "Scene.h"
+#include "VectorMath.h"
 
 #include <algorithm>
 #include <charconv>

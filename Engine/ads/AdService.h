@@ -8,8 +8,8 @@
 // calls a handler itself. Rewarded-video, initialisation and impression
 // handlers are process-wide and outlive scenes: a handler must not capture
 // a component that a scene load destroys (capture a weak_ptr, or nothing).
-#include "Math.h"
 #include "Random.h"
+#include "VectorMath.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // before the person's input reaches the interface, the pilot may hold the
 // sticks and press buttons exactly as fingers would. What it plays for is
 // the game's business; the engine only hands it the controls.
-#include "Math.h"
+#include "VectorMath.h"
 
 #include <functional>
 #include <memory>

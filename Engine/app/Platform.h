@@ -2,7 +2,7 @@
 // What a frame needs besides the scene: the window or the offscreen surface,
 // drawing, input devices, sound and the ad stand-in. The application loop
 // talks to one Platform; the automation interface drives it too.
-#include "Math.h"
+#include "VectorMath.h"
 
 #include <memory>
 #include <string>

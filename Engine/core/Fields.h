@@ -1,7 +1,7 @@
 #pragma once
 // Declared fields: every component names its data fields once, and that one
 // declaration serves the scene loader, the template cloner and the probes.
-#include "Math.h"
+#include "VectorMath.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 #include "Component.h"
-#include "Math.h"
+#include "VectorMath.h"
 
 #include <memory>
 #include <string>

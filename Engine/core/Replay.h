@@ -8,7 +8,7 @@
 // The file is text, one line per frame, floats by their bits so that nothing is lost. A file
 // that is not exactly that (cut short, edited, of another version, too large, random bytes)
 // is refused with a message and nothing of it is used.
-#include "Math.h"
+#include "VectorMath.h"
 
 #include <cstdint>
 #include <map>

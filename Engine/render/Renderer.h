@@ -2,7 +2,7 @@
 // Drawing the world: the camera's view, sprites batched per atlas page with
 // SDL_RenderGeometry, and the post-processing volumes over the world.
 #include "Graphics.h"
-#include "Math.h"
+#include "VectorMath.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Raw input turned into what the interface needs: fingers (touches, and the
 // mouse as one more finger), the keyboard's two sticks and its shortcut keys,
 // and game controllers. The UI system hands fingers to buttons and sticks.
-#include "Math.h"
+#include "VectorMath.h"
 
 #include <SDL.h>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // the parent rectangle from its bottom-left corner, y up; `anchoredPosition`
 // places the pivot relative to the anchors; `sizeDelta` adds to the anchored
 // size. The drawing surface is in pixels from the top-left corner, y down.
-#include "Math.h"
 #include "Ui.h"
+#include "VectorMath.h"
 
 #include <utility>
 #include <vector>

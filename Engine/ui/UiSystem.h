@@ -2,10 +2,10 @@
 // The interface's input: fingers to buttons and sticks, key and pad bindings
 // to named buttons, scripts holding sticks; and drawing every canvas.
 #include "Input.h"
-#include "Math.h"
 #include "Ui.h"
 #include "UiDraw.h"
 #include "UiLayout.h"
+#include "VectorMath.h"
 
 #include <map>
 #include <memory>

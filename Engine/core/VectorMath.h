@@ -82,7 +82,7 @@ inline float SlerpAngleDeg(float from, float to, float t) {
     return from + delta * t;
 }
 
-// Unity-style rounding: to nearest, halves to the even neighbour.
+// Rounding to nearest, halves to the even neighbour.
 inline int RoundHalfEven(float v) {
     return static_cast<int>(std::nearbyint(v));
 }
