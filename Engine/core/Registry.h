@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace eng {
@@ -20,6 +22,8 @@ struct Operation {
 
 struct ComponentClass {
     std::string name;
+    // The C++ class behind the name, to tell two classes that claim one name apart.
+    const std::type_info* type = nullptr;
     std::function<std::shared_ptr<Component>()> make;
     std::vector<Operation> operations;
     bool hasUpdate = false, hasFixedUpdate = false, hasTriggers = false, hasPause = false, hasDisable = false;
@@ -49,15 +53,27 @@ template <class T> class OperationList {
     std::vector<Operation>& out_;
 };
 
+// Thrown when a second class claims a component name that another class holds:
+// scene data would otherwise build whichever registered last.
+class DuplicateComponentName : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+
 class Registry {
   public:
     static Registry& Get();
     const ComponentClass* Find(const std::string& name) const;
     std::vector<std::string> Names() const;
 
+    // Registers T under `name`. Registering T again under its own name returns the first entry;
+    // another class under a taken name throws DuplicateComponentName, naming both classes.
     template <class T> const ComponentClass* Add(const char* name);
 
   private:
+    // The entry already under `name` if it is T's; throws if it belongs to another class.
+    const ComponentClass* Existing(const std::string& name, const std::type_info& type) const;
+
     std::map<std::string, std::unique_ptr<ComponentClass>> classes_;
 };
 
@@ -78,8 +94,10 @@ template <class T> class Behaviour : public Component {
 };
 
 template <class T> const ComponentClass* Registry::Add(const char* name) {
+    if (const ComponentClass* same = Existing(name, typeid(T))) return same;
     auto info = std::make_unique<ComponentClass>();
     info->name = name;
+    info->type = &typeid(T);
     info->make = [] { return std::make_shared<T>(); };
     if constexpr (requires(OperationList<T> & ops) { T::DeclareOperations(ops); }) {
         OperationList<T> ops(info->operations);
