@@ -1,6 +1,7 @@
 // The same seed and script give the same match. The game writes a running hash
-// of the simulated state (every live object's transform, the numbers among the
-// declared fields of its components, the random source) once a game second; two
+// of the simulated state (every live object of the simulation: its transform, the
+// numbers among the declared fields of its components; the random source; not the
+// interface, drawing or sound) once a game second; two
 // runs must agree line for line, and with the trace pinned beside this test
 // (tests/fixtures/trace), in the plain build as in the sanitised one. The
 // simulation takes its trigonometry from our own routines, not the C library's,
@@ -41,7 +42,7 @@ Trace RunTraced(const TraceCase& c, int seed = 41, const test::GameOptions& game
     test::GameOptions options = game;
     options.scene = c.scene;
     options.seed = seed;
-    options.extra = "--bot --seconds " + std::to_string(c.seconds) + " --trace trace.txt";
+    options.extra = "--bot --seconds " + std::to_string(c.seconds) + " --trace trace.txt " + game.extra;
     std::string script = R"({"t":0,"pref":"Mode","int":)" + std::to_string(c.mode) + "}\n" +
                          R"({"t":0,"pref":"Map","int":)" + std::to_string(c.map) + "}\n";
     test::GameRun run = test::RunGame(script, options);
@@ -125,6 +126,63 @@ TEST(DeterminismTrace, AnotherSeedGivesAnotherTrace) {
     ASSERT_EQ(b.status, 0) << b.log;
     ASSERT_FALSE(a.End().empty());
     EXPECT_NE(a.End(), b.End());
+}
+
+// The data folder with one scene file's interface edited: a widget more at the head of its first
+// canvas (every later object's scene order moves) and every widget's position shifted.
+std::string DataWithInterfaceEdit(const std::string& sceneFile) {
+    const std::filesystem::path dir = test::MakeRunDir("zs-hud-edit");
+    std::filesystem::copy(ZS_DATA_DIR, dir / "data", std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = dir / "data" / "Scenes" / sceneFile;
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string children = "\"children\": [";
+    const size_t at = text.find(children);
+    if (at == std::string::npos) return "";
+    text.insert(
+        at + children.size(),
+        R"({"name": "ExtraBadge", "components": [{"type": "RectTransform", "anchoredPosition": [12, 34]},)"
+        R"( {"type": "Image", "sprite": "ui/white", "color": [1, 1, 1, 0.5]}]},)");
+    const std::string position = "\"anchoredPosition\": [";
+    for (size_t p = 0; (p = text.find(position, p)) != std::string::npos;) {
+        p += position.size();
+        char* end = nullptr;
+        const double x = std::strtod(text.c_str() + p, &end);
+        const size_t length = static_cast<size_t>(end - (text.c_str() + p));
+        text.replace(p, length, std::to_string(x + 7));
+    }
+    std::ofstream(file) << text;
+    return (dir / "data").string();
+}
+
+// What the trace hashes is the simulation: a HUD or menu edit and another window size leave the
+// trace of one seeded match as it was, line for line.
+TEST(DeterminismTrace, InterfaceEditsAndWindowSizesLeaveTheTraceAsItWas) {
+    struct Case {
+        TraceCase match;
+        const char* sceneFile;
+    };
+    for (const Case& c : {Case{{"menu_edit", 0, 0, 0, 24}, "Menu/Main.json"},
+                          Case{{"hud_edit", 1, 2, 2, 12}, "Game/Hud.json"}}) {
+        SCOPED_TRACE(c.match.name);
+        const Trace plain = RunTraced(c.match);
+        ASSERT_EQ(plain.status, 0) << plain.log;
+        ASSERT_EQ(plain.lines.size(), static_cast<size_t>(c.match.seconds) + 1);
+
+        test::GameOptions edited;
+        edited.data = DataWithInterfaceEdit(c.sceneFile);
+        ASSERT_FALSE(edited.data.empty());
+        const Trace withEdit = RunTraced(c.match, 41, edited);
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(edited.data).parent_path(), ec);
+        ASSERT_EQ(withEdit.status, 0) << withEdit.log;
+        ExpectSameTrace(plain, withEdit, "the match with an interface edit");
+
+        test::GameOptions narrow;
+        narrow.extra = "--window 1440x1080";
+        ExpectSameTrace(plain, RunTraced(c.match, 41, narrow), "the match on a 4:3 window");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 // the count. A language we have no texts for (a damaged profile) reads the Russian ones.
 class AdLanguage : public eng::Behaviour<AdLanguage> {
   public:
+    static constexpr eng::TraceRole kTraceRole = eng::TraceRole::Interface;
     std::vector<std::string> Title, Rewarded, Interstitial, Countdown, CloseHint, Banner;
 
     void DeclareFields(eng::FieldVisitor& f) override;

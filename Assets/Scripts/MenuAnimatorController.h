@@ -6,6 +6,7 @@
 // and starts a match.
 class MenuAnimatorController : public eng::Behaviour<MenuAnimatorController> {
   public:
+    static constexpr eng::TraceRole kTraceRole = eng::TraceRole::Interface;
     int CurrentState = 0;
     eng::Refs<eng::Animator> Panels;
 

@@ -6,6 +6,7 @@
 // store the language and write the texts again at once.
 class MenuLanguage : public eng::Behaviour<MenuLanguage> {
   public:
+    static constexpr eng::TraceRole kTraceRole = eng::TraceRole::Interface;
     int Language = 0;
     eng::Ref<eng::Text> PlayButton, SettingsButton, Sound, Video, Control, CloseSettings, Music, SFX,
         PostProcessing, Blood, Effects, JoyOpacity, About, Version, BackMap, NextMap, PistolButton, ArButton,

@@ -8,6 +8,7 @@
 // short-video profile, 2 its messenger channel. The addresses are scene data.
 class URL : public eng::Behaviour<URL> {
   public:
+    static constexpr eng::TraceRole kTraceRole = eng::TraceRole::Interface;
     std::vector<std::string> Links;
 
     void DeclareFields(eng::FieldVisitor& f) override { f("Links", Links); }

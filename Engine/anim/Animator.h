@@ -47,6 +47,7 @@ struct AnimPlayback;
 // inactive, a clip jumps to its end state at once (looping tracks keep running).
 class Animator : public Behaviour<Animator> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Presentation;
     Animator();
     Animator(const Animator& other); // parameters and clips; no playback
     ~Animator() override;

@@ -12,6 +12,7 @@ class AudioBackend;
 // stop when their object is switched off or destroyed.
 class AudioSource : public Behaviour<AudioSource> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Presentation;
     AudioClip clip;
     float volume = 1;
     bool loop = false;

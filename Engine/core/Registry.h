@@ -20,6 +20,12 @@ struct Operation {
     std::function<void(Component&, int)> call;
 };
 
+// What a class's components are to the state trace (see StateTrace): part of the simulation; drawing
+// or sound, which stays out of it while the object it sits on stays in; or the interface, whose
+// object and everything below it stay out (a HUD or menu edit, or another window size, would
+// otherwise move the trace of a match that plays the same).
+enum class TraceRole { Simulation, Presentation, Interface };
+
 struct ComponentClass {
     std::string name;
     // The C++ class behind the name, to tell two classes that claim one name apart.
@@ -31,6 +37,8 @@ struct ComponentClass {
     bool hasActiveHook = false, hasTransformHook = false;
     // Lower orders attach first: `static constexpr int kAttachOrder = -1;` in a class.
     int attachOrder = 0;
+    // `static constexpr TraceRole kTraceRole = TraceRole::Presentation;` in a class.
+    TraceRole traceRole = TraceRole::Simulation;
 
     const Operation* FindOperation(const std::string& op) const {
         for (const auto& o : operations)
@@ -115,6 +123,7 @@ template <class T> const ComponentClass* Registry::Add(const char* name) {
     info->hasTransformHook =
         !std::is_same_v<decltype(&T::OnTransformChanged), decltype(&C::OnTransformChanged)>;
     if constexpr (requires { T::kAttachOrder; }) info->attachOrder = T::kAttachOrder;
+    if constexpr (requires { T::kTraceRole; }) info->traceRole = T::kTraceRole;
     const ComponentClass* raw = info.get();
     classes_[name] = std::move(info);
     T::classInfo = raw;

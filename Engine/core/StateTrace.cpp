@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace eng {
 
@@ -38,12 +40,44 @@ std::string StateHash::Hex(uint64_t v) {
 
 namespace {
 
+// The objects the simulation is made of, in scene order, each with its place among them: what a
+// reference points at is hashed by that place, since addresses differ between runs and an
+// interface object added before it would move its scene order.
+class SimulatedObjects {
+  public:
+    explicit SimulatedObjects(Scene& scene) {
+        for (GameObject* o : scene.Objects())
+            if (!OnInterface(o)) place_.emplace(o, list_.size() + 1), list_.push_back(o);
+    }
+    const std::vector<GameObject*>& List() const { return list_; }
+    // 0 for none, a mark of its own for an interface object.
+    uint64_t Place(const GameObject* o) const {
+        if (!o) return 0;
+        const auto at = place_.find(o);
+        return at == place_.end() ? ~uint64_t{0} : at->second;
+    }
+    bool Interface(const GameObject* o) const { return !o->IsTemplate() && !place_.count(o); }
+    static bool Traced(const Component& c) {
+        return !c.Removed() && c.Class().traceRole == TraceRole::Simulation;
+    }
+
+  private:
+    static bool OnInterface(const GameObject* o) {
+        for (; o; o = o->Parent())
+            for (const auto& c : o->Components())
+                if (!c->Removed() && c->Class().traceRole == TraceRole::Interface) return true;
+        return false;
+    }
+    std::vector<GameObject*> list_;
+    std::unordered_map<const GameObject*, uint64_t> place_;
+};
+
 // Reads the declared fields into the hash; writes nothing back. Words (texts,
 // sprite and clip names) stay out: what the simulation does shows in numbers,
 // and the hash should not move with every edit of a label or a translation.
 class HashVisitor final : public FieldVisitor {
   public:
-    explicit HashVisitor(StateHash& h) : h_(h) {}
+    HashVisitor(StateHash& h, const SimulatedObjects& objects) : h_(h), objects_(objects) {}
     using FieldVisitor::Field;
     void Field(const char*, int& v) override { h_.U64(static_cast<uint64_t>(static_cast<int64_t>(v))); }
     void Field(const char*, float& v) override { h_.Float(v); }
@@ -72,19 +106,30 @@ class HashVisitor final : public FieldVisitor {
         for (float f : v) h_.Float(f);
     }
     void Field(const char*, int& index, const ChoiceNames&) override { h_.U64(static_cast<uint64_t>(index)); }
-    // A reference by the scene order of what it points at: addresses differ between runs.
-    void Field(const char*, RefBase& ref, bool) override { Ref(ref); }
+    void Field(const char*, RefBase& ref, bool) override { Ref(ref.Object()); }
+    // Only what the list holds of the simulation: a widget more in a list of them moves nothing.
     void Field(const char*, RefListBase& list) override {
-        h_.U64(list.Size());
-        for (size_t i = 0; i < list.Size(); ++i) Ref(list.At(i));
+        uint64_t simulated = 0;
+        for (size_t i = 0; i < list.Size(); ++i)
+            if (const GameObject* o = list.At(i).Object(); o && !objects_.Interface(o)) {
+                Ref(o);
+                ++simulated;
+            }
+        h_.U64(simulated);
     }
 
   private:
-    void Ref(RefBase& ref) {
-        GameObject* o = ref.Object();
-        h_.U64(o ? o->Order() : 0);
+    // A template (what a spawner spawns) by its name, anything else by its place.
+    void Ref(const GameObject* o) {
+        if (o && o->IsTemplate()) {
+            h_.U64(kTemplateMark);
+            h_.Text(o->Name());
+        } else
+            h_.U64(objects_.Place(o));
     }
+    static constexpr uint64_t kTemplateMark = ~uint64_t{0} - 1;
     StateHash& h_;
+    const SimulatedObjects& objects_;
 };
 
 } // namespace
@@ -95,9 +140,10 @@ uint64_t HashSceneState(Scene& scene) {
     h.U64(static_cast<uint64_t>(scene.Time() * 1e6 + 0.5));
     Random copy = scene.Services().Rand(); // its next draw tells its state without taking it
     h.U64(copy.NextU32());
-    HashVisitor visit(h);
-    for (GameObject* o : scene.Objects()) {
-        h.U64(o->Order());
+    const SimulatedObjects objects(scene);
+    HashVisitor visit(h, objects);
+    for (GameObject* o : objects.List()) {
+        h.U64(objects.Place(o));
         h.U64(o->ActiveSelf() ? 1 : 0);
         Vec3 p = o->LocalPosition();
         h.Float(p.x);
@@ -105,7 +151,7 @@ uint64_t HashSceneState(Scene& scene) {
         h.Float(p.z);
         h.Float(o->LocalRotation());
         for (const auto& c : o->Components()) {
-            if (c->Removed()) continue;
+            if (!SimulatedObjects::Traced(*c)) continue;
             h.Text(c->Class().name);
             c->DeclareFields(visit);
         }

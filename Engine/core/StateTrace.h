@@ -1,10 +1,13 @@
 #pragma once
 // A running hash of the simulated state, one frame at a time: for every live
-// object in scene order its active flag, transform and the numbers among the
-// declared fields of its components (words stay out), and the random source's
-// next draw. Two runs with
-// the same seed and script give the same hash when the simulation is
-// deterministic; the first second whose hash differs is where they parted.
+// object of the simulation in scene order its active flag, transform and the
+// numbers among the declared fields of its simulation components (words stay
+// out), and the random source's next draw. The interface (canvases and all on
+// them, see TraceRole) and drawing and sound stay out, so that a HUD or menu
+// edit, or a window of another size, leaves the hash of a match as it was.
+// Two runs with the same seed and script give the same hash when the
+// simulation is deterministic; the first second whose hash differs is where
+// they parted.
 #include "OutputFile.h"
 
 #include <cstdint>

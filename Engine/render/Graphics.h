@@ -26,6 +26,7 @@ inline Vec2 NativeSpriteSize(const Sprite& s) {
 
 class SpriteRenderer : public Behaviour<SpriteRenderer> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Presentation;
     Sprite sprite;
     Color color;
     int sortingOrder = 0;
@@ -46,6 +47,7 @@ class SpriteRenderer : public Behaviour<SpriteRenderer> {
 // An orthographic camera: `orthographicSize` is half the view height in world units.
 class Camera : public Behaviour<Camera> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Presentation;
     float orthographicSize = 7;
     Color background{0.08f, 0.09f, 0.1f, 1};
 
@@ -65,6 +67,7 @@ inline constexpr const char* kPostEffectNames[] = {"vignette", "chromaticAberrat
 // A full-screen effect with a weight in [0, 1]: "vignette" or "chromaticAberration".
 class PostProcessVolume : public Behaviour<PostProcessVolume> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Presentation;
     PostEffect effect = PostEffect::Vignette;
     float weight = 1;
     float intensity = 1;

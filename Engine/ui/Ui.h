@@ -18,6 +18,7 @@ inline constexpr const char* kScreenMatchNames[] = {"matchWidthOrHeight", "expan
 // The canvas: the root of a widget tree, scaled to the window.
 class Canvas : public Behaviour<Canvas> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Interface;
     Vec2 referenceResolution = kReferenceCanvas;
     ScreenMatch screenMatchMode = ScreenMatch::WidthOrHeight;
     float matchWidthOrHeight = 1; // 0 scales by width, 1 by height
@@ -38,6 +39,7 @@ class Canvas : public Behaviour<Canvas> {
 // rectangle that the screen's cut-outs and rounded corners leave clear.
 class RectTransform : public Behaviour<RectTransform> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Interface;
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -70,6 +72,7 @@ inline constexpr const char* kFillMethodNames[] = {"none", "horizontal", "vertic
 
 class Image : public Behaviour<Image> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Interface;
     Sprite sprite;
     Color color;
     float fillAmount = 1;
@@ -103,6 +106,7 @@ class Image : public Behaviour<Image> {
 
 class Text : public Behaviour<Text> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Interface;
     std::string text;
     Color color;
     float fontSize = 36;
@@ -127,6 +131,7 @@ class Text : public Behaviour<Text> {
 // integer argument: "target", "component", "operation", "argument".
 class Button : public Behaviour<Button> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Interface;
     Ref<GameObject> target;
     std::string component;
     std::string operation;
@@ -165,6 +170,7 @@ inline constexpr const char* kStickRoleNames[] = {"move", "aim"};
 // finger; keys and pads deflect the stick by `role` ("move" or "aim").
 class Joystick : public Behaviour<Joystick> {
   public:
+    static constexpr TraceRole kTraceRole = TraceRole::Interface;
     StickRole role = StickRole::Move; // "move" or "aim" in data
     bool floating = false;            // the base jumps to where the finger lands
     float radius = 120;               // knob travel in canvas units
