@@ -7,10 +7,12 @@
 #include "Profile.h"
 #include "Random.h"
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -69,12 +71,17 @@ class Services {
     void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
 
     // A service of another layer, by type: `Find<AdService>()`; null when the app has none.
+    // `Find<const AdService>()` finds the same one, read-only.
     template <class T> T* Find() const {
-        auto it = provided_.find(std::type_index(typeid(T)));
-        return it == provided_.end() ? nullptr : static_cast<T*>(it->second);
+        using Held = std::remove_cv_t<T>;
+        auto it = provided_.find(std::type_index(typeid(Held)));
+        if (it == provided_.end()) return nullptr;
+        Held* const* service = std::any_cast<Held*>(&it->second);
+        return service ? *service : nullptr;
     }
     // Installs (or, with null, removes) the service of type T. The caller keeps it alive.
     template <class T> void Provide(T* service) {
+        static_assert(!std::is_const_v<T>, "services are provided for use, not for reading only");
         if (service)
             provided_[std::type_index(typeid(T))] = service;
         else
@@ -93,7 +100,8 @@ class Services {
     std::string dataDir_;
     std::function<void(const std::string&)> urlOpener_;
     std::unordered_map<std::string, std::string> textValues_;
-    std::unordered_map<std::type_index, void*> provided_;
+    // Each entry holds a T* under T's key; Find checks the type it takes out.
+    std::unordered_map<std::type_index, std::any> provided_;
 };
 
 } // namespace eng
