@@ -1,6 +1,7 @@
 // The ad service stand-in: notification order, fill and failure paths, ad objects, the screen and config.
 #include "AdService.h"
 #include "Log.h"
+#include "LogCapture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -475,17 +476,17 @@ TEST(AdConfigFile, MissingOrDamagedFileGivesDefaultsAndTheLogNeverShowsIdentifie
     fs::create_directories(dir / "Config");
 
     ads.Reset();
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     ads.LoadConfig((dir / "nowhere").string());
     EXPECT_TRUE(ads.Config().appKey.empty());
     EXPECT_FLOAT_EQ(ads.Config().countdownSeconds, 3);
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = captured.Take();
     EXPECT_THAT(log, testing::HasSubstr("using the defaults"));
 
     { std::ofstream(dir / "Config" / "ads.json") << R"({"appKey": "0a1b2c3d4", "seed": -1})"; }
-    testing::internal::CaptureStderr();
+    captured.Clear();
     ads.LoadConfig(dir.string());
-    log = testing::internal::GetCapturedStderr();
+    log = captured.Take();
     EXPECT_TRUE(ads.Config().appKey.empty());
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
     EXPECT_THAT(log, testing::HasSubstr("damaged"));
@@ -496,7 +497,7 @@ TEST(AdConfigFile, MissingOrDamagedFileGivesDefaultsAndTheLogNeverShowsIdentifie
             << R"({"appKey": "0a1b2c3d4", "bannerAdUnitId": "bannerunit000001",
                    "interstitialAdUnitId": "interunit0000001", "loadDelaySeconds": 0})";
     }
-    testing::internal::CaptureStderr();
+    captured.Clear();
     ads.LoadConfig(dir.string());
     ads.ValidateIntegration();
     ads.Init(ads.Config().appKey, "player", {AdFormat::RewardedVideo});
@@ -508,7 +509,7 @@ TEST(AdConfigFile, MissingOrDamagedFileGivesDefaultsAndTheLogNeverShowsIdentifie
     ads.ShowRewardedVideo();
     ads.CloseAd(true);
     ads.Update(0);
-    log = testing::internal::GetCapturedStderr();
+    log = captured.Take();
     EXPECT_THAT(log, testing::HasSubstr("appKey: set"));
     for (const char* secret : {"0a1b2c3d4", "bannerunit000001", "interunit0000001"})
         EXPECT_THAT(log, testing::Not(testing::HasSubstr(secret)));

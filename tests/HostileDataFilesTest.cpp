@@ -4,6 +4,7 @@
 #include "AdService.h"
 #include "AudioSystem.h"
 #include "Automation.h"
+#include "LogCapture.h"
 #include "Scene.h"
 #include "SceneLoader.h"
 #include "Services.h"
@@ -111,9 +112,9 @@ std::string Read(Kind kind, const fs::path& data) {
     }
     case Kind::AdsConfig: {
         eng::AdService ads(data.string());
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         const bool filled = ads.Config().rewardedFillRate == 0.25f;
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         return filled ? "" : log;
     }
     case Kind::Script: {
@@ -343,11 +344,10 @@ TEST(HostileDataFile, SoundsAndFontsAreOnlyRegularFilesOfTheirFolders) {
     eng::AudioSystem audio;
     audio.Start(true, data.string());
     EXPECT_NE(audio.ResolveClip("shot"), nullptr);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     for (const char* name : {"far", "zero", "pipe", "folder"})
         EXPECT_EQ(audio.ResolveClip(name), nullptr) << name;
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                testing::HasSubstr("audio: Audio/far.wav leads outside the data folder"));
+    EXPECT_THAT(captured.Take(), testing::HasSubstr("audio: Audio/far.wav leads outside the data folder"));
     audio.Stop();
 
     // A font that is a pipe would stall the first label: the next folder's font is taken instead.

@@ -2,6 +2,7 @@
 // run, and never hang the frame loop or exhaust the machine.
 #include "EngineTestComponents.h"
 #include "GameRun.h"
+#include "LogCapture.h"
 #include "Physics.h"
 #include "Registry.h"
 #include "SceneLoader.h"
@@ -37,9 +38,9 @@ TEST(HostileSceneData, APhysicsStepTooSmallToCatchUpDropsTimeInsteadOfHanging) {
     // Positive, yet adding it to the physics clock changes nothing.
     w.scene->SetFixedDeltaTime(1e-30f);
     auto* counter = w.Get<StepCounter>("C");
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     w.Frames(3);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.Take();
     EXPECT_EQ(counter->steps, 3 * eng::Scene::kMaxPhysicsStepsPerFrame);
     EXPECT_THAT(log, testing::HasSubstr("physics: a frame needed more than 64 steps of 1e-30 s"));
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "said once: " << log;
@@ -50,16 +51,15 @@ TEST(HostileSceneData, AFrameThatFallsBehindKeepsTheStepsItCanAfford) {
     ASSERT_TRUE(w.Load(R"({"objects": [{"name": "C", "components": [{"type": "StepCounter"}]}]})"))
         << w.lastError;
     auto* counter = w.Get<StepCounter>("C");
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     w.scene->Frame(1.0f); // 50 steps of 0.02 s: within the cap
     w.scene->Frame(1.0f);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.Take(), "");
     EXPECT_EQ(counter->steps, 50);
-    testing::internal::CaptureStderr();
+    captured.Clear();
     w.scene->Frame(10.0f); // 500 steps due: 64 run, the rest is dropped
     w.scene->Frame(0.02f);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                testing::HasSubstr("the rest of its time is dropped"));
+    EXPECT_THAT(captured.Take(), testing::HasSubstr("the rest of its time is dropped"));
     EXPECT_EQ(counter->steps, 50 + 50 + eng::Scene::kMaxPhysicsStepsPerFrame);
 }
 

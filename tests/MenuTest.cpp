@@ -2,6 +2,7 @@
 #include "Animator.h"
 #include "ChooseMapPanel.h"
 #include "ChooseModePanel.h"
+#include "LogCapture.h"
 #include "MenuAnimatorController.h"
 #include "SceneChanger.h"
 #include "TestWorld.h"
@@ -81,13 +82,13 @@ TEST(URL, OpensOnlyTheThreeStudioPages) {
     ASSERT_TRUE(p.loaded) << p.w.lastError;
     URL* url = p.w.Get<URL>("Menu");
     for (int index : {-1, 3}) {
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         url->Open(index);
-        EXPECT_EQ(testing::internal::GetCapturedStderr().find("open url"), std::string::npos) << index;
+        EXPECT_EQ(captured.Take().find("open url"), std::string::npos) << index;
     }
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     url->Open(2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("https://a.example/2"), std::string::npos);
+    EXPECT_NE(captured.Take().find("https://a.example/2"), std::string::npos);
 }
 
 TEST(URL, RefusesAListThatIsNotThreeSecureAddresses) {

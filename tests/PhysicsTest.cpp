@@ -1,6 +1,7 @@
 // Trigger contacts reach both sides after the physics step, with the other
 // collider's tag; removing a collider or an object ends its contacts.
 #include "EngineTestComponents.h"
+#include "LogCapture.h"
 #include "TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -221,10 +222,10 @@ TEST(Triggers, AChainOfHandlersLongerThanTheRoundLimitIsLoggedAndFinishesLater) 
     TestWorld w;
     ASSERT_TRUE(w.Load(R"({"objects": [)" + objects + "]}")) << w.lastError;
     w.RunUntil(0.1); // every link touches its neighbours
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     w.scene->RemoveComponent(w.Find("L0")->GetComponent<eng::CircleCollider>());
     w.Frame();
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = captured.Take();
     EXPECT_THAT(log, testing::HasSubstr("trigger handlers kept ending contacts for 64 rounds"));
     w.RunUntil(0.3);
     int left = 0;

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "Profile.h"
 
 #include <gtest/gtest.h>
@@ -108,9 +109,9 @@ TEST(ProfileKillTest, KillDuringSaveLeavesACompleteProfile) {
         const std::string file = fs::exists(path) ? path : path + ".bak";
         const Profile::ParseResult parsed = Profile::Parse(ReadFile(file));
         ASSERT_FALSE(parsed.damaged) << file << ": " << parsed.problem;
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         Profile profile(path);
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
         ASSERT_FALSE(profile.Refused()) << "a killed game holds no lock: " << profile.Refusal();
         EXPECT_FALSE(profile.Dirty());
@@ -220,9 +221,9 @@ TEST(ProfileKillTest, KillDuringAStartOnADamagedProfileLosesNothing) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
 
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         Profile profile(path);
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         ASSERT_FALSE(profile.Refused()) << profile.Refusal();
         EXPECT_EQ(profile.GetInt("Coins"), 123456) << log;
         EXPECT_EQ(profile.GetInt("Gems"), 7) << log;

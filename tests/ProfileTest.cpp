@@ -1,5 +1,6 @@
 #include "Profile.h"
 #include "FolderState.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -209,10 +210,10 @@ TEST_P(ProfileOtherTypeTest, ReadsAsTheSameNumberOrAsAbsent) {
     ASSERT_FALSE(Profile::Parse(file).damaged);
     WriteFile(path_, file);
     Profile profile(path_);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     const double first = c.readAsInt ? profile.GetInt("Key") : profile.GetFloat("Key");
     const double again = c.readAsInt ? profile.GetInt("Key") : profile.GetFloat("Key");
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     EXPECT_EQ(first, c.read);
     EXPECT_EQ(again, c.read);
     if (c.logged) {
@@ -275,12 +276,12 @@ TEST_F(ProfileTest, DirtyOnlyOnChange) {
 TEST_F(ProfileTest, RefusesWhatCouldNotBeReadBack) {
     Profile profile(path_);
     profile.SetFloat("Music", 0.5f);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     profile.SetFloat("Music", std::nanf(""));
     profile.SetFloat("Sfx", INFINITY);
     profile.SetInt("", 1);
     profile.SetInt(std::string(257, 'k'), 1);
-    EXPECT_EQ(WarningLines(testing::internal::GetCapturedStderr()).size(), 4u);
+    EXPECT_EQ(WarningLines(captured.Take()).size(), 4u);
     EXPECT_EQ(profile.GetFloat("Music"), 0.5f);
     EXPECT_EQ(profile.Entries().size(), 1u);
 }
@@ -301,9 +302,9 @@ class ProfileDamageTest : public ProfileTest, public testing::WithParamInterface
 TEST_P(ProfileDamageTest, LoadsWhatItCanAndMovesTheFileAside) {
     const DamageCase& c = GetParam();
     WriteFile(path_, c.bytes);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     Profile profile(path_);
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
 
     Profile::EntryMap expected(c.kept.begin(), c.kept.end());
     EXPECT_EQ(profile.Entries(), expected);
@@ -442,9 +443,9 @@ TEST_F(ProfileTest, CutProfileStartsFromTheLastGoodCopy) {
     const std::string saved = ReadFile(path_);
     const std::string cut = saved.substr(0, saved.find("123457") + 3);
     WriteFile(path_, cut);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     Profile profile(path_);
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     EXPECT_EQ(profile.GetInt("Coins"), 123456) << "the save before the damaged one";
     EXPECT_EQ(profile.Entries().size(), 4u);
     ASSERT_EQ(warnings.size(), 1u);
@@ -469,9 +470,9 @@ TEST_F(ProfileTest, SaveKeepsTheFileItReplacesAsTheLastGoodCopy) {
     }
     // A save killed between its two renames leaves only that copy.
     fs::remove(path_);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     Profile restarted(path_);
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     EXPECT_EQ(restarted.GetInt("Coins"), 1);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("is missing; restored 1 entries"), std::string::npos) << warnings[0];
@@ -483,9 +484,9 @@ TEST_F(ProfileTest, OversizedFileIsMovedAsideNotReadOrCopied) {
         bytes += "int Filler" + std::to_string(bytes.size()) + " 1\n";
     WriteFile(path_, bytes);
     const ino_t original = Inode(path_);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     Profile profile(path_);
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("larger than 4 MiB"), std::string::npos) << warnings[0];
     EXPECT_TRUE(profile.Entries().empty());
@@ -498,9 +499,9 @@ TEST_F(ProfileTest, DamagedCopiesAreNumberedAndTheNewestFewKept) {
     const int loads = Profile::kKeptDamagedCopies + 2;
     for (int i = 1; i <= loads; ++i) {
         WriteFile(path_, "junk " + std::to_string(i) + "\n");
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         Profile profile(path_);
-        testing::internal::GetCapturedStderr();
+        captured.Take();
     }
     for (int i = 1; i <= loads; ++i) {
         const std::string copy = path_ + ".damaged-" + std::to_string(i);
@@ -554,9 +555,9 @@ TEST_F(ProfileTest, SavePlantedTemporaryNameIsNotWrittenThrough) {
 
 TEST_F(ProfileTest, DuplicateKeysAreLoggedAndTheLastOneCounts) {
     WriteFile(path_, kHeader + "int Coins 1\nint Coins 2\nint X 1\nfloat X 2.5\n");
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     Profile profile(path_);
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     EXPECT_EQ(profile.GetInt("Coins"), 2);
     EXPECT_EQ(profile.GetFloat("X"), 2.5f);
     ASSERT_EQ(warnings.size(), 1u);
@@ -565,9 +566,9 @@ TEST_F(ProfileTest, DuplicateKeysAreLoggedAndTheLastOneCounts) {
 }
 
 TEST_F(ProfileTest, MissingFileIsAFreshProfileWithoutLog) {
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     Profile profile(path_);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured.Take(), "");
     EXPECT_TRUE(profile.Entries().empty());
     EXPECT_FALSE(profile.Dirty());
 }
@@ -588,10 +589,10 @@ TEST_F(ProfileTest, FailedSaveKeepsValuesAndLogsOnce) {
         Profile profile(path);
         profile.SetInt("Coins", 12);
         profile.SetFloat("Music", 0.75f);
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         EXPECT_FALSE(profile.Save());
         EXPECT_FALSE(profile.Save());
-        const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+        const std::vector<std::string> warnings = WarningLines(captured.Take());
         ASSERT_EQ(warnings.size(), 1u) << "a disk that keeps refusing is reported once";
         EXPECT_NE(warnings[0].find(path), std::string::npos);
         EXPECT_TRUE(profile.Dirty());
@@ -617,7 +618,7 @@ class ProfileNotAFileTest : public ProfileTest, public testing::WithParamInterfa
 TEST_P(ProfileNotAFileTest, IsRefusedAndLeftAsItIs) {
     GetParam().make(dir_, path_);
     const auto before = test::FolderState(dir_);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     {
         Profile profile(path_);
         EXPECT_TRUE(profile.Refused());
@@ -630,7 +631,7 @@ TEST_P(ProfileNotAFileTest, IsRefusedAndLeftAsItIs) {
         EXPECT_FALSE(profile.Save());
         EXPECT_FALSE(profile.Save());
     }
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     EXPECT_EQ(warnings.size(), 1u) << "one refused save, said once: " << AllWarnings(warnings);
     EXPECT_EQ(test::FolderState(dir_), before);
 }
@@ -698,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProfileTest, DevicesAndFolderPathsAreRefusedWithNothingMadeBesideThem) {
     for (const std::string& path : {std::string("/dev/null"), std::string("/dev/zero"), dir_.string() + "/",
-                                   dir_.string() + "/.", std::string("/")}) {
+                                    dir_.string() + "/.", std::string("/")}) {
         SCOPED_TRACE(path);
         const std::string before = test::EntryState(path);
         const auto folderBefore = test::FolderState(dir_);
@@ -707,9 +708,9 @@ TEST_F(ProfileTest, DevicesAndFolderPathsAreRefusedWithNothingMadeBesideThem) {
             EXPECT_TRUE(profile.Refused());
             EXPECT_NE(profile.Refusal().find(path), std::string::npos) << profile.Refusal();
             profile.SetInt("Coins", 4);
-            testing::internal::CaptureStderr();
+            test::LogCapture captured;
             EXPECT_FALSE(profile.Save());
-            testing::internal::GetCapturedStderr();
+            captured.Take();
         }
         EXPECT_EQ(test::EntryState(path), before);
         EXPECT_EQ(test::FolderState(dir_), folderBefore);
@@ -748,7 +749,7 @@ TEST_P(ProfileSideFileTest, IsNeitherFollowedNorReplaced) {
         fs::create_symlink(victim, side);
     const std::string sideBefore = test::EntryState(side);
 
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     {
         Profile profile(path_);
         EXPECT_EQ(profile.Refused(), c.refused) << profile.Refusal();
@@ -762,7 +763,7 @@ TEST_P(ProfileSideFileTest, IsNeitherFollowedNorReplaced) {
             }
         }
     }
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.Take();
     EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_EQ(test::EntryState(side), sideBefore) << log;
     if (c.refused) {
@@ -851,7 +852,7 @@ TEST_P(ProfileUnreadableTest, IsNeverOverwrittenAndSavingResumesOnceMended) {
     ShareWithChild(dir_, path_);
     chmod(path_.c_str(), 0);
     const std::string report = InChildUnderPermissions([&] {
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         Profile profile(path_);
         std::string out = "inMemory=" + std::to_string(profile.InMemoryOnly());
         profile.SetInt("Coins", 1);
@@ -861,7 +862,7 @@ TEST_P(ProfileUnreadableTest, IsNeverOverwrittenAndSavingResumesOnceMended) {
         out += " mended=" + std::to_string(profile.Save());
         out += " coins=" + std::to_string(profile.GetInt("Coins"));
         out += " session=" + std::to_string(profile.GetInt("Session"));
-        return out + "\n" + AllWarnings(WarningLines(testing::internal::GetCapturedStderr()));
+        return out + "\n" + AllWarnings(WarningLines(captured.Take()));
     });
     const std::string expected =
         "inMemory=1 save=00 mended=1 coins=" + std::to_string(GetParam().coinsAfter) + " session=7\n";
@@ -893,13 +894,13 @@ TEST_F(ProfileTest, DamagedFileThatCannotBeMovedAsideIsNeverReplaced) {
     ShareWithChild(dir_, path_);
     chmod(dir_.c_str(), 0555);
     const std::string report = InChildUnderPermissions([&] {
-        testing::internal::CaptureStderr();
+        test::LogCapture captured;
         Profile profile(path_);
         std::string out = "inMemory=" + std::to_string(profile.InMemoryOnly()) +
                           " coins=" + std::to_string(profile.GetInt("Coins"));
         profile.SetInt("Coins", 1);
         out += " save=" + std::to_string(profile.Save());
-        return out + "\n" + AllWarnings(WarningLines(testing::internal::GetCapturedStderr()));
+        return out + "\n" + AllWarnings(WarningLines(captured.Take()));
     });
     chmod(dir_.c_str(), 0700);
     EXPECT_EQ(report.substr(0, report.find('\n')), "inMemory=1 coins=123456 save=0") << report;
@@ -920,9 +921,9 @@ TEST_F(ProfileTest, ASecondGameOnTheProfileIsRefusedUntilTheFirstEnds) {
             EXPECT_NE(second.Refusal().find(refusal), std::string::npos) << second.Refusal();
             EXPECT_TRUE(second.Entries().empty());
             second.SetInt("Coins", 1);
-            testing::internal::CaptureStderr();
+            test::LogCapture captured;
             EXPECT_FALSE(second.Save());
-            testing::internal::GetCapturedStderr();
+            captured.Take();
         }
         // Another process, as a second copy of the game would be.
         const std::string report = InChild([&] {
@@ -956,7 +957,7 @@ TEST_P(ProfileDamagedBackupTest, IsSetAsideAndNeverRenamedOver) {
     const DamagedBackupCase& c = GetParam();
     ASSERT_TRUE(Profile::Parse(c.bytes).damaged);
     WriteFile(path_ + ".bak", c.bytes);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     {
         Profile profile(path_);
         EXPECT_EQ(profile.Entries(), c.readable);
@@ -966,7 +967,7 @@ TEST_P(ProfileDamagedBackupTest, IsSetAsideAndNeverRenamedOver) {
             ASSERT_TRUE(profile.Save());
         }
     }
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     ASSERT_EQ(warnings.size(), 1u) << AllWarnings(warnings);
     EXPECT_NE(warnings[0].find("its last good copy " + path_ + ".bak was damaged"), std::string::npos)
         << warnings[0];
@@ -1016,16 +1017,16 @@ TEST_P(ProfileEarlyEndTest, TheNextStartUsesTheNewestReadableCopy) {
     if (!c.olderCopy.empty()) WriteFile(path_ + ".damaged-1", c.olderCopy);
     if (!c.backup.empty()) WriteFile(path_ + ".bak", c.backup);
     WriteFile(path_, c.profile);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     {
         Profile first(path_);
         EXPECT_EQ(first.Entries(), c.entries);
     }
-    testing::internal::GetCapturedStderr();
+    captured.Take();
     ASSERT_FALSE(fs::exists(path_));
-    testing::internal::CaptureStderr();
+    captured.Clear();
     Profile next(path_);
-    const std::vector<std::string> warnings = WarningLines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> warnings = WarningLines(captured.Take());
     EXPECT_EQ(next.Entries(), c.entries);
     ASSERT_EQ(warnings.size(), 1u) << AllWarnings(warnings);
     EXPECT_NE(warnings[0].find(path_ + " is missing; "), std::string::npos) << warnings[0];
@@ -1072,9 +1073,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileInMemory, WithoutPathSaveFails) {
     Profile profile;
     profile.SetInt("Coins", 1);
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     EXPECT_FALSE(profile.Save());
-    testing::internal::GetCapturedStderr();
+    captured.Take();
     EXPECT_EQ(profile.GetInt("Coins"), 1);
 }
 
