@@ -1,6 +1,7 @@
 // Raw SDL events to fingers, stick keys, shortcut actions and pad sticks.
 #include "Input.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,8 @@
 #include "Input.h"
 
+#include <SDL.h>
+#include <type_traits>
+
 namespace eng {
 
 bool IsSyntheticMouseEvent(const SDL_Event& event) {
@@ -152,8 +155,10 @@ void InputState::FingerUp(FingerId id, Vec2 pixel) {
     fingerEvents_.push_back({FingerEvent::Kind::Up, id, pixel});
 }
 
-bool InputState::KeyHeld(SDL_Scancode a, SDL_Scancode b) const {
-    return keys_.count(a) || (b != SDL_SCANCODE_UNKNOWN && keys_.count(b));
+static_assert(std::is_same_v<PadId, SDL_JoystickID> && SDL_SCANCODE_UNKNOWN == 0);
+
+bool InputState::KeyHeld(int scancode, int orScancode) const {
+    return keys_.count(scancode) || (orScancode != SDL_SCANCODE_UNKNOWN && keys_.count(orScancode));
 }
 
 Vec2 InputState::KeyMove() const {
@@ -193,7 +198,7 @@ void InputState::ReleaseAll() {
     for (auto& [id, p] : pads_) p = {};
 }
 
-void InputState::PadRemoved(SDL_JoystickID pad) {
+void InputState::PadRemoved(PadId pad) {
     pads_.erase(pad);
 }
 

@@ -4,13 +4,14 @@
 // and game controllers. The UI system hands fingers to buttons and sticks.
 #include "VectorMath.h"
 
-#include <SDL.h>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+union SDL_Event;
 
 namespace eng {
 
@@ -50,6 +51,9 @@ bool IsSyntheticMouseEvent(const SDL_Event& event);
 // A touch event SDL made up from the mouse: the mouse itself already counts.
 bool IsSyntheticTouchEvent(const SDL_Event& event);
 
+// A game controller, by the instance id SDL gives it.
+using PadId = int32_t;
+
 // Pad sticks drift a little at rest; this much of the travel counts as zero.
 constexpr float kPadDeadZone = 0.2f;
 // Radial dead zone with the rest of the travel rescaled to [0, 1].
@@ -79,7 +83,7 @@ class InputState {
 
     // Every held finger is cancelled; keys and pad sticks read as released.
     void ReleaseAll();
-    void PadRemoved(SDL_JoystickID pad);
+    void PadRemoved(PadId pad);
 
   private:
     struct PadSticks {
@@ -88,15 +92,16 @@ class InputState {
     void FingerDown(FingerId id, Vec2 pixel);
     void FingerMove(FingerId id, Vec2 pixel);
     void FingerUp(FingerId id, Vec2 pixel);
-    bool KeyHeld(SDL_Scancode a, SDL_Scancode b = SDL_SCANCODE_UNKNOWN) const;
+    // Keys by SDL scancode; 0 is no key.
+    bool KeyHeld(int scancode, int orScancode = 0) const;
 
-    std::map<SDL_Scancode, int> keyBindings_;
+    std::map<int, int> keyBindings_; // scancode to binding
     std::map<int, int> padBindings_; // SDL_GameControllerButton to binding
     Vec2 output_ = kReferenceCanvas;
     Vec2 pointScale_{1, 1};
     std::map<FingerId, Vec2> fingers_;
-    std::set<SDL_Scancode> keys_;
-    std::map<SDL_JoystickID, PadSticks> pads_;
+    std::set<int> keys_; // scancodes held
+    std::map<PadId, PadSticks> pads_;
     std::vector<FingerEvent> fingerEvents_;
     std::vector<InputAction> actions_;
 };
