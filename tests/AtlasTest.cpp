@@ -5,6 +5,9 @@
 #include "../tools/atlas/AtlasLayout.h"
 #include "../tools/atlas/SceneSprites.h"
 #include "../tools/atlas/SpriteMeta.h"
+#include "Scene.h"
+#include "SceneLoader.h"
+#include "Services.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -154,6 +157,47 @@ TEST(SceneSprites, StringsAnywhereInTheSceneAndItsIncludesNameSprites) {
 
     std::ofstream(dir / "broken.json") << R"({"objects": [{"include": "Game/Missing.json"}]})";
     EXPECT_THROW(spritesOfScene(dir / "broken.json", sprites, {}), std::runtime_error);
+}
+
+TEST(SceneSprites, RefusesTheScenesTheGameRefusesWithTheGamesMessage) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* included; // Game/Part.json, when there is one
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a file that includes itself", R"({"objects": [{"include": "Game/Part.json"}]})",
+         R"({"objects": [{"include": "Part.json"}]})", "includes nest too deeply"},
+        {"an upward path", R"({"templates": [{"include": "../Part.json"}]})", nullptr,
+         "must be a relative path inside the data folder"},
+        {"an include with more to it", R"({"objects": [{"include": "Game/Part.json", "name": "X"}]})",
+         R"({"objects": []})", "an include entry holds only"},
+        {"an included list", R"({"objects": [{"include": "Game/Part.json"}]})", "[]",
+         "an included file must be a JSON object"},
+        {"a missing file", R"({"objects": [{"include": "Game/Gone.json"}]})", nullptr,
+         "included file 'Game/Gone.json'"},
+    };
+    for (const Case& c : cases) {
+        char tmpl[] = "/tmp/zs-scenes-XXXXXX";
+        const fs::path dir = mkdtemp(tmpl);
+        fs::create_directories(dir / "Game");
+        std::ofstream(dir / "scene.json") << c.scene;
+        if (c.included) std::ofstream(dir / "Game" / "Part.json") << c.included;
+
+        eng::Services services;
+        std::string loaderError;
+        EXPECT_EQ(eng::LoadSceneFile((dir / "scene.json").string(), services, loaderError), nullptr)
+            << c.what;
+        EXPECT_NE(loaderError.find(c.message), std::string::npos) << c.what << ": " << loaderError;
+        try {
+            spritesOfScene(dir / "scene.json", {"ui/panel"}, {});
+            ADD_FAILURE() << c.what << ": the packer read a scene the game refuses";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), loaderError) << c.what;
+        }
+        fs::remove_all(dir);
+    }
 }
 
 TEST(SpriteMeta, ReadsPivotAndPixelsPerUnitFromTheSvgRoot) {

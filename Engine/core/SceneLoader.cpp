@@ -4,6 +4,7 @@
 #include "FieldJson.h"
 #include "Registry.h"
 #include "Scene.h"
+#include "SceneIncludes.h"
 #include "Services.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxIncludeDepth = 8;
-// Includes may repeat a file; this bounds how far a few small files can multiply.
-constexpr size_t kMaxIncludes = 1000;
 // The game's scenes hold about a thousand objects and components each: these leave
 // room for far bigger ones, and stop a few included files from multiplying into gigabytes.
 constexpr size_t kMaxObjects = 50000;
@@ -25,36 +23,9 @@ constexpr size_t kMaxComponents = 100000;
 // Children below children; the loader and every tree walk recurse once per level.
 constexpr int kMaxNesting = 64;
 // The largest scene file is about 40 KB, all of the game's scene together 200 KB; parsed, JSON
-// takes up to thirty-five times its size (4 MiB of empty lists held 150 MB).
-constexpr size_t kMaxFileBytes = 2u << 20;
-constexpr size_t kMaxSceneBytes = 4u << 20; // all the files of one scene together
+// takes up to thirty-five times its size (4 MiB of empty lists held 150 MB): see SceneIncludes.h
+// for the limits on the files.
 constexpr float kMinPhysicsStep = 0.0001f;
-
-// Parses scene data (comments allowed). On a syntax error `why` says where:
-// "line 3, column 14: is not valid JSON (syntax error while parsing ...)".
-bool ParseJson(const std::string& text, json& out, std::string& why) {
-    try {
-        out = json::parse(text, nullptr, true, true);
-        return true;
-    } catch (const json::parse_error& e) {
-        const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        size_t line = 1, lineStart = 0;
-        for (size_t i = 0; i < at; ++i)
-            if (text[i] == '\n') ++line, lineStart = i + 1;
-        // The library's own reason, without its numbering and position.
-        std::string reason = e.what();
-        if (auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
-        why = "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
-              ": is not valid JSON (" + reason + ")";
-        return false;
-    } catch (const json::exception& e) {
-        // A number too big for a double ("3.4e338") is reported without a position.
-        std::string reason = e.what();
-        if (auto tag = reason.find("] "); tag != std::string::npos) reason = reason.substr(tag + 2);
-        why = "is not valid JSON (" + reason + ")";
-        return false;
-    }
-}
 
 std::string DirOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -73,7 +44,7 @@ class Loader {
   public:
     // Included files must lie inside `root`, links followed.
     Loader(Scene& scene, std::string& error, std::string root, size_t bytesRead)
-        : scene_(scene), error_(error), root_(std::move(root)), bytesRead_(bytesRead) {}
+        : scene_(scene), error_(error), files_(std::move(root), bytesRead) {}
 
     bool LoadRoot(const json& root, const std::string& file, const std::string& baseDir) {
         if (!root.is_object()) return Fail(file, "the scene must be a JSON object");
@@ -90,68 +61,23 @@ class Loader {
                 return Fail(file, "'physicsStep' must be a number of seconds from 0.0001 to 1");
             scene_.SetFixedDeltaTime(step);
         }
-        if (!LoadList(root, "objects", file, baseDir, false, 0)) return false;
-        if (!LoadList(root, "templates", file, baseDir, true, 0)) return false;
+        if (!LoadList(root, "objects", file, baseDir, false)) return false;
+        if (!LoadList(root, "templates", file, baseDir, true)) return false;
         return ResolveAll();
     }
 
   private:
     bool LoadList(const json& holder, const char* key, const std::string& file, const std::string& baseDir,
-                  bool templates, int depth) {
-        auto it = holder.find(key);
-        if (it == holder.end()) return true;
-        if (!it->is_array()) return Fail(file, std::string("'") + key + "' must be a list");
-        for (const json& entry : *it) {
-            if (entry.is_object() && entry.contains("include")) {
-                if (!Include(entry, key, file, baseDir, templates, depth)) return false;
-                continue;
-            }
-            if (!LoadObject(entry, nullptr, file, templates, nullptr, 0)) return false;
-        }
-        return true;
-    }
-
-    bool Include(const json& entry, const char* key, const std::string& file, const std::string& baseDir,
-                 bool templates, int depth) {
-        if (depth >= kMaxIncludeDepth) return Fail(file, "includes nest too deeply");
-        if (entry.size() != 1 || !entry["include"].is_string())
-            return Fail(file, "an include entry holds only \"include\": \"file.json\"");
-        std::string rel = entry["include"].get<std::string>();
-        // Scene data may only include files from the data folder, never absolute or upward paths.
-        if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos)
-            return Fail(file, "include '" + rel + "' must be a relative path inside the data folder");
-        if (++includeCount_ > kMaxIncludes)
-            return Fail(file, "more than " + std::to_string(kMaxIncludes) + " includes in one scene");
-        std::string path = baseDir + "/" + rel;
-        const json* doc = Included(path, file, rel);
-        return doc && LoadList(*doc, key, path, DirOf(path), templates, depth + 1);
-    }
-
-    // Each file is read and parsed once, however often it is included.
-    const json* Included(const std::string& path, const std::string& file, const std::string& rel) {
-        if (auto it = included_.find(path); it != included_.end()) return it->second.get();
-        DataFileRead read = ReadDataFile(path, kMaxFileBytes, root_);
-        if (!read.ok) {
-            Fail(file, "included file '" + rel + "' " + read.why);
-            return nullptr;
-        }
-        bytesRead_ += read.text.size();
-        if (bytesRead_ > kMaxSceneBytes) {
-            Fail(file,
-                 "included file '" + rel + "' takes the scene's files over " + ByteSize(kMaxSceneBytes));
-            return nullptr;
-        }
-        json doc;
+                  bool templates) {
         std::string why;
-        if (!ParseJson(read.text, doc, why)) {
-            Fail(path, why);
-            return nullptr;
-        }
-        if (!doc.is_object()) {
-            Fail(path, "an included file must be a JSON object");
-            return nullptr;
-        }
-        return included_.emplace(path, std::make_unique<json>(std::move(doc))).first->second.get();
+        const bool loaded = files_.Expand(
+            holder, key, file, baseDir,
+            [&](const json& entry, const std::string& from) {
+                return LoadObject(entry, nullptr, from, templates, nullptr, 0);
+            },
+            why);
+        if (!loaded && error_.empty()) error_ = why;
+        return loaded;
     }
 
     bool LoadObject(const json& data, GameObject* parent, const std::string& file, bool templ,
@@ -278,10 +204,7 @@ class Loader {
     Scene& scene_;
     std::string& error_;
     std::vector<PendingComponent> pending_;
-    std::unordered_map<std::string, std::unique_ptr<json>> included_;
-    std::string root_;
-    size_t bytesRead_;
-    size_t includeCount_ = 0;
+    SceneIncludes files_;
     size_t objectCount_ = 0;
     size_t componentCount_ = 0;
 };
@@ -291,13 +214,13 @@ class Loader {
 std::unique_ptr<Scene> LoadSceneText(const std::string& text, const std::string& fileLabel,
                                      const std::string& baseDir, Services& services, std::string& error) {
     error.clear();
-    if (text.size() > kMaxFileBytes) {
-        error = fileLabel + ": is larger than " + ByteSize(kMaxFileBytes);
+    if (text.size() > kMaxSceneFileBytes) {
+        error = fileLabel + ": is larger than " + ByteSize(kMaxSceneFileBytes);
         return nullptr;
     }
     json doc;
     std::string why;
-    if (!ParseJson(text, doc, why)) {
+    if (!ParseSceneJson(text, doc, why)) {
         error = fileLabel + ": " + why;
         return nullptr;
     }
@@ -313,7 +236,7 @@ std::unique_ptr<Scene> LoadSceneText(const std::string& text, const std::string&
 
 std::unique_ptr<Scene> LoadSceneFile(const std::string& path, Services& services, std::string& error) {
     // The scene files themselves lie in the data folder too, whatever links it holds.
-    DataFileRead read = ReadDataFile(path, kMaxFileBytes, services.DataDir());
+    DataFileRead read = ReadDataFile(path, kMaxSceneFileBytes, services.DataDir());
     if (!read.ok) {
         error = path + ": " + (read.missing ? "cannot be read (no such file)" : read.why);
         return nullptr;
