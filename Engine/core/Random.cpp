@@ -1,17 +1,12 @@
 #include "Random.h"
 
+#include "RandomCore.h"
+
 namespace eng {
 
-static uint64_t SplitMix(uint64_t& x) {
-    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 void Random::Seed(uint64_t seed) {
-    state_[0] = SplitMix(seed);
-    state_[1] = SplitMix(seed);
+    state_[0] = SplitMix64(seed);
+    state_[1] = SplitMix64(seed);
 }
 
 uint32_t Random::NextU32() {
