@@ -100,11 +100,12 @@ TEST(MenuScript, ANewPlayerTapsEnglishShopsPicksAMapAndModePlaysAndComesBack) {
     EXPECT_EQ(run.Values(19.7, "Main Camera", "StatisticManager"),
               json({{"Paused", false}, {"_settingsPanel.Active", false}}));
 
-    EXPECT_EQ(run.Values(22, "MapPanel")["_id"], 0) << "each menu load starts the choosers over";
-    EXPECT_EQ(run.Values(22, "ModePanel")["_id"], 0);
+    EXPECT_EQ(run.Values(22, "MapPanel"), json({{"_id", 1}, {"MapName.text", "Village"}}))
+        << "back in the menu the choosers still show the match just played";
+    EXPECT_EQ(run.Values(22, "ModePanel"), json({{"_id", 2}, {"ModeName.text", "Capture a point"}}));
     const json back = (*run.At(22, "prefs"))["prefs"];
-    EXPECT_EQ(back["Map"], 0);
-    EXPECT_EQ(back["Mode"], 0);
+    EXPECT_EQ(back["Map"], 1);
+    EXPECT_EQ(back["Mode"], 2);
     EXPECT_EQ(back["Character"], 1);
     EXPECT_EQ(back["Language"], 1);
     EXPECT_EQ(CyrillicLabels((*run.At(22, "texts"))["texts"]), ownName);

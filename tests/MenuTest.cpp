@@ -115,10 +115,11 @@ const char* kChoosersScene = R"({"objects": [
 ]})";
 
 struct Choosers {
-    explicit Choosers(int language = 0, int modeStart = 0) {
+    // The menu opens with this language and this map and mode stored by the last match.
+    explicit Choosers(int language = 0, int modeStart = 0, int storedMap = 0, int storedMode = 0) {
         w.Prefs().SetInt("Language", language);
-        w.Prefs().SetInt("Map", 1);
-        w.Prefs().SetInt("Mode", 2);
+        w.Prefs().SetInt("Map", storedMap);
+        w.Prefs().SetInt("Mode", storedMode);
         std::string scene = kChoosersScene;
         scene.replace(scene.find("%MODE%"), 6, std::to_string(modeStart));
         loaded = w.Load(scene);
@@ -139,14 +140,35 @@ struct Choosers {
 
 } // namespace
 
-TEST(Choosers, EveryMenuLoadStoresMapZeroAndTheModePanelsStart) {
-    Choosers c(0, 1); // a match on map 1 in mode 2 came before
-    ASSERT_TRUE(c.loaded) << c.w.lastError;
-    EXPECT_EQ(c.StoredMap(), 0);
-    EXPECT_EQ(c.MapName(), "Поляна");
-    EXPECT_EQ(c.Preview(), "m0");
-    EXPECT_EQ(c.StoredMode(), 1);
-    EXPECT_EQ(c.ModeName(), "Забег");
+TEST(Choosers, TheMenuOpensOnTheLastMatchsMapAndModeAndMendsAStoredValueItDoesNotOffer) {
+    struct Case {
+        const char* what;
+        int storedMap, storedMode, modeStart;
+        int map, mode; // shown and stored again
+        const char *mapName, *modeName;
+    };
+    const Case cases[] = {
+        {"a match on the village in capture mode came before", 1, 2, 0, 1, 2, "Деревня", "Захват точки"},
+        {"the last map and the first mode", 2, 0, 1, 2, 0, "Дача", "Волны зомби"},
+        {"a fresh profile", 0, 0, 0, 0, 0, "Поляна", "Волны зомби"},
+        {"one past the last map and mode", 3, 3, 1, 0, 1, "Поляна", "Забег"},
+        {"negative values", -1, -1, 2, 0, 2, "Поляна", "Захват точки"},
+        {"a scene whose own start is out of range too", 1000, 7, 5, 0, 0, "Поляна", "Волны зомби"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Choosers c(0, k.modeStart, k.storedMap, k.storedMode);
+        ASSERT_TRUE(c.loaded) << c.w.lastError;
+        EXPECT_EQ(c.map->_id, k.map);
+        EXPECT_EQ(c.StoredMap(), k.map);
+        EXPECT_EQ(c.MapName(), k.mapName);
+        EXPECT_EQ(c.Preview(), "m" + std::to_string(k.map));
+        EXPECT_EQ(c.mode->_id, k.mode);
+        EXPECT_EQ(c.StoredMode(), k.mode);
+        EXPECT_EQ(c.ModeName(), k.modeName);
+        c.map->Next();
+        EXPECT_EQ(c.StoredMap(), (k.map + 1) % 3) << "the steps go on from the map on show";
+    }
 }
 
 TEST(Choosers, WrapRoundInBothDirectionsAndStoreEveryStep) {

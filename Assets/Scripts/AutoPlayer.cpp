@@ -144,11 +144,14 @@ void AutoPlayer::InMenu(eng::Scene& scene, eng::PilotControls& controls) {
         break;
     case 1:
         if (sceneTime_ < 1) break;
-        // Round every mode, and every third match to the next map: nine kinds of match.
-        // The choosers start at the first mode and map whenever the menu loads.
+        // Round every mode, and every third match to the next map: nine kinds of match. The
+        // choosers open on the last match's choice and store every step.
         if (playAlways_) {
-            for (int i = 0; i < matches_ % 3; ++i) controls.PressButton("ChooseModePanel", "Next", 0);
-            for (int i = 0; i < matches_ / 3 % 3; ++i) controls.PressButton("ChooseMapPanel", "Next", 0);
+            const eng::Profile& prefs = scene.Services().Prefs();
+            for (int i = 0; i < 3 && prefs.GetInt("Mode") != matches_ % 3; ++i)
+                controls.PressButton("ChooseModePanel", "Next", 0);
+            for (int i = 0; i < 3 && prefs.GetInt("Map") != matches_ / 3 % 3; ++i)
+                controls.PressButton("ChooseMapPanel", "Next", 0);
         }
         ++menuStep_;
         break;

@@ -38,7 +38,10 @@ bool ChooseMapPanel::Validate(std::string& error) {
 }
 
 void ChooseMapPanel::OnCreate() {
-    _id = 0;
+    // The map of the last match stays chosen; a stored map the menu does not offer (a damaged
+    // profile) gives way to the first one.
+    _id = Prefs().GetInt("Map");
+    if (_id < 0 || _id > MapCount) _id = 0;
     Language = Prefs().GetInt("Language");
     Initialize();
     ChooseMap();

@@ -3,7 +3,7 @@
 #include "Ui.h"
 
 // Picks the map of the next match and stores it at once under "Map"; the
-// choice wraps round in both directions and starts at map 0 whenever the menu opens.
+// choice wraps round in both directions and opens on the stored map.
 class ChooseMapPanel : public eng::Behaviour<ChooseMapPanel> {
   public:
     int _id = 0;

@@ -27,6 +27,13 @@ void ChooseModePanel::DeclareOperations(eng::OperationList<ChooseModePanel>& ops
 }
 
 void ChooseModePanel::OnCreate() {
+    // The mode of the last match stays chosen; a stored mode the menu does not offer (a damaged
+    // profile) gives way to the scene's starting mode, or the first one.
+    const int stored = Prefs().GetInt("Mode");
+    if (stored >= 0 && stored <= GameModesCount)
+        _id = stored;
+    else if (_id < 0 || _id > GameModesCount)
+        _id = 0;
     Language = Prefs().GetInt("Language");
     Initialize();
     ChooseMode();

@@ -3,11 +3,10 @@
 #include "Ui.h"
 
 // Picks the mode of the next match and stores it at once under "Mode"; the
-// choice wraps round in both directions and starts at the scene's index
-// whenever the menu opens.
+// choice wraps round in both directions and opens on the stored mode.
 class ChooseModePanel : public eng::Behaviour<ChooseModePanel> {
   public:
-    int _id = 0;
+    int _id = 0;            // the mode on show; the scene's value stands in for a stored mode out of range
     int GameModesCount = 2; // the highest mode index, not the number of modes
     int Language = 0;
     eng::Ref<eng::Text> ModeName;
