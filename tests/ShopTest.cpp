@@ -143,8 +143,8 @@ namespace {
 
 const char* kGunScene = R"({"objects": [
     {"name": "Shop", "components": [{"type": "ChangeGunPanel",
-        "GunPreview": "Preview", "Logo": "Logo", "Gun_Preview": "GunButton", "AR_Preview": "ARButton",
-        "Knife_Preview": "KnifeButton", "LogoSprite": ["l0", "l1", "l2"],
+        "GunPreview": "Preview", "Gun_Preview": "GunButton", "AR_Preview": "ARButton",
+        "Knife_Preview": "KnifeButton",
         "Guns": ["g0", "g1", "g2", "g3", "g4", "g5"], "ARs": ["a0", "a1", "a2"], "Knifes": ["k0", "k1", "k2"],
         "GunsOnButton": ["bg0", "bg1", "bg2", "bg3", "bg4", "bg5"], "ARsOnButton": ["ba0", "ba1", "ba2"],
         "KnifesOnButton": ["bk0", "bk1", "bk2"],
@@ -155,7 +155,6 @@ const char* kGunScene = R"({"objects": [
         "ButtonChooseText": "Action", "CoinsCounter": "Coins", "DescriptionGun": "Description"},
         {"type": "Animator", "parameters": {"Active": false}}]},
     {"name": "Preview", "components": [{"type": "Image"}]},
-    {"name": "Logo", "components": [{"type": "Image"}]},
     {"name": "GunButton", "components": [{"type": "Image"}]},
     {"name": "ARButton", "components": [{"type": "Image"}]},
     {"name": "KnifeButton", "components": [{"type": "Image"}]},
@@ -205,7 +204,6 @@ TEST(ChangeGunPanel, TheFirstOpeningOwnsAndEquipsTheFirstItemOfEachCategory) {
     EXPECT_EQ(s.Picture("GunButton"), "bg0");
     EXPECT_EQ(s.Picture("ARButton"), "ba0");
     EXPECT_EQ(s.Picture("KnifeButton"), "bk0");
-    EXPECT_EQ(s.Picture("Logo").front(), 'l');
 }
 
 TEST(ChangeGunPanel, BuysWithTenCoinsButNotWithNineInEveryCategory) {

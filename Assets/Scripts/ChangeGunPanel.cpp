@@ -8,7 +8,7 @@ namespace {
 std::string Key(const char* prefix, int index) {
     return prefix + std::to_string(index);
 }
-constexpr int kLogos = 3;
+constexpr int kLogos = 3; // the headers the shop once picked from at random
 } // namespace
 
 void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
@@ -24,11 +24,9 @@ void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f("GunsCount", GunsCount);
     f("KnifesCount", KnifesCount);
     f.Optional("GunPreview", GunPreview);
-    f.Optional("Logo", Logo);
     f.Optional("AR_Preview", AR_Preview);
     f.Optional("Gun_Preview", Gun_Preview);
     f.Optional("Knife_Preview", Knife_Preview);
-    f("LogoSprite", LogoSprite);
     f("Guns", Guns);
     f("ARs", ARs);
     f("Knifes", Knifes);
@@ -71,10 +69,6 @@ ChangeGunPanel::Category ChangeGunPanel::Of(int category) {
 }
 
 bool ChangeGunPanel::Validate(std::string& error) {
-    if (LogoSprite.size() != kLogos) {
-        error = "LogoSprite needs three logo pictures";
-        return false;
-    }
     for (int c = 0; c <= 2; ++c) {
         Category k = Of(c);
         const size_t n = static_cast<size_t>(k.items);
@@ -111,8 +105,9 @@ void ChangeGunPanel::OnCreate() {
     }
     Coins = Prefs().GetInt("Coins");
     WriteCoins();
-    const int logo = Rand().Range(0, kLogos);
-    if (Logo) Logo->sprite = LogoSprite[logo];
+    // The header stays the scene's own picture on every visit. The shop still takes the one
+    // draw it has always taken when the menu opens, so a seed plays the same match from the menu.
+    Rand().Range(0, kLogos);
     SelfAnimator = GetComponent<eng::Animator>();
     _id = 0;
     currentGun = 0;

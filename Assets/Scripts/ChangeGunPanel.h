@@ -21,8 +21,7 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     int FirstOpen = 0;
     std::vector<int> ARcount = std::vector<int>(3), GunsCount = std::vector<int>(6),
                      KnifesCount = std::vector<int>(3);
-    eng::Ref<eng::Image> GunPreview, Logo, AR_Preview, Gun_Preview, Knife_Preview;
-    eng::Sprites LogoSprite;
+    eng::Ref<eng::Image> GunPreview, AR_Preview, Gun_Preview, Knife_Preview;
     eng::Sprites Guns, ARs, Knifes;
     eng::Sprites GunsOnButton, ARsOnButton, KnifesOnButton;
     std::vector<std::string> DescriptionGunRus, DescriptionARRus, DescriptionKnifeRus;
