@@ -42,4 +42,41 @@ TEST(WeaponShopHeader, IsTheSamePictureOnEveryVisitWhateverTheSeed) {
     }
 }
 
+json Pref(const char* key, int value) {
+    return {{"t", 0}, {"pref", key}, {"int", value}};
+}
+
+TEST(MenuCharacter, TheMainMenuShowsTheChosenCharacterAndFollowsANewChoiceAtOnce) {
+    const struct {
+        int stored;
+        const char* shown;
+    } cases[] = {
+        {0, "characters/player_portrait"},  {1, "characters/soldier_portrait"},
+        {2, "characters/builder_portrait"}, {3, "characters/player_portrait"}, // no such character
+        {-1, "characters/player_portrait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("character " + std::to_string(c.stored));
+        const json portrait = {"sprite"};
+        std::vector<json> script = {
+            Pref("Character", c.stored),
+            Pref("boughtCharacter2", 1),
+            Probe(0.5, "MenuCharacterPortrait", "Image", portrait),
+            // A tap on the portrait opens the character shop; the builder is chosen there.
+            {{"t", 1}, {"press", "MenuCharacterBox"}},
+            Press(1.6, "ChangeCharacterPanel", "Back", 0),
+            {{"t", 1.8}, {"press", "CharacterAction"}},
+            Probe(1.85, "CharacterPanel", "GameObject", {"active"}),
+            {{"t", 1.9}, {"press", "CloseCharacters"}},
+            Probe(2, "MenuCharacterPortrait", "Image", portrait),
+            {{"t", 2.1}, {"quit", true}}};
+        const test::GameRun run = test::RunGame(script, test::GameOptions{});
+        ASSERT_TRUE(run.Errors().empty()) << run.Errors()[0];
+        EXPECT_EQ(run.Values(0.5, "MenuCharacterPortrait")["sprite"], c.shown);
+        EXPECT_EQ(run.Values(1.85, "CharacterPanel")["active"], true) << "the portrait opened the shop";
+        EXPECT_EQ(run.Values(2, "MenuCharacterPortrait")["sprite"], "characters/builder_portrait")
+            << "back on the main menu the new choice shows";
+    }
+}
+
 } // namespace
