@@ -79,4 +79,90 @@ TEST(MenuCharacter, TheMainMenuShowsTheChosenCharacterAndFollowsANewChoiceAtOnce
     }
 }
 
+// A refused purchase shakes the shop's balance and flashes it as the refusal sounds; the balance
+// comes back to rest exactly where it stood, however many refusals came in a row or whatever
+// covered it meanwhile, and no coin moves.
+TEST(BalanceShake, ARefusedPurchaseShakesTheShopsBalanceAndLeavesItWhereItStood) {
+    struct Shop {
+        const char* name;
+        int open;                  // the main menu's panel index
+        const char *step, *action; // to an item not owned yet, and the buy button
+        const char *panel, *component, *box, *close;
+    };
+    const Shop shops[] = {
+        {"characters", 3, "CharacterNext", "CharacterAction", "CharacterPanel", "ChangeCharacterPanel",
+         "CharacterCoinsBox", "CloseCharacters"},
+        {"weapons", 4, "GunNext", "GunAction", "GunPanel", "ChangeGunPanel", "GunCoinsBox", "CloseGun"}};
+    struct Case {
+        const char* what;
+        int coins;
+        std::vector<double> presses; // seconds after the first
+        bool advert;                 // a full-screen advert comes up with the first press, closed at 1.5 s
+        std::vector<double> shaking, resting;
+        bool closes; // the shop is closed at 0.1 s and opened again at 1 s
+    };
+    const Case cases[] = {
+        {"one refusal", 9, {0}, false, {0.05, 0.3}, {0.6, 1.5}, false},
+        {"a second refusal while the first shakes", 9, {0, 0.3}, false, {0.05, 0.5, 0.7}, {0.9, 1.5}, false},
+        {"behind an advert the shake waits", 0, {0}, true, {0.05, 0.6, 1.4}, {2.1, 2.5}, false},
+        {"the shop closed mid-shake", 9, {0}, false, {0.05}, {1.05, 1.5, 2}, true},
+        {"enough coins: a purchase, no shake", 10, {0}, false, {}, {0.05, 0.3, 0.6}, false},
+    };
+    for (const Shop& shop : shops)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(shop.name) + ": " + c.what);
+            const double t0 = 3;
+            const json pose = {"anchoredPosition"}, tint = {"color"};
+            std::vector<json> script = {Pref("Coins", c.coins),
+                                        Press(1, "MenuAnimatorController", "Change", shop.open),
+                                        {{"t", 2}, {"press", shop.step}},
+                                        Probe(2.5, shop.box, "RectTransform", pose),
+                                        Probe(2.5, shop.box, "Image", tint)};
+            for (double p : c.presses) {
+                script.push_back({{"t", t0 + p}, {"press", shop.action}});
+                if (p == 0) script.push_back(Probe(t0, "SFX", "AudioSource", {"clip", "plays"}));
+            }
+            if (c.closes) {
+                script.push_back({{"t", t0 + 0.1}, {"press", shop.close}});
+                script.push_back(Press(t0 + 1, "MenuAnimatorController", "Change", shop.open));
+            }
+            if (c.advert) {
+                script.push_back(
+                    {{"t", t0}, {"call", "Menu"}, {"component", "AdsManager"}, {"op", "ShowRewarded"}});
+                script.push_back({{"t", t0 + 1.5}, {"ad", "close"}});
+            }
+            for (const auto* list : {&c.shaking, &c.resting})
+                for (double at : *list) {
+                    script.push_back(Probe(t0 + at, shop.box, "RectTransform", pose));
+                    script.push_back(Probe(t0 + at, shop.box, "Image", tint));
+                }
+            script.push_back(Probe(t0 + 2.6, shop.panel, "", {"Coins"}));
+            script.push_back({{"t", t0 + 2.7}, {"quit", true}});
+            std::string component =
+                std::string(shop.panel) == "GunPanel" ? "ChangeGunPanel" : "ChangeCharacterPanel";
+            script[script.size() - 2]["component"] = component;
+            const test::GameRun run = test::RunGame(script, test::GameOptions{});
+            ASSERT_TRUE(run.Errors().empty()) << run.Errors()[0];
+
+            const json rest = run.Values(2.5, shop.box, "RectTransform")["anchoredPosition"];
+            const json restTint = run.Values(2.5, shop.box, "Image")["color"];
+            const json* sound = run.At(t0, "probe", "SFX");
+            ASSERT_TRUE(sound);
+            EXPECT_EQ((*sound)["values"]["clip"], c.coins < 10 ? "ui_denied" : "ui_buy");
+            for (double at : c.shaking) {
+                SCOPED_TRACE("shaking at " + std::to_string(at) + " s");
+                const json moved = run.Values(t0 + at, shop.box, "RectTransform")["anchoredPosition"];
+                EXPECT_EQ(moved[1], rest[1]) << "it shakes sideways only";
+                EXPECT_NE(run.Values(t0 + at, shop.box, "Image")["color"], restTint) << "it flashes";
+            }
+            for (double at : c.resting) {
+                SCOPED_TRACE("at rest at " + std::to_string(at) + " s");
+                EXPECT_EQ(run.Values(t0 + at, shop.box, "RectTransform")["anchoredPosition"], rest);
+                EXPECT_EQ(run.Values(t0 + at, shop.box, "Image")["color"], restTint);
+            }
+            const int reward = c.advert ? 10 : 0; // the advert's own pay
+            EXPECT_EQ(run.Values(t0 + 2.6, shop.panel)["Coins"], c.coins < 10 ? c.coins + reward : 0);
+        }
+}
+
 } // namespace

@@ -26,6 +26,7 @@ void ChangeCharacterPanel::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("txtPro", txtPro);
     f.Optional("CoinsCounter", CoinsCounter);
     sounds.Declare(f);
+    f.Optional("CoinsShake", CoinsShake);
 }
 
 void ChangeCharacterPanel::DeclareOperations(eng::OperationList<ChangeCharacterPanel>& ops) {
@@ -118,6 +119,7 @@ void ChangeCharacterPanel::Choose() {
     } else if (BoughtedCharacters[id] == 0) {
         if (Coins < kPrice) {
             sounds.Play(sounds.DeniedSFX);
+            if (CoinsShake) CoinsShake->Shake();
             return;
         }
         sounds.Play(sounds.BuySFX);

@@ -1,5 +1,6 @@
 #pragma once
 #include "Animator.h"
+#include "BalanceShake.h"
 #include "Registry.h"
 #include "ShopSounds.h"
 #include "Ui.h"
@@ -28,6 +29,7 @@ class ChangeCharacterPanel : public eng::Behaviour<ChangeCharacterPanel> {
     eng::Ref<TextPro> txtPro;
     eng::Ref<eng::Text> CoinsCounter;
     ShopSounds sounds;
+    eng::Ref<BalanceShake> CoinsShake; // the balance shakes when too few coins refuse a purchase
 
     static constexpr int kPrice = 10;
 

@@ -44,6 +44,7 @@ void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("DescriptionGun", DescriptionGun);
     f.Optional("SelfAnimator", SelfAnimator);
     sounds.Declare(f);
+    f.Optional("CoinsShake", CoinsShake);
 }
 
 void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) {
@@ -192,6 +193,7 @@ void ChangeGunPanel::ChooseGun() {
                     Prefs().SetInt("Coins", Coins);
                 } else {
                     sounds.Play(sounds.DeniedSFX);
+                    if (CoinsShake) CoinsShake->Shake();
                 }
             } else if (k.owned[_id] == 1) {
                 sounds.Play(sounds.ChooseSFX);

@@ -1,5 +1,6 @@
 #pragma once
 #include "Animator.h"
+#include "BalanceShake.h"
 #include "Registry.h"
 #include "ShopSounds.h"
 #include "Ui.h"
@@ -29,6 +30,7 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     eng::Ref<eng::Text> ButtonChooseText, CoinsCounter, DescriptionGun;
     eng::Ref<eng::Animator> SelfAnimator;
     ShopSounds sounds;
+    eng::Ref<BalanceShake> CoinsShake; // the balance shakes when too few coins refuse a purchase
 
     static constexpr int kPrice = 10;
 
