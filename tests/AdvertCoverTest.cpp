@@ -220,3 +220,61 @@ TEST_F(AdvertCover, TheIdleDemonstrationWaitsForTheAdvertAndNeverTouchesThePlaye
     after["Coins"] = before.at("Coins");
     EXPECT_EQ(after, before) << "nothing of the demonstration reached the player's profile";
 }
+
+TEST_F(AdvertCover, TheDemonstrationSaysSoInThePlayersLanguageUntilATouchEndsIt) {
+    const struct {
+        int language;
+        const char* caption;
+    } cases[] = {{0, "Демо — коснитесь, чтобы играть"}, {1, "Demo — tap to play"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("language " + std::to_string(c.language));
+        TearDown();
+        SetUp();
+        w.Prefs().SetInt("Language", c.language);
+        ASSERT_TRUE(LoadScene(0));
+        AutoPlayer pilot(false);
+        Hands hands;
+        auto drive = [&](double seconds) {
+            for (double left = seconds; left > 1e-9; left -= w.Dt()) {
+                hands.scene = w.scene.get();
+                Run(w.Dt(), &pilot, &hands);
+            }
+        };
+        auto caption = [&]() { return w.Find("DemoCaption"); };
+        drive(3);
+        ASSERT_TRUE(InMatch());
+        ASSERT_TRUE(caption());
+        EXPECT_TRUE(caption()->ActiveInHierarchy());
+        EXPECT_EQ(w.Get<eng::Text>("DemoCaptionText")->text, c.caption);
+        drive(5);
+        EXPECT_TRUE(caption()->ActiveInHierarchy()) << "it stays while the demonstration plays";
+
+        // A touch: the caption goes at once and the menu comes back within a few frames.
+        hands.idle = 0;
+        drive(w.Dt());
+        ASSERT_TRUE(InMatch());
+        EXPECT_FALSE(caption()->ActiveInHierarchy());
+        drive(0.25);
+        EXPECT_TRUE(InMenu());
+        EXPECT_FALSE(w.services.UsingScratchProfile());
+    }
+}
+
+TEST_F(AdvertCover, AMatchThatIsNoDemonstrationHasNoCaption) {
+    for (bool bot : {false, true}) {
+        SCOPED_TRACE(bot ? "--bot" : "a person's match");
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(LoadScene(bot ? 0 : 1));
+        AutoPlayer pilot(bot);
+        Hands hands;
+        hands.idle = bot ? 100 : 0.5;
+        for (int i = 0; i < 8 * 120; ++i) {
+            hands.scene = w.scene.get();
+            Run(w.Dt(), &pilot, &hands);
+        }
+        ASSERT_TRUE(InMatch());
+        ASSERT_TRUE(w.Find("DemoCaption"));
+        EXPECT_FALSE(w.Find("DemoCaption")->ActiveInHierarchy());
+    }
+}

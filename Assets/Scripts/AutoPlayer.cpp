@@ -1,6 +1,7 @@
 #include "AutoPlayer.h"
 
 #include "AdService.h"
+#include "DemoCaption.h"
 #include "EnemieController.h"
 #include "EnemyWithGunController.h"
 #include "GameModesContoller.h"
@@ -116,6 +117,7 @@ void AutoPlayer::Drive(eng::Scene& scene, eng::PilotControls& controls) {
         sideUntil_ = 0;
         solidsRead_ = false;
         solids_.clear();
+        leaving_ = false;
     }
     sceneTime_ += scene.DeltaTime() > 0 ? scene.DeltaTime() : 1.0 / 120;
     if (!scene.ComponentsOf<GameModesContoller>().empty())
@@ -184,12 +186,16 @@ void AutoPlayer::InMatch(eng::Scene& scene, eng::PilotControls& controls) {
     eng::GameObject* player = scene.FindWithTag("Player");
     if (!sm || !player) return;
 
-    // Someone touched the game during a demonstration: back to the menu for them.
-    const bool personActed = controls.IdleSeconds() < lastIdle_;
+    // Someone touched the game during a demonstration: back to the menu for them, at once.
+    if (demo_ && controls.IdleSeconds() < lastIdle_) leaving_ = true;
     const bool ended = sm->Die || sm->Paused;
     endedFor_ = ended ? endedFor_ + scene.DeltaTime() : 0;
     const bool mayLeave = demo_ || (playAlways_ && startedHere_);
-    if (mayLeave && ((demo_ && personActed) || endedFor_ >= kLeaveAfterEnd || sceneTime_ >= kMatchCap)) {
+    if (mayLeave && (endedFor_ >= kLeaveAfterEnd || sceneTime_ >= kMatchCap)) leaving_ = true;
+    if (demo_)
+        for (eng::Component* c : scene.ComponentsOf<DemoCaption>())
+            static_cast<DemoCaption*>(c)->Show(!leaving_);
+    if (leaving_) {
         controls.HoldStick("move", {0, 0});
         controls.HoldStick("aim", {0, 0});
         Leave(controls);

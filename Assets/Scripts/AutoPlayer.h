@@ -55,6 +55,7 @@ class AutoPlayer : public eng::Autopilot {
     bool playAlways_;
     bool demo_ = false;        // a demonstration match behind the idle menu
     bool startedHere_ = false; // this match was started from the menu by the pilot
+    bool leaving_ = false;     // on its way out of this match, for a person or at its end
     const eng::Scene* scene_ = nullptr;
     double sceneTime_ = 0, endedFor_ = 0, lastSwitch_ = 0, lastIdle_ = 0;
     int menuStep_ = 0;
