@@ -148,6 +148,9 @@ struct TourRun {
 const TourRun kTour[] = {
     // The widest coin balance the counters must hold: seven digits.
     {"menu.jsonl", 0, {{"Coins", 9999999}}},
+    // Each shop refusing a purchase, its balance in mid-shake, with the builder beside the menu's balance.
+    {"menu_refused.jsonl", 0, {{"Coins", 5}, {"Character", 2}}},
+    {"demo.jsonl", 1, {}},
     {"match_end.jsonl", 1, {{"Mode", 1}}},
     {"defeat.jsonl", 1, {}},
     {"match.jsonl", 1, {{"Map", 0}, {"Mode", 0}}},

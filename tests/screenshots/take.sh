@@ -1,8 +1,9 @@
 #!/bin/bash
 # Takes a screenshot of every screen of the game, as a player sees them, from 4:3 to 21:9
 # (1440x1080, 1920x1200, 1920x1080, 2400x1080, 2560x1080) in Russian and English: the menu with
-# each shop page (holding a seven-digit balance), chooser step and settings page and the advert,
-# the match HUD in each mode, the match's settings pages, the interstitial, victory and defeat.
+# each shop page (holding a seven-digit balance), a purchase each shop refuses, chooser step and
+# settings page and the advert, the match HUD in each mode, the demonstration's caption, the
+# match's settings pages, the interstitial, victory and defeat.
 # At 1920x1080 and 2400x1080 the HUD is taken in every mode on every map; the other sizes take
 # each mode once, on a map of its own, since the maps change the world and not the interface.
 # Usage: take.sh GAME_BINARY OUT_DIR; the pictures land in OUT_DIR/<size>/<language>/.
@@ -32,6 +33,7 @@ for size in 1440x1080 1920x1200 1920x1080 2400x1080 2560x1080; do
         name=$([ $language = 0 ] && echo ru || echo en)
         base="$runs/$size/$name"
         plan "$base/menu" $size 0 menu.jsonl Language=$language Coins=9999999
+        plan "$base/menu_refused" $size 0 menu_refused.jsonl Language=$language Coins=5 Character=2
         for map in 0 1 2; do
             for mode in 0 1 2; do
                 [[ " $every_map " == *" $size "* ]] || [ $map = $mode ] || continue
@@ -39,6 +41,8 @@ for size in 1440x1080 1920x1200 1920x1080 2400x1080 2560x1080; do
             done
         done
         plan "$base/match_end" $size 1 match_end.jsonl Language=$language Mode=1
+        # The caption as the idle menu's demonstration shows it (a headless run plays none).
+        plan "$base/demo" $size 1 demo.jsonl Language=$language
         plan "$base/defeat" $size 1 defeat.jsonl Language=$language
     done
 done
@@ -70,7 +74,7 @@ for dir in "$runs"/*/*/*/; do
 done
 for folder in "$out"/*x*/*/; do
     size=$(basename "$(dirname "$folder")")
-    expected=$([[ " $every_map " == *" $size "* ]] && echo 29 || echo 23)
+    expected=$([[ " $every_map " == *" $size "* ]] && echo 32 || echo 26)
     n=$(find "$folder" -maxdepth 1 -name '*.png' | wc -l)
     if [ "$n" != $expected ]; then echo "$folder: $n pictures, expected $expected"; failed=1; fi
 done
