@@ -146,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"t\":1,\"quit\":true}\n"
                    R"({"t":500,"stick":"move","x":"left","y":0})",
                    "script line 2: stick needs numbers x and y"},
+        BadCommand{"finger_bad_kind", R"({"t":0,"finger":"press","at":[10,10]})",
+                   "finger needs \"down\", \"move\" or \"up\""},
+        BadCommand{"finger_without_point", R"({"t":0,"finger":"down"})",
+                   "finger needs \"at\": [x, y] on the 1920x1080 canvas"},
+        BadCommand{"finger_off_the_canvas", R"({"t":0,"finger":"down","at":[1921,10]})",
+                   "is off the 1920x1080 canvas"},
         BadCommand{"misspelt_argument",
                    R"({"t":0,"probe":"Player","component":"Body","feilds":["velocity"]})",
                    "script line 1: probe has no 'feilds'"},

@@ -35,6 +35,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// A profile file as the game reads it, with these whole-number entries.
+std::string ProfileText(const std::vector<std::pair<std::string, int>>& entries) {
+    std::string text = "# zombie-shooter profile 1\n";
+    for (const auto& [key, value] : entries) text += "int " + key + " " + std::to_string(value) + "\n";
+    return text;
+}
+
 // Runs the game in `dir` with these words, no script, headless.
 test::GameRun RunHeadless(const fs::path& dir, const std::string& words, int timeout = 120) {
     return test::RunCommand(dir.string(), "timeout " + std::to_string(timeout) + " " + ZS_GAME_BINARY +
@@ -67,8 +74,7 @@ struct Recording {
 Recording Record(const MatchCase& c) {
     Recording r;
     r.dir = test::RunFolder("zs-replay");
-    WriteText(r.dir / "profile.txt",
-              "Mode " + std::to_string(c.mode) + "\nMap " + std::to_string(c.map) + "\n");
+    WriteText(r.dir / "profile.txt", ProfileText({{"Mode", c.mode}, {"Map", c.map}}));
     r.run = RunHeadless(r.dir, "--scene " + std::to_string(c.scene) + " --seed 41 --bot --seconds " +
                                    std::to_string(c.seconds) +
                                    " --profile profile.txt --trace recorded.txt --record match.replay");
@@ -123,6 +129,58 @@ INSTANTIATE_TEST_SUITE_P(Table, ReplayMatch,
                          [](const testing::TestParamInfo<MatchCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A person's input, not the bot's: a finger that takes the floating movement stick where it
+// lands (the base comes to it), drags it and lifts, a finger resting on the base's centre (held,
+// not pushed), and the application sent to the background and back by the system. The playback
+// meets the recording's state at every check and the traces agree line for line.
+TEST(ReplayMatch, FingersOnAFloatingStickAndTheBackgroundPlayAgainTheSame) {
+    const fs::path dir = test::RunFolder("zs-replay-touch");
+    WriteText(dir / "profile.txt", ProfileText({{"Mode", 0}, {"Map", 1}, {"FloatingStick", 1}}));
+    std::string script;
+    auto line = [&](double t, const std::string& rest) {
+        script += "{\"t\":" + std::to_string(t) + "," + rest + "}\n";
+    };
+    line(0.5, R"("finger":"down","at":[420,700])");
+    for (int i = 1; i <= 10; ++i)
+        line(0.5 + 0.1 * i, R"("finger":"move","at":[)" + std::to_string(420 + 14 * i) + "," +
+                                std::to_string(700 - 9 * i) + "]");
+    line(2.5, R"("finger":"up","at":[560,610])");
+    line(3, R"("finger":"down","at":[300,800])");
+    line(3.6, R"("finger":"move","at":[300,800])");
+    line(4.2, R"("finger":"up","at":[300,800])");
+    line(5, R"("app":"pause")");
+    line(6.5, R"("app":"resume")");
+    WriteText(dir / "touch.jsonl", script);
+    test::GameRun recorded =
+        RunHeadless(dir, "--scene 1 --seed 17 --seconds 8 --profile profile.txt "
+                         "--script touch.jsonl --trace recorded.txt --record touch.replay");
+    ASSERT_EQ(recorded.status, 0) << recorded.log;
+    eng::Replay replay;
+    std::string error;
+    ASSERT_TRUE(eng::Replay::Parse(ReadText(dir / "touch.replay"), replay, error)) << error;
+
+    // What the recording holds: the stick pushed by the finger, held at its centre, and a frame
+    // coming back from the background, with no frame of the scene while away.
+    size_t pushed = 0, restingHeld = 0, cameBack = 0;
+    for (const eng::ReplayFrame& f : replay.frames) {
+        if ((f.held & 1) && f.move.Length() > 0.5f) ++pushed;
+        if ((f.held & 1) && f.move.Length() == 0) ++restingHeld;
+        if (f.pause < 0) ++cameBack;
+    }
+    EXPECT_GT(pushed, 100u);
+    EXPECT_GT(restingHeld, 100u);
+    EXPECT_EQ(cameBack, 1u);
+    EXPECT_LT(replay.frames.size(), 8u * 120 - 100) << "the scene ran frames in the background";
+
+    test::GameRun played = RunHeadless(dir, "--replay touch.replay --trace played.txt");
+    ASSERT_EQ(played.status, 0) << played.log;
+    const nlohmann::json* said = ReplayLine(played);
+    ASSERT_NE(said, nullptr) << played.log;
+    EXPECT_EQ((*said)["replay"], "same");
+    EXPECT_EQ(ReadText(dir / "played.txt"), ReadText(dir / "recorded.txt"));
+    fs::remove_all(dir);
+}
 
 // Every kind of bad file: the game says why, exits with the usage status, and plays nothing.
 TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {

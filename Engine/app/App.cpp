@@ -315,7 +315,7 @@ bool AppLoop::Step() {
     // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
     scene_->EndFrame();
     if (trace_) {
-        trace_->Frame(*scene_, clock_ + dt);
+        trace_->Frame(*scene_, playedSeconds_ + dt);
         if (trace_->Failed()) {
             std::string error;
             trace_->Finish(error);
@@ -359,13 +359,14 @@ bool AppLoop::Step() {
         }
     }
     clock_ += dt;
+    playedSeconds_ += dt;
     return true;
 }
 
-// In the background the scene stands still: no frame of it runs. A headless
-// script's clock goes on, so that its later commands (the way back) still come.
+// In the background the scene stands still: no frame of it runs. A script's
+// clock goes on, so that its later commands (the way back) still come.
 bool AppLoop::StepInBackground(float dt) {
-    if (!options_.headless) return true;
+    if (!options_.headless && !scripted_) return true;
     if (scripted_ && !RunScriptCommands()) return false;
     clock_ += dt;
     return true;

@@ -70,6 +70,9 @@ class AppLoop {
     double endAt_ = 0; // headless: the game time at which the run ends (0: when the script does)
     float fixedDt_ = 1.0f / 120;
     double clock_ = 0; // simulated seconds since start, across scene loads
+    // The frames' time steps added up: clock_ without the time spent in the background, which a
+    // script's clock counts and a replay does not know.
+    double playedSeconds_ = 0;
     double lastFrame_ = 0, frameStart_ = 0;
     int exitCode_ = 0;
     std::string version_;

@@ -237,6 +237,7 @@ const std::vector<Automation::Verb>& Automation::Verbs() {
         {"app", &Automation::App},
         {"focus", &Automation::Focus},
         {"key", &Automation::Key},
+        {"finger", &Automation::Finger},
         {"prefs", &Automation::Prefs},
         {"texts", &Automation::Texts},
         {"layout", &Automation::Layout},
@@ -358,10 +359,8 @@ Automation::Result Automation::Ad(Context& x) {
 Automation::Result Automation::App(Context& x) {
     std::string what = x.Str("app");
     if (what != "pause" && what != "resume") return Error(x.c, "app needs \"pause\" or \"resume\"");
-    bool paused = what == "pause";
-    x.platform.ApplicationPaused(paused);
-    x.scene.ApplicationPause(paused);
-    services_.LastingPrefs().SaveIfDirty();
+    std::string why;
+    if (!x.platform.BackgroundCommand(what == "pause", why)) return Error(x.c, why);
     return Result::Continue;
 }
 
@@ -382,6 +381,22 @@ Automation::Result Automation::Key(Context& x) {
     }
     std::string why;
     if (!x.platform.KeyCommand(x.Str("key"), down, why)) return Error(x.c, why);
+    return Result::Continue;
+}
+
+Automation::Result Automation::Finger(Context& x) {
+    const json& d = x.Data();
+    const std::string what = x.Str("finger");
+    if (what != "down" && what != "move" && what != "up")
+        return Error(x.c, "finger needs \"down\", \"move\" or \"up\"");
+    const json& p = d.contains("at") ? d["at"] : json();
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        return Error(x.c, "finger needs \"at\": [x, y] on the 1920x1080 canvas");
+    const int id = d.contains("id") && d["id"].is_number_integer() ? d["id"].get<int>() : 1;
+    const int kind = what == "down" ? 1 : what == "move" ? 0 : -1;
+    std::string why;
+    if (!x.platform.FingerCommand(kind, id, {p[0].get<float>(), p[1].get<float>()}, why))
+        return Error(x.c, why);
     return Result::Continue;
 }
 

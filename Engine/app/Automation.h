@@ -61,6 +61,7 @@ class Automation {
     Result App(Context& x);
     Result Focus(Context& x);
     Result Key(Context& x);
+    Result Finger(Context& x);
     Result Prefs(Context& x);
     Result Texts(Context& x);
     Result Layout(Context& x);

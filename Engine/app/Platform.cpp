@@ -154,7 +154,12 @@ class SdlPlatform final : public Platform {
         WindowEvent(focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
         return true;
     }
+    bool BackgroundCommand(bool background, std::string&) override {
+        background_ = background;
+        return true;
+    }
     bool KeyCommand(const std::string& key, int down, std::string& error) override;
+    bool FingerCommand(int kind, int id, Vec2 point, std::string& error) override;
     void PlaySticks(Vec2 move, Vec2 aim, int held) override {
         ui_.PlayStick(StickRole::Move, move, held & 1);
         ui_.PlayStick(StickRole::Aim, aim, held & 2);
@@ -392,6 +397,24 @@ bool SdlPlatform::KeyCommand(const std::string& key, int down, std::string& erro
         e.key.state = SDL_RELEASED;
         input_.HandleEvent(e);
     }
+    return true;
+}
+
+bool SdlPlatform::FingerCommand(int kind, int id, Vec2 point, std::string& error) {
+    if (!(point.x >= 0 && point.x <= kReferenceWidth && point.y >= 0 && point.y <= kReferenceHeight)) {
+        error = "finger at [" + std::to_string(point.x) + ", " + std::to_string(point.y) +
+                "] is off the 1920x1080 canvas";
+        return false;
+    }
+    SDL_Event e{};
+    e.type = kind > 0 ? SDL_FINGERDOWN : kind == 0 ? SDL_FINGERMOTION : SDL_FINGERUP;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = point.x / kReferenceWidth;
+    e.tfinger.y = point.y / kReferenceHeight;
+    e.tfinger.pressure = kind < 0 ? 0 : 1;
+    input_.SetSurface(Surface(), {1, 1});
+    if (input_.HandleEvent(e)) idleSeconds_ = 0;
     return true;
 }
 

@@ -74,6 +74,21 @@ class Platform {
         error = "this platform has no window focus";
         return false;
     }
+    // The application goes to the background (a phone's home button) or comes back, as the
+    // system tells it: read with the next frame's events, so the game pauses as it does for
+    // the system (no frame of the scene runs meanwhile) and a recording keeps the pause.
+    virtual bool BackgroundCommand(bool background, std::string& error) {
+        (void)background;
+        error = "this platform has no background";
+        return false;
+    }
+    // A finger as a touch screen sends it, at a point of the 1920x1080 reference canvas:
+    // `kind` 1 lands, 0 moves, -1 lifts; read with the next frame's events.
+    virtual bool FingerCommand(int kind, int id, Vec2 canvasPoint, std::string& error) {
+        (void)kind, (void)id, (void)canvasPoint;
+        error = "this platform has no touch screen";
+        return false;
+    }
     // A key as the keyboard sends it (SDL's key name): `down` 1 holds it down,
     // 0 lets it go, -1 presses and lets go at once.
     virtual bool KeyCommand(const std::string& key, int down, std::string& error) {

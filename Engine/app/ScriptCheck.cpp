@@ -126,6 +126,18 @@ bool KeyName(const json& command, const std::string& verb, std::string& error) {
     return true;
 }
 
+bool FingerAt(const json& command, const std::string&, std::string& error) {
+    const json& what = command["finger"];
+    if (what != "down" && what != "move" && what != "up")
+        return Fails(error, "finger needs \"down\", \"move\" or \"up\"");
+    const json* p = command.contains("at") ? &command["at"] : nullptr;
+    if (!p || !p->is_array() || p->size() != 2 || !IsFiniteFloat((*p)[0]) || !IsFiniteFloat((*p)[1]))
+        return Fails(error, "finger needs \"at\": [x, y] on the 1920x1080 canvas");
+    if (command.contains("id") && !IsInt32(command["id"]))
+        return Fails(error, "finger's \"id\" is an integer");
+    return true;
+}
+
 // A tag, or "*" with a "component": the objects that carry that component.
 bool Count(const json& command, const std::string& verb, std::string& error) {
     if (!NamedText(command, verb, error)) return false;
@@ -185,6 +197,7 @@ const VerbShape kShapes[] = {
     {"app", {}, AppState},
     {"focus", {}, FocusState},
     {"key", {"hold"}, KeyName},
+    {"finger", {"at", "id"}, FingerAt},
     {"quit", {}, OnlyTrue},
 };
 
