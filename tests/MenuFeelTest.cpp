@@ -87,12 +87,12 @@ TEST(BalanceShake, ARefusedPurchaseShakesTheShopsBalanceAndLeavesItWhereItStood)
         const char* name;
         int open;                  // the main menu's panel index
         const char *step, *action; // to an item not owned yet, and the buy button
-        const char *panel, *component, *box, *close;
+        const char *panel, *component, *box, *figure, *close;
     };
-    const Shop shops[] = {
-        {"characters", 3, "CharacterNext", "CharacterAction", "CharacterPanel", "ChangeCharacterPanel",
-         "CharacterCoinsBox", "CloseCharacters"},
-        {"weapons", 4, "GunNext", "GunAction", "GunPanel", "ChangeGunPanel", "GunCoinsBox", "CloseGun"}};
+    const Shop shops[] = {{"characters", 3, "CharacterNext", "CharacterAction", "CharacterPanel",
+                           "ChangeCharacterPanel", "CharacterCoinsBox", "CharacterCoins", "CloseCharacters"},
+                          {"weapons", 4, "GunNext", "GunAction", "GunPanel", "ChangeGunPanel", "GunCoinsBox",
+                           "GunCoins", "CloseGun"}};
     struct Case {
         const char* what;
         int coins;
@@ -117,7 +117,7 @@ TEST(BalanceShake, ARefusedPurchaseShakesTheShopsBalanceAndLeavesItWhereItStood)
                                         Press(1, "MenuAnimatorController", "Change", shop.open),
                                         {{"t", 2}, {"press", shop.step}},
                                         Probe(2.5, shop.box, "RectTransform", pose),
-                                        Probe(2.5, shop.box, "Image", tint)};
+                                        Probe(2.5, shop.figure, "Text", tint)};
             for (double p : c.presses) {
                 script.push_back({{"t", t0 + p}, {"press", shop.action}});
                 if (p == 0) script.push_back(Probe(t0, "SFX", "AudioSource", {"clip", "plays"}));
@@ -134,7 +134,7 @@ TEST(BalanceShake, ARefusedPurchaseShakesTheShopsBalanceAndLeavesItWhereItStood)
             for (const auto* list : {&c.shaking, &c.resting})
                 for (double at : *list) {
                     script.push_back(Probe(t0 + at, shop.box, "RectTransform", pose));
-                    script.push_back(Probe(t0 + at, shop.box, "Image", tint));
+                    script.push_back(Probe(t0 + at, shop.figure, "Text", tint));
                 }
             script.push_back(Probe(t0 + 2.6, shop.panel, "", {"Coins"}));
             script.push_back({{"t", t0 + 2.7}, {"quit", true}});
@@ -145,7 +145,7 @@ TEST(BalanceShake, ARefusedPurchaseShakesTheShopsBalanceAndLeavesItWhereItStood)
             ASSERT_TRUE(run.Errors().empty()) << run.Errors()[0];
 
             const json rest = run.Values(2.5, shop.box, "RectTransform")["anchoredPosition"];
-            const json restTint = run.Values(2.5, shop.box, "Image")["color"];
+            const json restTint = run.Values(2.5, shop.figure, "Text")["color"];
             const json* sound = run.At(t0, "probe", "SFX");
             ASSERT_TRUE(sound);
             EXPECT_EQ((*sound)["values"]["clip"], c.coins < 10 ? "ui_denied" : "ui_buy");
@@ -153,12 +153,12 @@ TEST(BalanceShake, ARefusedPurchaseShakesTheShopsBalanceAndLeavesItWhereItStood)
                 SCOPED_TRACE("shaking at " + std::to_string(at) + " s");
                 const json moved = run.Values(t0 + at, shop.box, "RectTransform")["anchoredPosition"];
                 EXPECT_EQ(moved[1], rest[1]) << "it shakes sideways only";
-                EXPECT_NE(run.Values(t0 + at, shop.box, "Image")["color"], restTint) << "it flashes";
+                EXPECT_NE(run.Values(t0 + at, shop.figure, "Text")["color"], restTint) << "it flashes";
             }
             for (double at : c.resting) {
                 SCOPED_TRACE("at rest at " + std::to_string(at) + " s");
                 EXPECT_EQ(run.Values(t0 + at, shop.box, "RectTransform")["anchoredPosition"], rest);
-                EXPECT_EQ(run.Values(t0 + at, shop.box, "Image")["color"], restTint);
+                EXPECT_EQ(run.Values(t0 + at, shop.figure, "Text")["color"], restTint);
             }
             const int reward = c.advert ? 10 : 0; // the advert's own pay
             EXPECT_EQ(run.Values(t0 + 2.6, shop.panel)["Coins"], c.coins < 10 ? c.coins + reward : 0);

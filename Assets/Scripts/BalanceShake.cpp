@@ -11,6 +11,7 @@ void BalanceShake::DeclareFields(eng::FieldVisitor& f) {
     f("Seconds", Seconds, eng::Range{0.01f, 5});
     f("Swings", Swings, eng::Range{0, 20});
     f("FlashColor", FlashColor);
+    f.Optional("Label", Label);
 }
 
 void BalanceShake::DeclareOperations(eng::OperationList<BalanceShake>& ops) {
@@ -20,7 +21,7 @@ void BalanceShake::DeclareOperations(eng::OperationList<BalanceShake>& ops) {
 void BalanceShake::Shake() {
     if (!shaking_) {
         if (auto* rect = GetComponent<eng::RectTransform>()) restPosition_ = rect->anchoredPosition;
-        if (auto* image = GetComponent<eng::Image>()) restColor_ = image->color;
+        if (Label) restColor_ = Label->color;
     }
     shaking_ = true;
     elapsed_ = 0;
@@ -47,9 +48,9 @@ void BalanceShake::Pose(float k) {
     const float swing = std::sin(2 * std::numbers::pi_v<float> * Swings * k);
     if (auto* rect = GetComponent<eng::RectTransform>())
         rect->anchoredPosition = {restPosition_.x + Amplitude * (1 - k) * swing, restPosition_.y};
-    if (auto* image = GetComponent<eng::Image>()) {
+    if (Label) {
         const auto mix = [k](float from, float to) { return from + (to - from) * k; };
-        image->color = {mix(FlashColor.r, restColor_.r), mix(FlashColor.g, restColor_.g),
+        Label->color = {mix(FlashColor.r, restColor_.r), mix(FlashColor.g, restColor_.g),
                         mix(FlashColor.b, restColor_.b), mix(FlashColor.a, restColor_.a)};
     }
 }
@@ -57,7 +58,7 @@ void BalanceShake::Pose(float k) {
 void BalanceShake::Rest() {
     shaking_ = false;
     if (auto* rect = GetComponent<eng::RectTransform>()) rect->anchoredPosition = restPosition_;
-    if (auto* image = GetComponent<eng::Image>()) image->color = restColor_;
+    if (Label) Label->color = restColor_;
 }
 
 ZS_REGISTER_COMPONENT(BalanceShake);

@@ -2,7 +2,7 @@
 #include "Registry.h"
 #include "Ui.h"
 
-// A shop's coin balance shakes sideways and flashes when a purchase is refused for too few coins,
+// A shop's coin balance shakes sideways and its figure flashes when a purchase is refused for too few coins,
 // as the refusal sound plays. A refusal during a shake starts it again from where the balance
 // rests; behind a full-screen advert the shake waits, so it ends where the player sees it.
 class BalanceShake : public eng::Behaviour<BalanceShake> {
@@ -10,7 +10,8 @@ class BalanceShake : public eng::Behaviour<BalanceShake> {
     float Amplitude = 16;                     // canvas units at the start, dying away to none
     float Seconds = 0.45f;                    // how long a shake lasts
     float Swings = 4;                         // back-and-forths in that time
-    eng::Color FlashColor{1, 0.4f, 0.35f, 1}; // the box's tint at the start, fading back
+    eng::Color FlashColor{1, 0.35f, 0.3f, 1}; // the figure's colour at the start, fading back
+    eng::Ref<eng::Text> Label;                // the figure that flashes
 
     void DeclareFields(eng::FieldVisitor& f) override;
     static void DeclareOperations(eng::OperationList<BalanceShake>& ops);
@@ -26,5 +27,5 @@ class BalanceShake : public eng::Behaviour<BalanceShake> {
     bool shaking_ = false;
     float elapsed_ = 0;
     eng::Vec2 restPosition_;
-    eng::Color restColor_;
+    eng::Color restColor_; // the figure's own colour
 };
