@@ -130,11 +130,11 @@ soak: build
 
 # The same matches in a 1920x1080 window on a virtual display, drawn by Mesa's
 # software OpenGL: the memory must stay flat from the first match on. Not
-# pinned: the software rasteriser draws on every core.
+# pinned: the software rasteriser draws on every core. No vsync: the soak draws as fast as it can.
 SOAK_WINDOW_MATCHES ?= 20
 soak-window: build
 	cmake --build --preset release --target zs_soak
-	SOAK_WINDOW=1 SOAK_MATCHES=$(SOAK_WINDOW_MATCHES) SOAK_CAPTURE_SECONDS=0 LIBGL_ALWAYS_SOFTWARE=1 \
+	SOAK_WINDOW=1 SOAK_MATCHES=$(SOAK_WINDOW_MATCHES) SOAK_CAPTURE_SECONDS=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_RENDER_VSYNC=0 \
 	  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
 	  ./build/release/tests/zs_soak 2> build/release/soak-window.log
 

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     app.version = ZS_VERSION;
     app.organisation = "Vellamorn";
     app.application = "ZombieShooter";
+    app.windowIcon = "Icons/window.png";
     app.bindings = GameBindings();
     app.replayScene = 1;
     app.autopilot = [](bool playAlways) { return std::make_unique<AutoPlayer>(playAlways); };

@@ -42,6 +42,8 @@ target_link_options(zombie-shooter PRIVATE
   --preload-file ${ZS_WEB_DATA_DIR}@/data
   # The browser reads the PNG pages; their LZ4 copies are for the desktop.
   "--exclude-file=*.lz4"
+  # A browser tab has no window of its own to put an icon on (the site's manifest has its icons).
+  "--exclude-file=*/Icons/*"
   -lidbfs.js
   -sENVIRONMENT=web
   -sMINIFY_HTML=0 # the minifier is not packaged

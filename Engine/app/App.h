@@ -16,6 +16,8 @@ struct AppDescription {
     std::string version;      // --version prints it; a text label shows it where it says {version}
     std::string organisation; // the per-user data folder is <organisation>/<application>
     std::string application;
+    // The window's icon: a PNG in the game's data folder, by its path there ("" for none).
+    std::string windowIcon;
     // Keys and pad buttons that press named buttons of the open scene.
     std::vector<ButtonBinding> bindings;
     // Makes the game's pilot, if it has one: it plays with --bot, and in a

@@ -5,6 +5,7 @@
 #include "App.h"
 #include "Audio.h"
 #include "AudioSystem.h"
+#include "FramePacing.h"
 #include "Haptics.h"
 #include "Input.h"
 #include "Log.h"
@@ -15,6 +16,7 @@
 #include "SpriteAtlas.h"
 #include "TextCache.h"
 #include "UiSystem.h"
+#include "WindowIcon.h"
 
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
@@ -23,10 +25,12 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -219,6 +223,7 @@ class SdlPlatform final : public Platform {
     double idleSeconds_ = 0; // since a person last gave any input
     bool focused_ = true, minimized_ = false, background_ = false, reportedPause_ = false;
     bool provided_ = false;
+    FramePacer pacer_{0}; // vsync or not, known once the renderer is made
 };
 
 bool SdlPlatform::Start(std::string& error) {
@@ -282,13 +287,40 @@ bool SdlPlatform::Start(std::string& error) {
             return false;
         }
         SDL_SetWindowMinimumSize(window_, 480, 270);
-        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+#ifndef __EMSCRIPTEN__
+        if (!app_.windowIcon.empty()) {
+            std::string why;
+            if (SurfacePtr icon = LoadWindowIcon(services_.DataDir(), app_.windowIcon, why))
+                SDL_SetWindowIcon(window_, icon.get());
+            else
+                LogWarning("the window has no icon: " + why);
+        }
+#endif
+        // Presents wait for the display's refresh where the driver can: no frame is drawn that
+        // the screen would never show.
+        sdl_ = SDL_CreateRenderer(
+            window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
         if (!sdl_) {
             LogWarning(std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
             sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         SDL_RendererInfo info;
-        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) LogInfo(std::string("renderer: ") + info.name);
+        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) {
+            int refreshHz = 0;
+            if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
+                SDL_DisplayMode mode;
+                const int display = SDL_GetWindowDisplayIndex(window_);
+                // A display that does not say its refresh is taken as the common 60 Hz.
+                refreshHz =
+                    display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                        ? mode.refresh_rate
+                        : 60;
+            }
+            pacer_ = FramePacer(refreshHz);
+            LogInfo(std::string("renderer: ") + info.name +
+                    (refreshHz ? ", presents wait for the display (" + std::to_string(refreshHz) + " Hz)"
+                               : ", no vsync: frames are paced by sleeping"));
+        }
     }
     if (!sdl_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -559,18 +591,9 @@ bool SdlPlatform::Tap(Scene& scene, Vec2 point, std::string& error) {
 }
 
 void SdlPlatform::LimitFrame(double frameStart, int targetFps) {
-    if (targetFps <= 0) return;
     if (minimized_ || background_) targetFps = std::min(targetFps, kBackgroundFps);
-    const double target = frameStart + 1.0 / targetFps;
-    // Sleep for most of the wait; only the last moment is spent polling the clock.
-    for (;;) {
-        double left = target - NowSeconds();
-        if (left <= 0) return;
-        if (left < 0.0015) break;
-        SDL_Delay(static_cast<Uint32>((left - 0.0005) * 1000));
-    }
-    while (NowSeconds() < target) {
-    }
+    const double sleep = pacer_.SleepSeconds(frameStart, NowSeconds(), targetFps);
+    if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 void SdlPlatform::ToggleFullscreen() {

@@ -1,0 +1,20 @@
+#include "FramePacing.h"
+
+namespace eng {
+
+double FramePacer::SleepSeconds(double frameStart, double now, int targetFps) {
+    if (vsyncHz_ > 0) {
+        // A waiting present puts at least one refresh between frame starts; half of one allows for
+        // a late frame that caught the next refresh early.
+        const bool unpaced = lastStart_ >= 0 && frameStart - lastStart_ < 0.5 / vsyncHz_;
+        unpacedFrames_ = unpaced ? unpacedFrames_ + 1 : 0;
+        if (unpacedFrames_ >= kUnpacedFramesToGiveUp) vsyncHz_ = 0;
+    }
+    lastStart_ = frameStart;
+    if (targetFps <= 0) return 0;
+    if (vsyncHz_ > 0 && targetFps >= vsyncHz_) return 0;
+    const double left = frameStart + 1.0 / targetFps - now;
+    return left > 0 ? left : 0;
+}
+
+} // namespace eng
