@@ -8,7 +8,8 @@
 #   make bench      every benchmark, pinned to one core
 #   make soak       100 autoplay matches over every mode and map, then an hour-long capture match
 #                   (SOAK_MATCHES=N and SOAK_CAPTURE_SECONDS=S make it shorter)
-#   make soak-window  20 of those matches in a 1920x1080 window with software OpenGL (SOAK_WINDOW_MATCHES=N)
+#   make soak-window  20 of those matches in a 1920x1080 window with software OpenGL (SOAK_WINDOW_MATCHES=N;
+#                   one frame in SOAK_WINDOW_DRAW_EVERY=10 drawn)
 #   make test-trace the determinism test alone, plain and sanitised; make trace-pin writes its traces anew
 # and the browser build:
 #   make web        makes the web toolchain once (cached in $(WEB_CACHE)), builds build/web/site
@@ -131,10 +132,14 @@ soak: build
 # The same matches in a 1920x1080 window on a virtual display, drawn by Mesa's
 # software OpenGL: the memory must stay flat from the first match on. Not
 # pinned: the software rasteriser draws on every core. No vsync: the soak draws as fast as it can.
+# One frame in SOAK_WINDOW_DRAW_EVERY is drawn, so that twenty matches take
+# minutes, not hours (every frame drawn: about 5 minutes a match).
 SOAK_WINDOW_MATCHES ?= 20
+SOAK_WINDOW_DRAW_EVERY ?= 10
 soak-window: build
 	cmake --build --preset release --target zs_soak
 	SOAK_WINDOW=1 SOAK_MATCHES=$(SOAK_WINDOW_MATCHES) SOAK_CAPTURE_SECONDS=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_RENDER_VSYNC=0 \
+	  SOAK_WINDOW_DRAW_EVERY=$(SOAK_WINDOW_DRAW_EVERY) \
 	  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
 	  ./build/release/tests/zs_soak 2> build/release/soak-window.log
 

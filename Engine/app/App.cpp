@@ -331,7 +331,10 @@ bool AppLoop::Step() {
     // (6) drawing: always in a window, only for screenshots when headless. A
     // scene about to be replaced is not drawn again: the new one's first
     // frame comes sooner, and the screen keeps the last picture meanwhile.
-    if (!options_.headless && !rt.SceneLoadPending()) platform_->Draw(*scene_);
+    if (!options_.headless && !rt.SceneLoadPending() && ++undrawn_ >= drawEvery_) {
+        undrawn_ = 0;
+        platform_->Draw(*scene_);
+    }
     // (7) the profile reaches the disk, and a requested scene replaces this one.
     SaveProfile();
     if (auto next = rt.TakePendingScene()) {
@@ -356,6 +359,7 @@ bool AppLoop::Step() {
             platform_->SceneLoaded(*scene_);
             SceneStarting(*next);
             scene_->RunCreation();
+            undrawn_ = drawEvery_; // the new scene's first frame is drawn
         }
     }
     clock_ += dt;

@@ -9,6 +9,7 @@
 #include "Services.h"
 #include "StateTrace.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ class AppLoop {
     // Every frame lasts 1 / --fps in a window too, as headless: a soak draws
     // every frame of many matches without waiting for real time to pass.
     void UseFixedFrameTime() { fixedFrameTime_ = true; }
+    // Draws one frame in `frames` (a scene's first frame always), so that a
+    // soak in a window plays its matches in less time; 1 draws every frame.
+    void DrawOneFrameIn(int frames) { drawEvery_ = undrawn_ = std::max(1, frames); }
     // The screen's cut-outs and rounded corners, in pixels from each edge.
     void SetSafeArea(float left, float top, float right, float bottom);
     // More script lines, their times counted from now.
@@ -67,6 +71,7 @@ class AppLoop {
     std::unique_ptr<PilotControls> hands_;
     std::unique_ptr<StateTrace> trace_; // --trace
     bool scripted_ = false, paused_ = false, fixedFrameTime_ = false;
+    int drawEvery_ = 1, undrawn_ = 0; // see DrawOneFrameIn
     double endAt_ = 0; // headless: the game time at which the run ends (0: when the script does)
     float fixedDt_ = 1.0f / 120;
     double clock_ = 0; // simulated seconds since start, across scene loads

@@ -16,14 +16,16 @@
 // Any crash ends the run with the signal's status.
 //
 // With SOAK_WINDOW=1 part 1 runs in a 1920x1080 window instead (make
-// soak-window, on a virtual display), every frame drawn and presented, at
-// 30 frames of game time a second without waiting for the clock: there the
-// memory must stay flat from the first match on, and the frame times, which
-// are those of the software rasteriser, are only reported.
+// soak-window, on a virtual display), at 30 frames of game time a second
+// without waiting for the clock, one frame in SOAK_WINDOW_DRAW_EVERY drawn and
+// presented (the software rasteriser takes tens of milliseconds a frame): there
+// the memory must stay flat from the first match on, and the frame times are
+// only reported.
 //
 //   SOAK_MATCHES (default 100)            matches of part 1
 //   SOAK_CAPTURE_SECONDS (default 3600)   game seconds of part 2 (0: no part 2)
 //   SOAK_WINDOW (default 0)               part 1 in a window
+//   SOAK_WINDOW_DRAW_EVERY (default 1)    in a window, draw one frame in this many
 #include "AppLoop.h"
 #include "AutoPlayer.h"
 #include "GameBindings.h"
@@ -162,8 +164,8 @@ void Fail(const std::string& what) {
 
 void Matches(int matches, bool window) {
     const std::string profile = TempPath("matches-profile.txt");
-    std::vector<std::string> args = {"zs_soak",   "--bot",    "--seed",    "17",    "--scene", "0",
-                                     "--seconds", "10000000", "--profile", profile, "--data",  ZS_DATA_DIR};
+    std::vector<std::string> args = {"zs_soak",   "--bot",  "--seed",    "17",    "--scene", "0",
+                                     "--seconds", "100000", "--profile", profile, "--data",  ZS_DATA_DIR};
     if (window) {
         for (const char* a : {"--window", "1920x1080", "--fps", "30"}) args.push_back(a);
     } else {
@@ -171,7 +173,10 @@ void Matches(int matches, bool window) {
     }
     Loop loop(args);
     if (!loop.Start()) return Fail("the game did not start");
-    if (window) loop->UseFixedFrameTime();
+    if (window) {
+        loop->UseFixedFrameTime();
+        loop->DrawOneFrameIn(EnvInt("SOAK_WINDOW_DRAW_EVERY", 1));
+    }
     // The match after which the memory must stay where it is.
     const int settled = window ? 1 : 5;
     int scene = 0, done = 0;
