@@ -63,6 +63,18 @@ void GiveBackFreedMemory() {
 #endif
 }
 
+// Decoded pages and the driver's textures are megabytes each. The C library
+// maps blocks that large on their own and unmaps them when freed, but once
+// one such block is freed it raises that bound to the block's size, so that
+// the next scene's pages and decoding buffers land in the heap instead: the
+// buffers freed after the upload then stay with the process (about 20 MB in
+// a match). A fixed bound keeps every block of a megabyte or more on its own.
+void MapLargeBlocksAlone() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 std::vector<std::string> FontFolders(const std::string& dataDir) {
     std::vector<std::string> folders{dataDir + "/Fonts"};
     if (char* base = SDL_GetBasePath()) {
@@ -230,6 +242,7 @@ bool SdlPlatform::Start(std::string& error) {
     // A touch is a touch: SDL must not also turn it into a click, nor clicks into touches.
     // SIGINT and SIGTERM are the app loop's (see App.cpp): SDL's own handlers would swallow them
     // in a headless run, which reads no events.
+    MapLargeBlocksAlone();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
