@@ -762,6 +762,8 @@ TEST(PagePixels, TheFastCopyHoldsThePngsPixelsAndADamagedOneIsRefused) {
         {"not ours", with(0, 'Q'), page.w, page.h},
         {"another size than the atlas gives", intact, page.w + 1, page.h},
         {"too wide for its bytes", with(7, char(0x7f)), page.w, page.h},
+        {"no rows a band", with(12, 0), page.w, page.h},
+        {"an odd number of rows a band", with(12, 63), page.w, page.h},
         {"packed pixels damaged", with(intact.size() / 2, char(intact[intact.size() / 2] ^ 0x5a)), page.w,
          page.h},
         {"empty", "", page.w, page.h},

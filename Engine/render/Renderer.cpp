@@ -155,10 +155,9 @@ SDL_Texture* Renderer::Texture(const SpriteFrame& frame) {
         // Pages load on first use: a headless run without screenshots never needs them.
         std::string bytes, why;
         // The LZ4 copy where there is a sound one, else the PNG.
-        SDL_Surface* s = atlas_.ReadFastPage(frame.page, bytes)
-                             ? DecodeFastPage(bytes, pages[frame.page].w, pages[frame.page].h)
-                             : nullptr;
-        if (!s && atlas_.ReadPage(frame.page, bytes, why)) {
+        if (atlas_.ReadFastPage(frame.page, bytes)) t = UploadFastPage(bytes, pages[frame.page]);
+        SDL_Surface* s = nullptr;
+        if (!t && atlas_.ReadPage(frame.page, bytes, why)) {
             s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
             if (!s) why = SDL_GetError();
         }
@@ -175,6 +174,23 @@ SDL_Texture* Renderer::Texture(const SpriteFrame& frame) {
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return t;
+}
+
+// Band by band into a texture of the page's size, so that no whole decoded
+// copy of the page exists beside the driver's (16 MB for the largest page).
+SDL_Texture* Renderer::UploadFastPage(const std::string& bytes, const AtlasPage& page) {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, page.w, page.h);
+    if (!t) return nullptr;
+    const bool ok = UnpackFastPage(bytes, page.w, page.h, [&](const void* pixels, int y, int rows) {
+        const SDL_Rect band{0, y, page.w, rows};
+        return SDL_UpdateTexture(t, &band, pixels, page.w * 4) == 0;
+    });
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
     }
     return t;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -15,6 +16,7 @@ namespace eng {
 class GlSprites;
 class Scene;
 class SpriteAtlas;
+struct AtlasPage;
 
 // The world seen through the camera, mapped to the drawing surface (pixels, y down).
 struct WorldView {
@@ -229,6 +231,7 @@ class Renderer {
     };
     void SortByOrder(std::vector<SpriteDraw>& out);
     void GroupByPage(size_t begin, size_t end);
+    SDL_Texture* UploadFastPage(const std::string& bytes, const AtlasPage& page);
     SDL_Texture* VignetteTexture(float intensity);
     SDL_Texture* WorldTarget(Vec2 size);
     void ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2 size);

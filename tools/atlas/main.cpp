@@ -21,6 +21,7 @@
 #include <lz4hc.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -245,10 +246,13 @@ Sprite loadSprite(const Options& o, const std::string& name) {
 }
 
 // Each page also as its pixels compressed with LZ4, which the game reads
-// several times faster than it decodes the PNG beside it: "ZSPX", then width,
-// height, the compressed size and a check of the pixels (PixelCheck) as
-// 32-bit little-endian numbers, then one LZ4 block of width x height RGBA
-// pixels, rows top-down.
+// several times faster than it decodes the PNG beside it, a band of rows at a
+// time: "ZSPB", then width, height, rows a band (even) and a check of the
+// pixels (PixelCheck) as 32-bit little-endian numbers, then for each band,
+// top-down, its packed size (32-bit little-endian) and one LZ4 block of its
+// RGBA pixels.
+constexpr int kFastPageBandRows = 64;
+
 uint32_t PixelCheck(const char* pixels, std::size_t bytes) {
     uint64_t h = 0x9e3779b97f4a7c15u;
     for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
@@ -261,26 +265,32 @@ uint32_t PixelCheck(const char* pixels, std::size_t bytes) {
 
 void writeFastPage(SDL_Surface* page, const fs::path& path) {
     const int w = page->w, h = page->h;
-    std::vector<char> pixels(static_cast<std::size_t>(w) * h * 4);
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    std::vector<char> pixels(rowBytes * h);
     for (int y = 0; y < h; ++y)
-        std::memcpy(&pixels[static_cast<std::size_t>(y) * w * 4],
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * rowBytes],
                     static_cast<const char*>(page->pixels) + static_cast<std::ptrdiff_t>(y) * page->pitch,
-                    static_cast<std::size_t>(w) * 4);
-    std::vector<char> packed(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(pixels.size()))));
-    const int size = LZ4_compress_HC(pixels.data(), packed.data(), static_cast<int>(pixels.size()),
-                                     static_cast<int>(packed.size()), LZ4HC_CLEVEL_DEFAULT);
-    if (size <= 0) fail("cannot compress " + path.string());
+                    rowBytes);
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&out](uint32_t v) {
         const char b[4] = {char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
         out.write(b, 4);
     };
-    out.write("ZSPX", 4);
+    out.write("ZSPB", 4);
     u32(static_cast<uint32_t>(w));
     u32(static_cast<uint32_t>(h));
-    u32(static_cast<uint32_t>(size));
+    u32(static_cast<uint32_t>(kFastPageBandRows));
     u32(PixelCheck(pixels.data(), pixels.size()));
-    out.write(packed.data(), size);
+    const int bandBytes = static_cast<int>(rowBytes * kFastPageBandRows);
+    std::vector<char> packed(static_cast<std::size_t>(LZ4_compressBound(bandBytes)));
+    for (int y = 0; y < h; y += kFastPageBandRows) {
+        const int bytes = static_cast<int>(rowBytes * std::min(kFastPageBandRows, h - y));
+        const int size = LZ4_compress_HC(&pixels[static_cast<std::size_t>(y) * rowBytes], packed.data(),
+                                         bytes, static_cast<int>(packed.size()), LZ4HC_CLEVEL_DEFAULT);
+        if (size <= 0) fail("cannot compress " + path.string());
+        u32(static_cast<uint32_t>(size));
+        out.write(packed.data(), size);
+    }
     if (!out) fail("cannot write " + path.string());
 }
 
