@@ -2,9 +2,9 @@
 // autoplay player at the controls.
 //
 // 1. From the menu the player goes round every mode and map, match after match,
-//    back to the menu between them (a scene load each way). After every match
-//    the process's resident memory is read; from the fifth match on it must
-//    stay within a few megabytes of what it was then.
+//    back to the menu between them (a scene load each way). After every match,
+//    in the menu's first frame, the process's resident memory is read; from the
+//    fifth match on it must stay within a few megabytes of what it was then.
 // 2. One point-capture match runs to an hour of game time with the player kept
 //    alive and the third capture never coming, so that a zombie comes every
 //    second and every corpse stays: the match grows as long as it runs. Its
@@ -182,12 +182,28 @@ void Matches(int matches, bool window) {
     int scene = 0, done = 0;
     double memoryAtFifth = 0, worstGrowth = 0, worstSwitch = 0;
     Frames match, all;
-    std::string kind;
-    while (done < matches) {
+    std::string kind, finished;
+    // The memory is read in the menu's first frame after a match, every time
+    // at the same point: the driver lets go of the match's last pages only as
+    // it draws again.
+    bool readMemory = false;
+    while (done < matches || readMemory) {
         const double t0 = ThreadMs();
         if (!loop->Step()) return Fail("the run stopped after " + std::to_string(done) + " matches");
         const double ms = ThreadMs() - t0;
         const int now = loop->RunServices().CurrentSceneIndex();
+        if (readMemory && now == scene) {
+            readMemory = false;
+            const double mb = ResidentMb();
+            if (done == settled) memoryAtFifth = mb;
+            if (done > settled) worstGrowth = std::max(worstGrowth, mb - memoryAtFifth);
+            std::printf("%s; %.1f MB, heap %.2f MB\n", finished.c_str(), mb, HeapInUseMb());
+            std::fflush(stdout);
+            if (done > settled && mb - memoryAtFifth > kMemorySlackMb)
+                Fail("match " + std::to_string(done) + ": resident memory " + std::to_string(mb) +
+                     " MB, after match " + std::to_string(settled) + " it was " +
+                     std::to_string(memoryAtFifth) + " MB");
+        }
         if (now == scene) {
             match.Add(ms);
             all.Add(ms);
@@ -208,18 +224,12 @@ void Matches(int matches, bool window) {
                    std::to_string(prefs.GetInt("Map"));
         } else if (scene == kMatchScene) {
             ++done;
-            const double mb = ResidentMb();
-            if (done == settled) memoryAtFifth = mb;
-            if (done > settled) worstGrowth = std::max(worstGrowth, mb - memoryAtFifth);
-            std::printf("match %3d (%s): %6zu frames, mean %.3f ms, p99 %.3f ms, max %.3f ms; %.1f MB, heap "
-                        "%.2f MB\n",
-                        done, kind.c_str(), match.Count(), match.Mean(), match.Quantile(0.99), match.Max(),
-                        mb, HeapInUseMb());
-            std::fflush(stdout);
-            if (done > settled && mb - memoryAtFifth > kMemorySlackMb)
-                Fail("match " + std::to_string(done) + ": resident memory " + std::to_string(mb) +
-                     " MB, after match " + std::to_string(settled) + " it was " +
-                     std::to_string(memoryAtFifth) + " MB");
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "match %3d (%s): %6zu frames, mean %.3f ms, p99 %.3f ms, max %.3f ms", done,
+                          kind.c_str(), match.Count(), match.Mean(), match.Quantile(0.99), match.Max());
+            finished = line;
+            readMemory = true;
         }
         match.Clear();
         scene = now;
