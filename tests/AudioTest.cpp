@@ -238,6 +238,36 @@ TEST_F(Audio, StopAfterTheChannelWentToAnotherSourceLeavesThatSoundAlone) {
     EXPECT_EQ(Mix_Playing(channel), 1);
 }
 
+// The clips a scene names are decoded once its frames run, so a shot then
+// plays from memory (here: with its file gone); a clip that only a scene
+// unloaded since named is not decoded for nothing.
+TEST_F(Audio, ClipsASceneNamesAreDecodedInItsFramesNotForAGoneScene) {
+    if (!mixer) GTEST_SKIP() << "no mixer on this machine, even with the dummy driver";
+    WriteWav(data.dir / "Audio" / "groan.wav", 1);
+    ASSERT_NE(audio.ResolveClip("shot"), nullptr); // the match names both
+    ASSERT_NE(audio.ResolveClip("groan"), nullptr);
+    audio.SceneLoaded();
+    for (int frame = 0; frame < 2; ++frame) audio.Frame();
+    ASSERT_NE(audio.ResolveClip("music_menu"), nullptr); // the menu comes back and names only its music
+    audio.SceneLoaded();
+    ASSERT_NE(audio.ResolveClip("shot"), nullptr); // a match again: shot, and no groan
+    audio.SceneLoaded();
+    for (int frame = 0; frame < 3; ++frame) audio.Frame();
+    fs::rename(data.dir / "Audio" / "shot.wav", data.dir / "Audio" / "shot.kept");
+    auto play = [this](const char* name) {
+        AudioSource source;
+        source.clip.name = name;
+        source.PlayOn(&audio.Backend());
+        const int channel = source.channel;
+        source.Stop();
+        return channel;
+    };
+    EXPECT_GE(play("shot"), 0);
+    fs::remove(data.dir / "Audio" / "groan.wav");
+    EXPECT_LT(play("groan"), 0);
+    fs::rename(data.dir / "Audio" / "shot.kept", data.dir / "Audio" / "shot.wav");
+}
+
 TEST(AudioWithoutMixer, SourcesStillCountWhenNoBackEndIsInstalled) {
     AudioSource source;
     source.clip.name = "shot";

@@ -133,7 +133,10 @@ class SdlPlatform final : public Platform {
 
     bool PollEvents(int& pauseChange) override;
     void BeginFrame(Scene& scene, float dt) override;
-    void UpdateServices(Scene&, float dt) override { ads_.Update(dt); }
+    void UpdateServices(Scene&, float dt) override {
+        ads_.Update(dt);
+        audio_.Frame();
+    }
     void Draw(Scene& scene) override {
         if (minimized_ || background_) return;
         RenderFrame(scene);

@@ -23,9 +23,11 @@ constexpr int kChannels = 32;
 constexpr int kMusicChannel = 0; // reserved: effects never take it
 constexpr int kEffectsGroup = 1;
 constexpr size_t kLogLength = 512;
-// Clips up to this much sound are decoded when a scene names them, so the first shot does not wait for
-// the disk; longer ones (music, ambience) are decoded on their first start, or streamed when they are
-// music. An Ogg file holds about ten times its size in sound, so it is held to a tenth of the WAV size.
+// Clips up to this much sound are decoded in the frames after a scene names them, one a frame, so the
+// first shot does not wait for the disk and the scene's load does not wait for all of them (a match
+// names about thirty: 25 ms of decoding); longer ones (music, ambience) are decoded on their first
+// start, or streamed when they are music. An Ogg file holds about ten times its size in sound, so it
+// is held to a tenth of the WAV size. A clip started before its turn is decoded then.
 constexpr std::uintmax_t kPreloadWavBytes = 1 << 20;
 constexpr std::uintmax_t kPreloadOggBytes = kPreloadWavBytes / 10;
 // What the build ships (Ogg Vorbis) first, then plain WAV (test fixtures, hand-made data folders).
@@ -37,6 +39,7 @@ struct ClipEntry {
     Mix_Chunk* chunk = nullptr;
     Mix_Music* stream = nullptr; // the clip played as music, read from its file while it plays
     bool loadFailed = false;
+    bool preload = false;   // short enough to be decoded before its first start
     unsigned lastScene = 0; // the latest scene that named it
 };
 
@@ -57,6 +60,7 @@ class MixerAudio final : public AudioBackend {
     // Which source started the latest sound on each channel (compared, never followed).
     std::array<const AudioSource*, kChannels> owners{};
     std::deque<AudioCall> log;
+    std::deque<ClipEntry*> waiting; // named by a scene, to be decoded (entries are never removed)
 
     const std::string& DataDir() const { return dataDir; }
 
@@ -71,8 +75,13 @@ class MixerAudio final : public AudioBackend {
             name.find("..") != std::string::npos)
             return nullptr;
         if (auto it = clips.find(name); it != clips.end()) {
-            if (named) it->second->lastScene = scene;
-            return it->second.get();
+            ClipEntry& e = *it->second;
+            if (named) {
+                // Named again after a scene that freed it: decoded again ahead of its first start.
+                if (e.lastScene != scene && e.preload && !e.chunk) waiting.push_back(&e);
+                e.lastScene = scene;
+            }
+            return &e;
         }
         std::error_code ec;
         const fs::path folder = fs::path(DataDir()) / "Audio";
@@ -98,8 +107,22 @@ class MixerAudio final : public AudioBackend {
         entry->lastScene = scene;
         ClipEntry* raw = entry.get();
         clips[name] = std::move(entry);
-        if (fs::file_size(file, ec) <= preloadBytes && !ec) Load(*raw);
+        raw->preload = fs::file_size(file, ec) <= preloadBytes && !ec;
+        if (raw->preload) waiting.push_back(raw);
         return raw;
+    }
+
+    // The next clip a scene named, decoded.
+    void DecodeWaiting() {
+        while (!waiting.empty()) {
+            ClipEntry* e = waiting.front();
+            waiting.pop_front();
+            // A clip that only a scene gone since named waits no more.
+            if (!e->chunk && !e->loadFailed && e->lastScene + 1 == scene) {
+                Load(*e);
+                return;
+            }
+        }
     }
 
     Mix_Chunk* Load(ClipEntry& e) {
@@ -222,6 +245,7 @@ class MixerAudio final : public AudioBackend {
             Mix_HaltChannel(-1);
         }
         for (auto& [name, e] : clips) Free(*e);
+        waiting.clear();
         if (open) Mix_CloseAudio();
         owners.fill(nullptr);
         open = false;
@@ -292,6 +316,10 @@ AudioBackend& AudioSystem::Backend() {
 
 void AudioSystem::SceneLoaded() {
     mixer_->SceneLoaded();
+}
+
+void AudioSystem::Frame() {
+    mixer_->DecodeWaiting();
 }
 
 const void* AudioSystem::ResolveClip(const std::string& name) {

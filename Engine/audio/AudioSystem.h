@@ -46,6 +46,8 @@ class AudioSystem {
     // A scene finished loading (after the one before it was unloaded): the sound data of clips it
     // does not name is freed, so the menu's music is not carried into a match.
     void SceneLoaded();
+    // Once a frame: decodes the next of the short clips that scenes named.
+    void Frame();
 
     const std::deque<AudioCall>& CallLog() const;
     void ClearCallLog();
