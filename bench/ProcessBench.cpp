@@ -25,6 +25,7 @@ struct ProcessRun {
     bool ok = false;
     double seconds = 0;                           // start to exit
     long peakRssKb = 0;                           // the child's own peak resident memory
+    double cpuSeconds = 0;                        // the child's processor time, every thread's
     std::vector<std::pair<double, double>> lines; // (script t, wall seconds since start) per output line
     std::vector<double> residentMb;               // the child's resident memory as each line arrived
 };
@@ -99,8 +100,8 @@ ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string&
     std::remove(profile.c_str());
     // ZS_BENCH_GAME runs another build of the game (to compare before and after a change).
     const char* game = std::getenv("ZS_BENCH_GAME");
-    std::vector<std::string> args = {game && *game ? game : ZS_GAME_BINARY, "--seed", "7", "--profile", profile,
-                                     "--script", script};
+    std::vector<std::string> args = {
+        game && *game ? game : ZS_GAME_BINARY, "--seed", "7", "--profile", profile, "--script", script};
     if (screen == Screen::Headless) args.insert(args.begin() + 1, "--headless");
     if (screen == Screen::SoftwareGlWindow) {
         args.push_back("--window");
@@ -155,6 +156,8 @@ ProcessRun RunGame(const std::vector<std::string>& extraArgs, const std::string&
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakRssKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::remove(profile.c_str());
     return run;
@@ -214,11 +217,13 @@ BENCHMARK(BM_SceneSwitchMenuToMatch)->UseManualTime()->Iterations(5)->Unit(bench
 
 // The same first menu frame in a 1920x1080 window drawn by Mesa's software
 // OpenGL on a virtual display: what a desktop without a graphics driver waits.
+// `cpu_ms` is the processor time of the whole run (its exit too), every
+// thread's: on a machine busy with other work it moves less than the wall time.
 void BM_WindowedFirstMenuFrame(benchmark::State& state) {
     std::string script =
         WriteScript("wstart", {At(0, "\"count\":\"Player\""), At(0.0001, "\"count\":\"Player\""),
                                At(0.0002, "\"quit\":true")});
-    double loaded = 0;
+    double loaded = 0, cpu = 0;
     for (auto _ : state) {
         ProcessRun run = RunGame({"--scene", "0"}, script, Screen::SoftwareGlWindow);
         if (!run.ok || run.lines.size() < 2) {
@@ -227,9 +232,11 @@ void BM_WindowedFirstMenuFrame(benchmark::State& state) {
         }
         state.SetIterationTime(run.lines[1].second);
         loaded += run.lines[0].second;
+        cpu += run.cpuSeconds;
         state.counters["peak_MB"] = run.peakRssKb / 1024.0;
     }
     state.counters["loaded_ms"] = 1000 * loaded / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
     state.counters["goal_ms"] = 400;
     std::remove(script.c_str());
 }
