@@ -4,6 +4,7 @@
 #include "AutoPlayer.h"
 #include "FirstRunLanguage.h"
 #include "GameBindings.h"
+#include "GameText.h"
 
 int main(int argc, char** argv) {
     eng::AppDescription app;
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     app.replayScene = 1;
     app.autopilot = [](bool playAlways) { return std::make_unique<AutoPlayer>(playAlways); };
     app.profileOpened = &FirstRunLanguage::Settle;
+    app.textTables = GameText::Tables();
     return eng::RunApp(app, argc, argv);
 }

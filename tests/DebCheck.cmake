@@ -15,7 +15,7 @@ execute_process(COMMAND dpkg-deb -x ${deb} ${root} RESULT_VARIABLE unpacked)
 if(NOT unpacked EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x failed (${unpacked})")
 endif()
-foreach(file games/zombie-shooter share/zombie-shooter/Scenes/scene0.json share/applications/zombie-shooter.desktop
+foreach(file games/zombie-shooter share/zombie-shooter/Scenes/scene0.json share/zombie-shooter/Text/en.json share/applications/zombie-shooter.desktop
              share/icons/hicolor/48x48/apps/zombie-shooter.png share/metainfo/io.github.zombie_shooter.metainfo.xml
              share/man/man6/zombie-shooter.6.gz share/doc/zombie-shooter/copyright
              share/doc/zombie-shooter/changelog.gz)

@@ -114,7 +114,7 @@ TEST(Defeat, ResultLinesFollowTheStoredLanguage) {
     };
     const Case cases[] = {{0, "Монет получено:0", "Врагов уничтожено:2"},
                           {1, "Coins collected:0", "Enemies destroyed:2"},
-                          {5, "-", "-"}};
+                          {5, "Монет получено:0", "Врагов уничтожено:2"}}; // no texts of its own: Russian
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         PlayerWorld p;

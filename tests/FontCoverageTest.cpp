@@ -1,6 +1,7 @@
-// The fonts the game ships are cut down to the characters of its texts: every text of the scene data,
-// every label the text tables write in either language on either scene, and the digits and signs
-// that numbers are put together with, must still have a glyph in both the regular and the bold font.
+// The fonts the game ships are cut down to the characters of its texts: every text of the scene data
+// and of the language tables, every label the text tables write in either language on either scene,
+// and the digits and signs that numbers are put together with, must still have a glyph in both the
+// regular and the bold font.
 #include "Scene.h"
 #include "SceneLoader.h"
 #include "TestWorld.h"
@@ -57,8 +58,9 @@ void LabelsOf(const std::string& file, int language, std::set<char32_t>& into) {
 
 TEST(FontCoverage, EveryCharacterOfTheGameHasAGlyphInBothShippedFonts) {
     std::set<char32_t> used = CodePoints("0123456789 :%/+-.,()!?·×");
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZS_DATA_DIR) / "Scenes")) {
-        if (entry.path().extension() != ".json") continue;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZS_DATA_DIR))) {
+        const std::string folder = fs::relative(entry.path(), ZS_DATA_DIR).begin()->string();
+        if (entry.path().extension() != ".json" || (folder != "Scenes" && folder != "Text")) continue;
         std::ifstream in(entry.path());
         std::stringstream text;
         text << in.rdbuf();

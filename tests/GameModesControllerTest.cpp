@@ -181,9 +181,9 @@ TEST(GameModesContoller, CounterIsWrittenInTheLanguageReadAtEachStep) {
     m.w.Prefs().SetInt("Language", 1);
     m.w.RunUntil(1);
     EXPECT_EQ(m.Counter(), "Wave: 1");
-    m.w.Prefs().SetInt("Language", 5); // no texts for it: the counter keeps its text
+    m.w.Prefs().SetInt("Language", 5); // no texts of its own: the counter reads Russian
     m.w.RunUntil(2);
-    EXPECT_EQ(m.Counter(), "Wave: 1");
+    EXPECT_EQ(m.Counter(), "Волна: 1");
     EXPECT_EQ(m.gmc->Timer, 57);
 }
 

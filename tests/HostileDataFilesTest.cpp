@@ -10,6 +10,7 @@
 #include "Services.h"
 #include "SpriteAtlas.h"
 #include "TextCache.h"
+#include "TextTables.h"
 
 #include <gmock/gmock.h>
 
@@ -56,7 +57,7 @@ const std::string kOnePage = Atlas(R"({"file": "page.png", "w": 4, "h": 4})",
                                    R"({"name": "dot", "page": 0, "x": 0, "y": 0, "w": 4, "h": 4})");
 
 // Each kind of data file, where it lies in the data folder, a sound content and its size limit.
-enum class Kind { Include, SceneFile, AtlasDescription, AtlasPage, AdsConfig, Script };
+enum class Kind { Include, SceneFile, AtlasDescription, AtlasPage, AdsConfig, TextTable, Script };
 struct KindInfo {
     const char* name;
     const char* path;
@@ -76,6 +77,8 @@ KindInfo Info(Kind kind) {
         return {"atlas page", "Atlases/page.png", PngHeader(4, 4), 64u << 20};
     case Kind::AdsConfig:
         return {"ads configuration", "Config/ads.json", R"({"fillRate": 0.25})", 1u << 20};
+    case Kind::TextTable:
+        return {"text table", "Text/en.json", R"({"menu.play": "Start Game"})", 1u << 20};
     case Kind::Script:
         return {"script", "script.jsonl", "{\"t\":0,\"quit\":true}\n", 4u << 20};
     }
@@ -116,6 +119,10 @@ std::string Read(Kind kind, const fs::path& data) {
         const bool filled = ads.Config().rewardedFillRate == 0.25f;
         const std::string log = captured.Take();
         return filled ? "" : log;
+    }
+    case Kind::TextTable: {
+        eng::TextTables texts;
+        return texts.Load(data.string(), "en", error) ? "" : error;
     }
     case Kind::Script: {
         std::ostringstream out;
@@ -213,7 +220,7 @@ TEST_P(HostileDataFile, IsReadOnlyWhenARegularFileInsideTheDataFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileDataFile,
     testing::Combine(testing::Values(Kind::Include, Kind::SceneFile, Kind::AtlasDescription, Kind::AtlasPage,
-                                     Kind::AdsConfig, Kind::Script),
+                                     Kind::AdsConfig, Kind::TextTable, Kind::Script),
                      testing::Values(Thing::Regular, Thing::LinkInside, Thing::Fifo, Thing::DeviceLink,
                                      Thing::Folder, Thing::TooLarge, Thing::LinkOutside, Thing::Dangling)),
     [](const testing::TestParamInfo<std::tuple<Kind, Thing>>& info) {

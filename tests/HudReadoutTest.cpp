@@ -3,6 +3,7 @@
 // health and ammunition bars, and the progress line of the race and capture modes.
 #include "HudReadout.h"
 #include "GameRun.h"
+#include "GameText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ TEST(HudReadout, ClockReadsMinutesAndSeconds) {
 }
 
 TEST(HudReadout, FillReplacesEveryMarkOfItsName) {
-    EXPECT_EQ(HudReadout::Fill("{n} of {n}, {m}", "n", "3"), "3 of 3, {m}");
-    EXPECT_EQ(HudReadout::Fill("no marks", "n", "3"), "no marks");
-    EXPECT_EQ(HudReadout::Fill("{n}", "n", "{n}{n}"), "{n}{n}"); // a value is never read as a mark
+    EXPECT_EQ(GameText::Fill("{n} of {n}, {m}", "n", "3"), "3 of 3, {m}");
+    EXPECT_EQ(GameText::Fill("no marks", "n", "3"), "no marks");
+    EXPECT_EQ(GameText::Fill("{n}", "n", "{n}{n}"), "{n}{n}"); // a value is never read as a mark
 }
 
 std::string TextOf(const json& texts, const std::string& object) {

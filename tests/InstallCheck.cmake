@@ -9,7 +9,7 @@ if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${installed})")
 endif()
 
-foreach(file bin/zombie-shooter share/zombie-shooter/Scenes/scene0.json share/zombie-shooter/Atlases/atlas.json
+foreach(file bin/zombie-shooter share/zombie-shooter/Scenes/scene0.json share/zombie-shooter/Text/en.json share/zombie-shooter/Atlases/atlas.json
              share/zombie-shooter/Audio/music_menu.ogg share/applications/zombie-shooter.desktop
              share/icons/hicolor/scalable/apps/zombie-shooter.svg share/icons/hicolor/48x48/apps/zombie-shooter.png
              share/man/man6/zombie-shooter.6.gz share/metainfo/io.github.zombie_shooter.metainfo.xml

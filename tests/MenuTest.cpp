@@ -174,8 +174,8 @@ TEST(Choosers, TheMenuOpensOnTheLastMatchsMapAndModeAndMendsAStoredValueItDoesNo
 TEST(Choosers, WrapRoundInBothDirectionsAndStoreEveryStep) {
     Choosers c(1);
     ASSERT_TRUE(c.loaded) << c.w.lastError;
-    // The English cottage starts with a Cyrillic Es.
-    const std::vector<std::string> nextMaps = {"Village", "\u0421ottage", "Valley"};
+    // "Cottage" in Latin letters only (it once began with a Cyrillic Es).
+    const std::vector<std::string> nextMaps = {"Village", "Cottage", "Valley"};
     for (int i = 0; i < 3; ++i) {
         c.map->Next();
         EXPECT_EQ(c.MapName(), nextMaps[i]);
@@ -183,7 +183,7 @@ TEST(Choosers, WrapRoundInBothDirectionsAndStoreEveryStep) {
         EXPECT_EQ(c.Preview(), "m" + std::to_string((i + 1) % 3));
     }
     c.map->Back();
-    EXPECT_EQ(c.MapName(), "\u0421ottage");
+    EXPECT_EQ(c.MapName(), "Cottage");
     EXPECT_EQ(c.StoredMap(), 2);
 
     const std::vector<std::string> backModes = {"Capture a point", "Race", "Zombie waves"};
@@ -198,7 +198,7 @@ TEST(Choosers, WrapRoundInBothDirectionsAndStoreEveryStep) {
     EXPECT_EQ(c.StoredMode(), 0);
 }
 
-TEST(Choosers, ALanguageSwitchRedrawsTheNamesAndAnUnknownLanguageKeepsThem) {
+TEST(Choosers, ALanguageSwitchRedrawsTheNamesAndAnUnknownLanguageReadsRussian) {
     Choosers c(0);
     ASSERT_TRUE(c.loaded) << c.w.lastError;
     c.w.Prefs().SetInt("Language", 1);
@@ -208,12 +208,14 @@ TEST(Choosers, ALanguageSwitchRedrawsTheNamesAndAnUnknownLanguageKeepsThem) {
     c.map->Next();
     EXPECT_EQ(c.MapName(), "Village");
 
+    // A damaged profile: the names still follow the choice, in Russian.
     c.w.Prefs().SetInt("Language", 2);
     c.w.Frame();
+    EXPECT_EQ(c.MapName(), "Деревня");
     c.map->Next();
     c.mode->Next();
-    EXPECT_EQ(c.MapName(), "Village");
-    EXPECT_EQ(c.ModeName(), "Zombie waves");
+    EXPECT_EQ(c.MapName(), "Дача");
+    EXPECT_EQ(c.ModeName(), "Забег");
     EXPECT_EQ(c.Preview(), "m2") << "the preview follows the map whatever the language";
     EXPECT_EQ(c.StoredMap(), 2);
     EXPECT_EQ(c.StoredMode(), 1);

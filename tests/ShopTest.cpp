@@ -13,12 +13,17 @@ using test::TestWorld;
 
 namespace {
 
+// The language table's text under `key` ("ru" or "en").
+std::string Says(const TestWorld& w, const char* language, const std::string& key) {
+    const std::string* text = w.services.Texts().Find(language, key);
+    return text ? *text : "(no " + key + ")";
+}
+
 const char* kCharacterScene = R"({"objects": [
     {"name": "Shop", "components": [{"type": "ChangeCharacterPanel", "id": 0,
         "PanelAnimator": "Shop", "BoughtedCharacters": [0, 0, 0],
         "CharacterPreview": "Preview", "Characters": ["c0", "c1", "c2"],
-        "ChooseButtonText": "Action", "CharactersText": ["рус0", "рус1", "рус2"],
-        "CharactersTextENG": ["eng0", "eng1", "eng2"], "txtPro": "Description", "CoinsCounter": "Coins"},
+        "ChooseButtonText": "Action", "txtPro": "Description", "CoinsCounter": "Coins"},
         {"type": "Animator", "parameters": {"Active": false}}]},
     {"name": "Preview", "components": [{"type": "Image"}]},
     {"name": "Action", "components": [{"type": "Text"}]},
@@ -38,8 +43,9 @@ struct CharacterShop {
     }
     std::string Label() const { return w.Get<eng::Text>("Action")->text; }
     std::string Counter() const { return w.Get<eng::Text>("Coins")->text; }
+    // The description once it has typed itself out (a letter every other frame).
     std::string Description() {
-        w.RunUntil(w.Now() + 0.1);
+        w.RunUntil(w.Now() + 3);
         return w.Get<eng::Text>("Description")->text;
     }
     TestWorld w;
@@ -56,7 +62,7 @@ TEST(ChangeCharacterPanel, AFreshProfileOwnsAndChoosesTheBaseCharacter) {
     EXPECT_EQ(s.shop->ChoosedCharacter, 0);
     EXPECT_EQ(s.Label(), "Выбрано");
     EXPECT_EQ(s.Counter(), ":0");
-    EXPECT_EQ(s.Description(), "рус0");
+    EXPECT_EQ(s.Description(), Says(s.w, "ru", "character.0"));
     EXPECT_EQ(s.w.Get<eng::Image>("Preview")->sprite.name, "c0");
 }
 
@@ -91,9 +97,10 @@ TEST(ChangeCharacterPanel, ASecondPressChoosesTheBoughtCharacterAndTypesItsTextA
     s.shop->Choose();
     EXPECT_EQ(s.w.Prefs().GetInt("Character"), 2);
     EXPECT_EQ(s.Label(), "Выбрано");
-    EXPECT_EQ(s.Description(), "рус2");
+    EXPECT_EQ(s.Description(), Says(s.w, "ru", "character.2"));
     s.shop->Choose();
-    EXPECT_EQ(s.w.Get<eng::Text>("Description")->text, "р") << "the description starts over";
+    EXPECT_EQ(s.w.Get<eng::Text>("Description")->text, Says(s.w, "ru", "character.2").substr(0, 2))
+        << "the description starts over from its first letter";
     s.shop->Next();
     EXPECT_EQ(s.shop->id, 0);
     EXPECT_EQ(s.Label(), "Выбрать");
@@ -124,7 +131,7 @@ TEST(ChangeCharacterPanel, ALanguageSwitchRedrawsTheLabelAndTheDescription) {
     s.w.Prefs().SetInt("Language", 1);
     s.w.Frame();
     EXPECT_EQ(s.Label(), "Choosed");
-    EXPECT_EQ(s.Description(), "eng0");
+    EXPECT_EQ(s.Description(), Says(s.w, "en", "character.0"));
 }
 
 TEST(ChangeCharacterPanel, ShowsAndHidesItsPanel) {
@@ -148,10 +155,6 @@ const char* kGunScene = R"({"objects": [
         "Guns": ["g0", "g1", "g2", "g3", "g4", "g5"], "ARs": ["a0", "a1", "a2"], "Knifes": ["k0", "k1", "k2"],
         "GunsOnButton": ["bg0", "bg1", "bg2", "bg3", "bg4", "bg5"], "ARsOnButton": ["ba0", "ba1", "ba2"],
         "KnifesOnButton": ["bk0", "bk1", "bk2"],
-        "DescriptionGunRus": ["п0", "п1", "п2", "п3", "п4", "п5"], "DescriptionARRus": ["в0", "в1", "в2"],
-        "DescriptionKnifeRus": ["н0", "н1", "н2"],
-        "DescriptionGunEng": ["p0", "p1", "p2", "p3", "p4", "p5"], "DescriptionAREng": ["r0", "r1", "r2"],
-        "DescriptionKnifeEng": ["m0", "m1", "m2"],
         "ButtonChooseText": "Action", "CoinsCounter": "Coins", "DescriptionGun": "Description"},
         {"type": "Animator", "parameters": {"Active": false}}]},
     {"name": "Preview", "components": [{"type": "Image"}]},
@@ -198,7 +201,7 @@ TEST(ChangeGunPanel, TheFirstOpeningOwnsAndEquipsTheFirstItemOfEachCategory) {
     EXPECT_EQ(s.Stored("KnifeCount", 3), (std::vector<int>{1, 0, 0}));
     EXPECT_EQ(s.w.Prefs().GetInt("FirstOpen"), 1);
     EXPECT_EQ(s.Text("Action"), "Выбрано");
-    EXPECT_EQ(s.Text("Description"), "п0");
+    EXPECT_EQ(s.Text("Description"), Says(s.w, "ru", "weapon.pistol.0"));
     EXPECT_EQ(s.Text("Coins"), ":0");
     EXPECT_EQ(s.Picture("Preview"), "g0");
     EXPECT_EQ(s.Picture("GunButton"), "bg0");
@@ -260,7 +263,7 @@ TEST(ChangeGunPanel, BrowsingWrapsRoundEachCategoryAndASwitchShowsItemZero) {
     s.shop->Back();
     EXPECT_EQ(s.shop->_id, 2);
     EXPECT_EQ(s.Picture("Preview"), "a2");
-    EXPECT_EQ(s.Text("Description"), "в2");
+    EXPECT_EQ(s.Text("Description"), Says(s.w, "ru", "weapon.rifle.2"));
     s.shop->ChangeCurrent(2);
     EXPECT_EQ(s.shop->_id, 0);
     EXPECT_EQ(s.Picture("Preview"), "k0");
@@ -274,10 +277,10 @@ TEST(ChangeGunPanel, ALanguageSwitchRedrawsTheLabelAndTheDescription) {
     s.w.Prefs().SetInt("Language", 1);
     s.w.Frame();
     EXPECT_EQ(s.Text("Action"), "Choosed");
-    EXPECT_EQ(s.Text("Description"), "p0");
+    EXPECT_EQ(s.Text("Description"), Says(s.w, "en", "weapon.pistol.0"));
     s.w.Prefs().SetInt("Language", 2);
     s.w.Frame();
-    EXPECT_EQ(s.Text("Action"), "Choosed") << "a language without texts keeps the labels";
+    EXPECT_EQ(s.Text("Action"), "Выбрано") << "a language without texts of its own reads Russian";
 }
 
 TEST(ChangeGunPanel, AnUnknownCategoryChangesNothing) {

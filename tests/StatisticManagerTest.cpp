@@ -78,7 +78,7 @@ TEST(StatisticManager, StartingValuesFollowTheChosenCharacter) {
         {1, 1, 150, 350, "s_good", true, "Grenades:3"},
         {2, 0, 200, 250, "b_good", true, "Бочки:2"},
         {2, 1, 200, 250, "b_good", true, "Barrels:2"},
-        {2, 2, 200, 250, "b_good", true, "-"}, // a language we have no texts for writes nothing
+        {2, 2, 200, 250, "b_good", true, "Бочки:2"}, // a language without texts of its own reads Russian
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("character " + std::to_string(c.character) + ", language " + std::to_string(c.language));
@@ -366,7 +366,7 @@ TEST(StatisticManager, VictoryWritesTheResultsInTheCurrentLanguage) {
     const Case cases[] = {
         {0, "Монет получено:3", "Врагов уничтожено:7"},
         {1, "Coins collected:3", "Enemies destroyed:7"},
-        {2, "-", "-"},
+        {2, "Монет получено:3", "Врагов уничтожено:7"}, // no texts of its own: Russian
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("language " + std::to_string(c.language));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using test::TestWorld;
@@ -173,10 +174,15 @@ TEST(GameLanguage, WritesTheStoredLanguageAndEveryButtonSwitchesAllLabelsAtOnce)
     EXPECT_EQ(t.Texts(), kGameRussian);
 }
 
-TEST(GameLanguage, AStoredLanguageWithoutTextsLeavesTheScenesOwnTexts) {
-    Tables t("GameLanguage", kGameLabels, 2);
-    ASSERT_TRUE(t.loaded) << t.w.lastError;
-    EXPECT_EQ(t.Texts(), std::vector<std::string>(kGameLabels.size(), "scene"));
+// The scene's labels hold no words of their own: a damaged profile's language reads Russian, as a
+// first run does.
+TEST(GameLanguage, AStoredLanguageWithoutTextsShowsTheRussianOnes) {
+    for (const auto& [component, labels, russian] : {std::tuple{"GameLanguage", kGameLabels, kGameRussian},
+                                                     std::tuple{"MenuLanguage", kMenuLabels, kMenuRussian}}) {
+        Tables t(component, labels, 2);
+        ASSERT_TRUE(t.loaded) << t.w.lastError;
+        EXPECT_EQ(t.Texts(), russian) << component;
+    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "AdGlue.h"
 
 #include "Component.h"
+#include "GameText.h"
 #include "Log.h"
 #include "Profile.h"
 #include "Services.h"
@@ -193,10 +194,8 @@ void AdGlue::ShowRewarded() {
 }
 
 void AdGlue::TellNoAdvert() {
-    if (!NoAdvertMessage || NoAdvertText.empty() || !owner_) return;
-    // Russian unless the stored language is English: a damaged value still reads.
-    const size_t language = owner_->Prefs().GetInt("Language") == 1 && NoAdvertText.size() > 1 ? 1 : 0;
-    NoAdvertMessage->SetText(NoAdvertText[language]);
+    if (!NoAdvertMessage || NoAdvertKey.empty() || !owner_) return;
+    NoAdvertMessage->SetText(GameText::Say(*owner_, NoAdvertKey));
     if (eng::GameObject* shown = NoAdvertShown()) shown->SetActive(true);
     messageLeft_ = NoAdvertSeconds;
 }

@@ -27,8 +27,8 @@ class AdGlue {
     // A copy starts a glue of its own: it shares no ads and no registrations.
     AdGlue(const AdGlue& o)
         : RewardSFX(o.RewardSFX), SFX_Source(o.SFX_Source), NoAdvertPanel(o.NoAdvertPanel),
-          NoAdvertMessage(o.NoAdvertMessage), NoAdvertText(o.NoAdvertText),
-          NoAdvertSeconds(o.NoAdvertSeconds), mode_(o.mode_), name_(o.name_) {
+          NoAdvertMessage(o.NoAdvertMessage), NoAdvertKey(o.NoAdvertKey), NoAdvertSeconds(o.NoAdvertSeconds),
+          mode_(o.mode_), name_(o.name_) {
         Coins = o.Coins;
     }
     AdGlue& operator=(const AdGlue&) = delete;
@@ -40,10 +40,10 @@ class AdGlue {
     eng::Ref<eng::AudioSource> SFX_Source;
     // Shown for a while when a rewarded advert was asked for and none can be
     // shown: the panel that holds it (the label's own object when there is
-    // none) and its text by language (Russian first, then English).
+    // none) and the name of its text in the language tables (none: no message).
     eng::Ref<eng::GameObject> NoAdvertPanel;
     eng::Ref<eng::Text> NoAdvertMessage;
-    std::vector<std::string> NoAdvertText;
+    std::string NoAdvertKey;
     float NoAdvertSeconds = 3;
     std::shared_ptr<eng::BannerAd> bannerAd;
     std::shared_ptr<eng::InterstitialAd> interstitialAd;
@@ -102,7 +102,7 @@ template <class T> class AdGlueComponent : public eng::Behaviour<T> {
         f.Optional("SFX_Source", glue.SFX_Source);
         f.Optional("NoAdvertPanel", glue.NoAdvertPanel);
         f.Optional("NoAdvertMessage", glue.NoAdvertMessage);
-        f("NoAdvertText", glue.NoAdvertText);
+        f("NoAdvertKey", glue.NoAdvertKey);
         f("NoAdvertSeconds", glue.NoAdvertSeconds);
     }
     static void DeclareOperations(eng::OperationList<T>& ops) {

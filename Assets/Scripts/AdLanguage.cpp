@@ -1,26 +1,9 @@
 #include "AdLanguage.h"
 
 #include "AdService.h"
+#include "GameText.h"
 #include "Profile.h"
 #include "Services.h"
-
-void AdLanguage::DeclareFields(eng::FieldVisitor& f) {
-    f("Title", Title);
-    f("Rewarded", Rewarded);
-    f("Interstitial", Interstitial);
-    f("Countdown", Countdown);
-    f("CloseHint", CloseHint);
-    f("Banner", Banner);
-}
-
-bool AdLanguage::Validate(std::string& error) {
-    for (const auto* texts : {&Title, &Rewarded, &Interstitial, &Countdown, &CloseHint, &Banner})
-        if (texts->size() != 2) {
-            error = "every advert text needs a Russian and an English line";
-            return false;
-        }
-    return true;
-}
 
 void AdLanguage::OnCreate() {
     Hand();
@@ -31,13 +14,14 @@ void AdLanguage::Update() {
 }
 
 void AdLanguage::Hand() {
-    const int column = Prefs().GetInt("Language") == 1 ? 1 : 0;
-    if (column == handed_) return;
+    const int language = GameText::Shown(GameText::Stored(*this));
+    if (language == handed_) return;
     eng::AdService* ads = Services().Find<eng::AdService>();
     if (!ads) return;
-    handed_ = column;
-    const size_t at = static_cast<size_t>(column);
-    ads->SetTexts({Title[at], Rewarded[at], Interstitial[at], Countdown[at], CloseHint[at], Banner[at]});
+    handed_ = language;
+    auto say = [&](const char* key) { return GameText::Say(Services(), language, key); };
+    ads->SetTexts({say("advert.title"), say("advert.rewarded"), say("advert.interstitial"),
+                   say("advert.countdown"), say("advert.closeHint"), say("advert.banner")});
 }
 
 ZS_REGISTER_COMPONENT(AdLanguage);

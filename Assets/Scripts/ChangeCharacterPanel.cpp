@@ -1,9 +1,9 @@
 #include "ChangeCharacterPanel.h"
 
+#include "GameText.h"
 #include "Log.h"
 #include "Profile.h"
 #include "TextPro.h"
-#include "TwoLanguages.h"
 
 namespace {
 std::string BoughtKey(int index) {
@@ -21,8 +21,6 @@ void ChangeCharacterPanel::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("CharacterPreview", CharacterPreview);
     f("Characters", Characters);
     f.Optional("ChooseButtonText", ChooseButtonText);
-    f("CharactersText", CharactersText);
-    f("CharactersTextENG", CharactersTextENG);
     f.Optional("txtPro", txtPro);
     f.Optional("CoinsCounter", CoinsCounter);
     sounds.Declare(f);
@@ -38,8 +36,8 @@ void ChangeCharacterPanel::DeclareOperations(eng::OperationList<ChangeCharacterP
 
 bool ChangeCharacterPanel::Validate(std::string& error) {
     const size_t n = BoughtedCharacters.size();
-    if (n == 0 || Characters.size() != n || CharactersText.size() != n || CharactersTextENG.size() != n) {
-        error = "every character needs a picture and a description in each language";
+    if (n == 0 || Characters.size() != n) {
+        error = "every character needs a picture";
         return false;
     }
     if (id < 0 || id >= static_cast<int>(n)) {
@@ -80,20 +78,17 @@ void ChangeCharacterPanel::Initialize() {
     shownLanguage_ = Language;
     if (id < 0 || id >= CharacterCount()) return;
     if (CharacterPreview) CharacterPreview->sprite = Characters[id];
-    if (txtPro) {
-        if (Language == 0) txtPro->ChangeText(CharactersText[id]);
-        if (Language == 1) txtPro->ChangeText(CharactersTextENG[id]);
-    }
+    // Each character's description is "character.<index>" in the language tables.
+    if (txtPro) txtPro->ChangeText(GameText::Say(Services(), Language, "character." + std::to_string(id)));
     const char* label = nullptr;
     const bool chosen = id == ChoosedCharacter;
     if (BoughtedCharacters[id] == 1)
-        label =
-            chosen ? ByLanguage(Language, "Выбрано", "Choosed") : ByLanguage(Language, "Выбрать", "Choose");
+        label = chosen ? "shop.chosen" : "shop.choose";
     else if (chosen)
-        label = ByLanguage(Language, "Выбрано", "Choosed");
+        label = "shop.chosen";
     else if (BoughtedCharacters[id] == 0)
-        label = ByLanguage(Language, "Купить: 10", "Buy: 10");
-    if (label && ChooseButtonText) ChooseButtonText->SetText(label);
+        label = "shop.buy";
+    if (label && ChooseButtonText) ChooseButtonText->SetText(GameText::Say(Services(), Language, label));
 }
 
 void ChangeCharacterPanel::Next() {

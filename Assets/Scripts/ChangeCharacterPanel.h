@@ -24,8 +24,6 @@ class ChangeCharacterPanel : public eng::Behaviour<ChangeCharacterPanel> {
     eng::Ref<eng::Image> CharacterPreview;
     eng::Sprites Characters;
     eng::Ref<eng::Text> ChooseButtonText;
-    std::vector<std::string> CharactersText;
-    std::vector<std::string> CharactersTextENG;
     eng::Ref<TextPro> txtPro;
     eng::Ref<eng::Text> CoinsCounter;
     ShopSounds sounds;

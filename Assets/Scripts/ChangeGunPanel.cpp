@@ -1,8 +1,8 @@
 #include "ChangeGunPanel.h"
 
+#include "GameText.h"
 #include "Profile.h"
 #include "Random.h"
-#include "TwoLanguages.h"
 
 namespace {
 std::string Key(const char* prefix, int index) {
@@ -33,12 +33,6 @@ void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f("GunsOnButton", GunsOnButton);
     f("ARsOnButton", ARsOnButton);
     f("KnifesOnButton", KnifesOnButton);
-    f("DescriptionGunRus", DescriptionGunRus);
-    f("DescriptionARRus", DescriptionARRus);
-    f("DescriptionKnifeRus", DescriptionKnifeRus);
-    f("DescriptionGunEng", DescriptionGunEng);
-    f("DescriptionAREng", DescriptionAREng);
-    f("DescriptionKnifeEng", DescriptionKnifeEng);
     f.Optional("ButtonChooseText", ButtonChooseText);
     f.Optional("CoinsCounter", CoinsCounter);
     f.Optional("DescriptionGun", DescriptionGun);
@@ -58,14 +52,13 @@ void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) 
 ChangeGunPanel::Category ChangeGunPanel::Of(int category) {
     switch (category) {
     case 1:
-        return {ChoosedAR, "AR",        ARcount,          "ARCount",        3,
-                ARs,       ARsOnButton, DescriptionARRus, DescriptionAREng, AR_Preview};
+        return {ChoosedAR, "AR", ARcount, "ARCount", 3, ARs, ARsOnButton, "weapon.rifle", AR_Preview};
     case 2:
-        return {ChoosedKnife, "Knife",        KnifesCount,         "KnifeCount",        3,
-                Knifes,       KnifesOnButton, DescriptionKnifeRus, DescriptionKnifeEng, Knife_Preview};
+        return {ChoosedKnife, "Knife",        KnifesCount,    "KnifeCount", 3,
+                Knifes,       KnifesOnButton, "weapon.melee", Knife_Preview};
     default:
-        return {ChoosedGun, "Gun",        GunsCount,         "GunCount",        6,
-                Guns,       GunsOnButton, DescriptionGunRus, DescriptionGunEng, Gun_Preview};
+        return {ChoosedGun, "Gun",        GunsCount,       "GunCount", 6,
+                Guns,       GunsOnButton, "weapon.pistol", Gun_Preview};
     }
 }
 
@@ -73,10 +66,8 @@ bool ChangeGunPanel::Validate(std::string& error) {
     for (int c = 0; c <= 2; ++c) {
         Category k = Of(c);
         const size_t n = static_cast<size_t>(k.items);
-        if (k.chosen.size() != n || k.owned.size() != n || k.pictures.size() != n || k.onButton.size() != n ||
-            k.russian.size() != n || k.english.size() != n) {
-            error = std::string("every ") + k.chosenKey +
-                    " item needs its flags, both pictures and a description in each language";
+        if (k.chosen.size() != n || k.owned.size() != n || k.pictures.size() != n || k.onButton.size() != n) {
+            error = std::string("every ") + k.chosenKey + " item needs its flags and both pictures";
             return false;
         }
     }
@@ -138,22 +129,20 @@ void ChangeGunPanel::Initialize() {
     if (!IsCategory(currentGun)) return;
     Category k = Of(currentGun);
     if (_id < 0 || _id >= static_cast<int>(k.owned.size())) return;
-    if (DescriptionGun) {
-        if (Language == 0) DescriptionGun->SetText(k.russian[_id]);
-        if (Language == 1) DescriptionGun->SetText(k.english[_id]);
-    }
+    if (DescriptionGun)
+        DescriptionGun->SetText(GameText::Say(Services(), Language, k.texts + ("." + std::to_string(_id))));
     if (GunPreview) {
         GunPreview->sprite = k.pictures[_id];
         GunPreview->SetNativeSize();
     }
     const char* label = nullptr;
     if (k.chosen[_id] == 1)
-        label = ByLanguage(Language, "Выбрано", "Choosed");
+        label = "shop.chosen";
     else if (k.chosen[_id] == 0 && k.owned[_id] == 1)
-        label = ByLanguage(Language, "Выбрать", "Choose");
+        label = "shop.choose";
     else if (k.chosen[_id] == 0 && k.owned[_id] == 0)
-        label = ByLanguage(Language, "Купить: 10", "Buy: 10");
-    if (label && ButtonChooseText) ButtonChooseText->SetText(label);
+        label = "shop.buy";
+    if (label && ButtonChooseText) ButtonChooseText->SetText(GameText::Say(Services(), Language, label));
 }
 
 void ChangeGunPanel::ChangeCurrent(int index) {

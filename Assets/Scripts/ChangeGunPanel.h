@@ -25,8 +25,6 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     eng::Ref<eng::Image> GunPreview, AR_Preview, Gun_Preview, Knife_Preview;
     eng::Sprites Guns, ARs, Knifes;
     eng::Sprites GunsOnButton, ARsOnButton, KnifesOnButton;
-    std::vector<std::string> DescriptionGunRus, DescriptionARRus, DescriptionKnifeRus;
-    std::vector<std::string> DescriptionGunEng, DescriptionAREng, DescriptionKnifeEng;
     eng::Ref<eng::Text> ButtonChooseText, CoinsCounter, DescriptionGun;
     eng::Ref<eng::Animator> SelfAnimator;
     ShopSounds sounds;
@@ -59,8 +57,7 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
         int items; // what the creation and choose steps count
         eng::Sprites& pictures;
         eng::Sprites& onButton;
-        std::vector<std::string>& russian;
-        std::vector<std::string>& english;
+        const char* texts; // the descriptions are "<texts>.<index>" in the language tables
         eng::Ref<eng::Image>& button;
     };
     Category Of(int category);

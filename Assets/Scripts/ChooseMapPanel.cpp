@@ -1,17 +1,7 @@
 #include "ChooseMapPanel.h"
 
+#include "GameText.h"
 #include "Profile.h"
-#include "TwoLanguages.h"
-
-namespace {
-struct MapNames {
-    const char* russian;
-    const char* english;
-};
-// The English name of the cottage starts with a Cyrillic Es, as the game has always shown it.
-constexpr MapNames kNames[] = {{"Поляна", "Valley"}, {"Деревня", "Village"}, {"Дача", "\u0421ottage"}};
-constexpr int kNamedMaps = 3;
-} // namespace
 
 void ChooseMapPanel::DeclareFields(eng::FieldVisitor& f) {
     f("_id", _id);
@@ -54,9 +44,9 @@ void ChooseMapPanel::Update() {
 
 void ChooseMapPanel::Initialize() {
     shownLanguage_ = Language;
-    if (_id >= 0 && _id < kNamedMaps && MapName)
-        if (const char* name = ByLanguage(Language, kNames[_id].russian, kNames[_id].english))
-            MapName->SetText(name);
+    // Each map's name is "map.<index>" in the language tables.
+    if (_id >= 0 && MapName)
+        MapName->SetText(GameText::Say(Services(), Language, "map." + std::to_string(_id)));
     if (MapPreview && _id >= 0 && _id < static_cast<int>(MapSprites.size()))
         MapPreview->sprite = MapSprites[_id];
 }

@@ -1,17 +1,7 @@
 #include "ChooseModePanel.h"
 
+#include "GameText.h"
 #include "Profile.h"
-#include "TwoLanguages.h"
-
-namespace {
-struct ModeNames {
-    const char* russian;
-    const char* english;
-};
-constexpr ModeNames kNames[] = {
-    {"Волны зомби", "Zombie waves"}, {"Забег", "Race"}, {"Захват точки", "Capture a point"}};
-constexpr int kNamedModes = 3;
-} // namespace
 
 void ChooseModePanel::DeclareFields(eng::FieldVisitor& f) {
     f("_id", _id);
@@ -46,9 +36,9 @@ void ChooseModePanel::Update() {
 
 void ChooseModePanel::Initialize() {
     shownLanguage_ = Language;
-    if (_id < 0 || _id >= kNamedModes || !ModeName) return;
-    if (const char* name = ByLanguage(Language, kNames[_id].russian, kNames[_id].english))
-        ModeName->SetText(name);
+    // Each mode's name is "mode.<index>" in the language tables.
+    if (_id < 0 || !ModeName) return;
+    ModeName->SetText(GameText::Say(Services(), Language, "mode." + std::to_string(_id)));
 }
 
 void ChooseModePanel::Next() {

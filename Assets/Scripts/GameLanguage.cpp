@@ -1,7 +1,7 @@
 #include "GameLanguage.h"
 
+#include "LabelTable.h"
 #include "Profile.h"
-#include "TwoLanguages.h"
 
 #include <array>
 
@@ -10,23 +10,23 @@ namespace {
 using G = GameLanguage;
 // In the order the labels are written.
 const std::array<LabelText<GameLanguage>, 17> kLines = {{
-    {&G::Sound, "Sound", "Звук", "Sound"},
-    {&G::Video, "Video", "Видео", "Video"},
-    {&G::Control, "Control", "Управление", "Control"},
-    {&G::CloseSettings, "CloseSettings", "Закрыть", "Close"},
-    {&G::ToMenu, "ToMenu", "В меню", "To Menu"},
-    {&G::About, "About", "Разработчик: Vellamorn", "Developer: Vellamorn"},
-    {&G::Version, "Version", "Версия {version}", "Version {version}"},
-    {&G::MusicOn, "MusicOn", "Музыка", "Music"},
-    {&G::SoundOn, "SoundOn", "Звуки", "SFX"},
-    {&G::JoyOpacity, "JoyOpacity", "Прозрачность кнопок", "Buttons opacity"},
-    {&G::Blood, "Blood", "Кровь", "Blood"},
-    {&G::Effects, "Effects", "Эффекты", "Effects"},
-    {&G::PostProcessing, "PostProcessing", "Пост-обработка", "Post-processing"},
-    {&G::LogoLose, "LogoLose", "Поражение", "Defeat"},
-    {&G::LogoWin, "LogoWin", "Пройдено", "Complete"},
-    {&G::ToMenu1, "ToMenu1", "В меню", "To Menu"},
-    {&G::ToMenu2, "ToMenu2", "В меню", "To Menu"},
+    {&G::Sound, "Sound", "settings.sound"},
+    {&G::Video, "Video", "settings.video"},
+    {&G::Control, "Control", "settings.control"},
+    {&G::CloseSettings, "CloseSettings", "settings.close"},
+    {&G::ToMenu, "ToMenu", "settings.toMenu"},
+    {&G::About, "About", "settings.about"},
+    {&G::Version, "Version", "settings.version"},
+    {&G::MusicOn, "MusicOn", "settings.music"},
+    {&G::SoundOn, "SoundOn", "settings.sfx"},
+    {&G::JoyOpacity, "JoyOpacity", "settings.joyOpacity"},
+    {&G::Blood, "Blood", "settings.blood"},
+    {&G::Effects, "Effects", "settings.effects"},
+    {&G::PostProcessing, "PostProcessing", "settings.postProcessing"},
+    {&G::LogoLose, "LogoLose", "result.defeat"},
+    {&G::LogoWin, "LogoWin", "result.win"},
+    {&G::ToMenu1, "ToMenu1", "result.toMenu"},
+    {&G::ToMenu2, "ToMenu2", "result.toMenu"},
 }};
 
 } // namespace
@@ -36,15 +36,16 @@ void GameLanguage::DeclareFields(eng::FieldVisitor& f) {
     DeclareLabels(f, *this, kLines);
 }
 
+void GameLanguage::OnCreate() {
+    Language = Prefs().GetInt("Language");
+    WriteLabels(*this, kLines, Language);
+}
+
+// A language without texts of its own leaves the labels as they are.
 void GameLanguage::Change(int index) {
     Language = index;
     Prefs().SetInt("Language", index);
-    ApplyLanguage();
-}
-
-void GameLanguage::ApplyLanguage() {
-    Language = Prefs().GetInt("Language");
-    WriteLabels(*this, kLines, Language);
+    if (GameText::Shown(index) == index) WriteLabels(*this, kLines, Language);
 }
 
 ZS_REGISTER_COMPONENT(GameLanguage);

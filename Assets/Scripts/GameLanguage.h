@@ -2,8 +2,8 @@
 #include "Registry.h"
 #include "Ui.h"
 
-// The game scene's fixed texts in Russian and English (settings panel and
-// result panels); the language buttons of its settings store the language
+// The game scene's fixed labels (settings panel and result panels) in the language tables' words;
+// the language buttons of its settings store the language
 // and write the texts again at once.
 class GameLanguage : public eng::Behaviour<GameLanguage> {
   public:
@@ -15,10 +15,7 @@ class GameLanguage : public eng::Behaviour<GameLanguage> {
     static void DeclareOperations(eng::OperationList<GameLanguage>& ops) {
         ops("Change", &GameLanguage::Change);
     }
-    void OnCreate() override { ApplyLanguage(); }
+    void OnCreate() override;
 
     void Change(int index);
-
-  private:
-    void ApplyLanguage();
 };

@@ -2,6 +2,7 @@
 
 #include "CameraShake.h"
 #include "GameObject.h"
+#include "GameText.h"
 #include "Profile.h"
 #include "Random.h"
 #include "StatisticManager.h"
@@ -127,10 +128,9 @@ void GameModesContoller::WavesStep() {
     Timer -= 1;
     SetClockBar(kWaveSeconds);
     Language = Prefs().GetInt("Language");
-    if (Counter) {
-        if (Language == 0) Counter->SetText("Волна: " + std::to_string(Wave));
-        if (Language == 1) Counter->SetText("Wave: " + std::to_string(Wave));
-    }
+    if (Counter)
+        Counter->SetText(
+            GameText::Fill(GameText::Say(Services(), Language, "hud.wave"), "wave", std::to_string(Wave)));
     if (Timer == 0 && Wave < kLastWave) {
         Timer = kWaveSeconds;
         Wave += 1;

@@ -1,6 +1,7 @@
 #include "GunManager.h"
 
 #include "GameObject.h"
+#include "GameText.h"
 #include "PlayerRotation.h"
 #include "Profile.h"
 #include "StatisticManager.h"
@@ -22,12 +23,6 @@ void ShowOnly(eng::Refs<eng::GameObject>& models, int shown) {
 const eng::Sprite* EntryOf(const eng::Sprites& sprites, int index) {
     if (index < 0 || static_cast<size_t>(index) >= sprites.size()) return nullptr;
     return &sprites[index];
-}
-
-const char* ByLanguage(int language, const char* russian, const char* english) {
-    if (language == 0) return russian;
-    if (language == 1) return english;
-    return nullptr;
 }
 
 } // namespace
@@ -195,15 +190,15 @@ void GunManager::ChangeGun() {
             } else if (ChoosedCharacter == 1) {
                 next = PlayerRotation::kGrenade;
                 ShowSpecialCounter(true);
-                const char* label = ByLanguage(Prefs().GetInt("Language"), "Гранаты:", "Grenades:");
-                if (label && SpecialCounter && SM)
-                    SpecialCounter->SetText(label + StatisticManager::CountText(SM->_grenades));
+                if (SpecialCounter && SM)
+                    SpecialCounter->SetText(GameText::Fill(GameText::Say(*this, "hud.grenades"), "count",
+                                                           StatisticManager::CountText(SM->_grenades)));
             } else if (ChoosedCharacter == 2) {
                 next = PlayerRotation::kBarrel;
                 ShowSpecialCounter(true);
-                const char* label = ByLanguage(Prefs().GetInt("Language"), "Бочки:", "Barrels:");
-                if (label && SpecialCounter && SM)
-                    SpecialCounter->SetText(label + StatisticManager::CountText(SM->_barrels));
+                if (SpecialCounter && SM)
+                    SpecialCounter->SetText(GameText::Fill(GameText::Say(*this, "hud.barrels"), "count",
+                                                           StatisticManager::CountText(SM->_barrels)));
             }
         }
     }

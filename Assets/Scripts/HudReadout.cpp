@@ -2,6 +2,7 @@
 
 #include "GameModesContoller.h"
 #include "GameObject.h"
+#include "GameText.h"
 #include "Profile.h"
 #include "StatisticManager.h"
 #include "Zone.h"
@@ -20,11 +21,6 @@ void HudReadout::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("KillsLabel", KillsLabel);
     f.Optional("Clock", Clock);
     f.Optional("ModeLines", ModeLines);
-    f("Goals", Goals);
-    f("TimeLeft", TimeLeft);
-    f("Zones", Zones);
-    f("Capturing", Capturing);
-    f("Kills", Kills);
 }
 
 std::string HudReadout::ClockText(int seconds) {
@@ -33,36 +29,23 @@ std::string HudReadout::ClockText(int seconds) {
     return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
-std::string HudReadout::Fill(std::string pattern, const std::string& name, const std::string& value) {
-    const std::string token = "{" + name + "}";
-    for (size_t at = pattern.find(token); at != std::string::npos;
-         at = pattern.find(token, at + value.size()))
-        pattern.replace(at, token.size(), value);
-    return pattern;
-}
-
-const std::string* HudReadout::Pick(const std::vector<std::string>& texts, int row, int language) const {
-    const size_t at = static_cast<size_t>(row) * 2 + (language == 1 ? 1 : 0);
-    return at < texts.size() ? &texts[at] : nullptr;
+const std::string& HudReadout::Say(int language, const std::string& key) const {
+    return GameText::Say(Services(), language, key);
 }
 
 std::string HudReadout::ProgressText(int mode, int language) const {
-    if (mode == 1) {
-        const std::string* left = Pick(TimeLeft, 0, language);
-        return left ? Fill(*left, "time", ClockText(GM->Timer)) : "";
-    }
+    using Text = GameText;
+    if (mode == 1) return Text::Fill(Say(language, "hud.timeLeft"), "time", ClockText(GM->Timer));
     if (mode != 2) return ""; // the waves mode has its own wave counter
-    const std::string* zones = Pick(Zones, 0, language);
-    if (!zones) return "";
     const int taken = std::min(GM->ZoneCounter, GameModesContoller::kZonesToWin);
-    std::string line = Fill(Fill(*zones, "taken", std::to_string(taken)), "needed",
-                            std::to_string(GameModesContoller::kZonesToWin));
+    std::string line = Text::Fill(Text::Fill(Say(language, "hud.zones"), "taken", std::to_string(taken)),
+                                  "needed", std::to_string(GameModesContoller::kZonesToWin));
     eng::GameObject* zoneObject = FindWithTag("Zone");
     Zone* zone = zoneObject ? zoneObject->GetComponent<Zone>() : nullptr;
-    const std::string* capturing = Pick(Capturing, 0, language);
-    if (zone && zone->isTouch && capturing) {
+    // While the player fills a zone, the zones line says how far.
+    if (zone && zone->isTouch) {
         const int percent = std::clamp(static_cast<int>(std::lround(zone->fill * 100)), 0, 100);
-        line += Fill(*capturing, "percent", std::to_string(percent));
+        line += Text::Fill(Say(language, "hud.capturing"), "percent", std::to_string(percent));
     }
     return line;
 }
@@ -80,16 +63,20 @@ void HudReadout::Update() {
         for (eng::GameObject* part : {Clock.get(), ModeLines.get()})
             if (part && part->ActiveSelf()) part->SetActive(false);
     }
+    // Each mode's goal is "hud.goal.<mode>".
     if (GoalLabel)
-        if (const std::string* goal = Pick(Goals, mode, language)) GoalLabel->SetText(*goal);
+        if (const std::string* goal =
+                GameText::Find(Services(), language, "hud.goal." + std::to_string(mode)))
+            GoalLabel->SetText(*goal);
     if (ProgressLabel) ProgressLabel->SetText(ProgressText(mode, language));
     if (ClockLabel) ClockLabel->SetText(ClockText(GM->Timer));
     if (SM) {
         if (HpLabel) HpLabel->SetText(StatisticManager::CountText(std::max(SM->_hp, 0.0f)));
         if (AmmoLabel) AmmoLabel->SetText(StatisticManager::CountText(std::max(SM->_bullets, 0.0f)));
+        // The zombies killed this match, as the result panel counts them.
         if (KillsLabel)
-            if (const std::string* kills = Pick(Kills, 0, language))
-                KillsLabel->SetText(Fill(*kills, "kills", std::to_string(SM->EnemiesPerRound)));
+            KillsLabel->SetText(
+                GameText::Fill(Say(language, "hud.kills"), "kills", std::to_string(SM->EnemiesPerRound)));
     }
 }
 

@@ -1,23 +1,23 @@
 #include "LanguageText.h"
 
 #include "GameObject.h"
-#include "Profile.h"
+#include "GameText.h"
 
 void LanguageText::DeclareFields(eng::FieldVisitor& f) {
-    f("Texts", Texts);
+    f("Key", Key);
 }
 
 bool LanguageText::Validate(std::string& error) {
-    if (Texts.size() == 2) return true;
-    error = "Texts needs the Russian and the English words";
+    if (!Key.empty()) return true;
+    error = "Key needs the name of a text";
     return false;
 }
 
 void LanguageText::Write() {
     eng::Text* label = GetComponent<eng::Text>();
     if (!label) return;
-    const size_t column = Prefs().GetInt("Language") == 1 ? 1 : 0;
-    if (column < Texts.size() && label->text != Texts[column]) label->SetText(Texts[column]);
+    const std::string& text = GameText::Say(*this, Key);
+    if (label->text != text) label->SetText(text);
 }
 
 ZS_REGISTER_COMPONENT(LanguageText);

@@ -2,14 +2,13 @@
 
 #include "AdService.h"
 #include "GameObject.h"
-#include "HudReadout.h"
+#include "GameText.h"
 #include "Profile.h"
 #include "Services.h"
 
 void MenuBalance::DeclareFields(eng::FieldVisitor& f) {
     f("Balance", Balance);
     f.Optional("Gain", Gain);
-    f("GainText", GainText);
     f("GainSeconds", GainSeconds, eng::Range{0, 60});
 }
 
@@ -25,7 +24,8 @@ void MenuBalance::Update() {
     const int coins = Prefs().GetInt("Coins");
     if (coins != shown_) {
         if (coins > shown_ && Gain) {
-            Gain->SetText(HudReadout::Fill(GainText, "coins", std::to_string(coins - shown_)));
+            Gain->SetText(GameText::Fill(GameText::Say(*this, "menu.coinGain"), "coins",
+                                         std::to_string(coins - shown_)));
             Gain->gameObject().SetActive(true);
             gainLeft_ = GainSeconds;
         }

@@ -1,7 +1,7 @@
 #include "MenuLanguage.h"
 
+#include "LabelTable.h"
 #include "Profile.h"
-#include "TwoLanguages.h"
 
 #include <array>
 
@@ -10,30 +10,30 @@ namespace {
 using M = MenuLanguage;
 // In the order the labels are written.
 const std::array<LabelText<MenuLanguage>, 24> kLines = {{
-    {&M::PlayButton, "PlayButton", "Начать игру", "Start Game"},
-    {&M::SettingsButton, "SettingsButton", "Настройки", "Settings"},
-    {&M::Sound, "Sound", "Звук", "Sound"},
-    {&M::Video, "Video", "Видео", "Video"},
-    {&M::Control, "Control", "Управление", "Control"},
-    {&M::CloseSettings, "CloseSettings", "Закрыть", "Close"},
-    {&M::Music, "Music", "Музыка", "Music"},
-    {&M::SFX, "SFX", "Звуки", "SFX"},
-    {&M::PostProcessing, "PostProcessing", "Пост-обработка", "Post-processing"},
-    {&M::Blood, "Blood", "Кровь", "Blood"},
-    {&M::Effects, "Effects", "Эффекты", "Effects"},
-    {&M::JoyOpacity, "JoyOpacity", "Прозрачность кнопок", "Buttons opacity"},
-    {&M::About, "About", "Разработчик: Vellamorn", "Developer: Vellamorn"},
-    {&M::Version, "Version", "Версия {version}", "Version {version}"},
-    {&M::BackMap, "BackMap", "Назад", "Back"},
-    {&M::NextMap, "NextMap", "Дальше", "Next"},
-    {&M::PistolButton, "PistolButton", "Пистолет", "Gun"},
-    {&M::ArButton, "ArButton", "Винтовка", "Assault rifle"},
-    {&M::KnifeButton, "KnifeButton", "Холодное оружие", "Melee weapon"},
-    {&M::CloseGun, "CloseGun", "Назад", "Back"},
-    {&M::AdButton, "AdButton", "+10 монет(Реклама)", "+10 coins(AD)"},
-    {&M::CloseCharacters, "CloseCharacters", "Назад", "Back"},
-    {&M::ChangeGunsButtons, "ChangeGunsButtons", "Изменить оружие", "Change weapon"},
-    {&M::StartButton, "StartButton", "Старт", "Start"},
+    {&M::PlayButton, "PlayButton", "menu.play"},
+    {&M::SettingsButton, "SettingsButton", "menu.settings"},
+    {&M::Sound, "Sound", "settings.sound"},
+    {&M::Video, "Video", "settings.video"},
+    {&M::Control, "Control", "settings.control"},
+    {&M::CloseSettings, "CloseSettings", "settings.close"},
+    {&M::Music, "Music", "settings.music"},
+    {&M::SFX, "SFX", "settings.sfx"},
+    {&M::PostProcessing, "PostProcessing", "settings.postProcessing"},
+    {&M::Blood, "Blood", "settings.blood"},
+    {&M::Effects, "Effects", "settings.effects"},
+    {&M::JoyOpacity, "JoyOpacity", "settings.joyOpacity"},
+    {&M::About, "About", "settings.about"},
+    {&M::Version, "Version", "settings.version"},
+    {&M::BackMap, "BackMap", "menu.back"},
+    {&M::NextMap, "NextMap", "play.next"},
+    {&M::PistolButton, "PistolButton", "shop.pistols"},
+    {&M::ArButton, "ArButton", "shop.rifles"},
+    {&M::KnifeButton, "KnifeButton", "shop.melee"},
+    {&M::CloseGun, "CloseGun", "menu.back"},
+    {&M::AdButton, "AdButton", "menu.adCoins"},
+    {&M::CloseCharacters, "CloseCharacters", "menu.back"},
+    {&M::ChangeGunsButtons, "ChangeGunsButtons", "menu.changeWeapon"},
+    {&M::StartButton, "StartButton", "play.start"},
 }};
 
 } // namespace
@@ -43,15 +43,16 @@ void MenuLanguage::DeclareFields(eng::FieldVisitor& f) {
     DeclareLabels(f, *this, kLines);
 }
 
+void MenuLanguage::OnCreate() {
+    Language = Prefs().GetInt("Language");
+    WriteLabels(*this, kLines, Language);
+}
+
+// A language without texts of its own leaves the labels as they are.
 void MenuLanguage::Change(int index) {
     Language = index;
     Prefs().SetInt("Language", index);
-    ApplyLanguage();
-}
-
-void MenuLanguage::ApplyLanguage() {
-    Language = Prefs().GetInt("Language");
-    WriteLabels(*this, kLines, Language);
+    if (GameText::Shown(index) == index) WriteLabels(*this, kLines, Language);
 }
 
 ZS_REGISTER_COMPONENT(MenuLanguage);

@@ -2,7 +2,7 @@
 #include "Registry.h"
 #include "Ui.h"
 
-// The menu scene's fixed texts in Russian and English; its language buttons
+// The menu scene's fixed labels in the language tables' words; its language buttons
 // store the language and write the texts again at once.
 class MenuLanguage : public eng::Behaviour<MenuLanguage> {
   public:
@@ -16,10 +16,7 @@ class MenuLanguage : public eng::Behaviour<MenuLanguage> {
     static void DeclareOperations(eng::OperationList<MenuLanguage>& ops) {
         ops("Change", &MenuLanguage::Change);
     }
-    void OnCreate() override { ApplyLanguage(); }
+    void OnCreate() override;
 
     void Change(int index);
-
-  private:
-    void ApplyLanguage();
 };

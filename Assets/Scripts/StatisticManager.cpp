@@ -3,6 +3,7 @@
 #include "AdsManager.h"
 #include "CameraShake.h"
 #include "GameObject.h"
+#include "GameText.h"
 #include "GunManager.h"
 #include "PlayerController.h"
 #include "PlayerRotation.h"
@@ -27,13 +28,6 @@ struct CharacterStart {
     float ammunition;
 };
 constexpr CharacterStart kStarts[] = {{100, 250}, {150, 350}, {200, 250}};
-
-// Picks the column of the current language; null for a language we have no texts for.
-const char* ByLanguage(int language, const char* russian, const char* english) {
-    if (language == 0) return russian;
-    if (language == 1) return english;
-    return nullptr;
-}
 
 } // namespace
 
@@ -155,13 +149,15 @@ void StatisticManager::WriteSpecialCounter() {
     const char* label = nullptr;
     float count = 0;
     if (ChoosedCharacter == 1) {
-        label = ByLanguage(Language, "Гранаты:", "Grenades:");
+        label = "hud.grenades";
         count = _grenades;
     } else if (ChoosedCharacter == 2) {
-        label = ByLanguage(Language, "Бочки:", "Barrels:");
+        label = "hud.barrels";
         count = _barrels;
     }
-    if (label) SpecialBulletCounter->SetText(label + CountText(count));
+    if (label)
+        SpecialBulletCounter->SetText(
+            GameText::Fill(GameText::Say(Services(), Language, label), "count", CountText(count)));
 }
 
 void StatisticManager::SetStateIcon(HealthState state) {
@@ -326,11 +322,12 @@ void StatisticManager::OnApplicationPause(bool paused) {
 }
 
 void StatisticManager::WriteResults(eng::Ref<eng::Text>& coinsLine, eng::Ref<eng::Text>& enemiesLine) {
-    const char* coins = ByLanguage(Language, "Монет получено:", "Coins collected:");
-    const char* enemies = ByLanguage(Language, "Врагов уничтожено:", "Enemies destroyed:");
-    if (!coins) return;
-    if (coinsLine) coinsLine->SetText(coins + std::to_string(CoinsPerRound));
-    if (enemiesLine) enemiesLine->SetText(enemies + std::to_string(EnemiesPerRound));
+    if (coinsLine)
+        coinsLine->SetText(GameText::Fill(GameText::Say(Services(), Language, "result.coins"), "coins",
+                                          std::to_string(CoinsPerRound)));
+    if (enemiesLine)
+        enemiesLine->SetText(GameText::Fill(GameText::Say(Services(), Language, "result.enemies"), "enemies",
+                                            std::to_string(EnemiesPerRound)));
 }
 
 void StatisticManager::Win() {

@@ -1,6 +1,9 @@
 #include "TouchOptions.h"
 
+#include "GameText.h"
 #include "Profile.h"
+
+#include <algorithm>
 
 void TouchOptions::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("FloatingState", FloatingState);
@@ -13,11 +16,6 @@ void TouchOptions::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("VibrationLabel", VibrationLabel);
     f("StateActive", StateActive);
     f("StateNotActive", StateNotActive);
-    f("FloatingText", FloatingText);
-    f("SwapText", SwapText);
-    f("SizeText", SizeText);
-    f("VibrationText", VibrationText);
-    f("SizeNames", SizeNames);
     f("Language", Language);
 }
 
@@ -58,12 +56,6 @@ void TouchOptions::ChangeTouch(int index) {
     Show();
 }
 
-const std::string* TouchOptions::Pick(const std::vector<std::string>& texts, int row) const {
-    if (Language != 0 && Language != 1) return nullptr;
-    const size_t at = size_t(row) * 2 + size_t(Language);
-    return at < texts.size() ? &texts[at] : nullptr;
-}
-
 void TouchOptions::ShowSwitch(eng::Ref<eng::Image>& picture, bool on) {
     if (picture) picture->sprite = on ? StateActive : StateNotActive;
 }
@@ -75,19 +67,19 @@ void TouchOptions::Show() {
     ShowSwitch(FloatingState, shown_.floating);
     ShowSwitch(SwapState, shown_.swapped);
     ShowSwitch(VibrationState, shown_.vibration);
-    // Any other language leaves the labels as they are, as the text tables do.
+    static constexpr const char* kSizeNames[] = {"settings.stickSize.small", "settings.stickSize.medium",
+                                                 "settings.stickSize.large"};
+    const int size = std::clamp(shown_.size - TouchSettings::kSmallest, 0, 2);
     const struct {
         eng::Ref<eng::Text>& label;
-        const std::vector<std::string>& texts;
-        int row;
-    } lines[] = {{FloatingLabel, FloatingText, 0},
-                 {SwapLabel, SwapText, 0},
-                 {SizeLabel, SizeText, 0},
-                 {VibrationLabel, VibrationText, 0},
-                 {SizeValue, SizeNames, shown_.size - TouchSettings::kSmallest}};
+        const char* key;
+    } lines[] = {{FloatingLabel, "settings.floatingStick"},
+                 {SwapLabel, "settings.swapSticks"},
+                 {SizeLabel, "settings.stickSize"},
+                 {VibrationLabel, "settings.vibration"},
+                 {SizeValue, kSizeNames[size]}};
     for (const auto& line : lines)
-        if (const std::string* text = Pick(line.texts, line.row); text && line.label)
-            line.label->SetText(*text);
+        if (line.label) line.label->SetText(GameText::Say(Services(), Language, line.key));
 }
 
 ZS_REGISTER_COMPONENT(TouchOptions);

@@ -3,21 +3,16 @@
 #include "TouchSettings.h"
 #include "Ui.h"
 
-#include <string>
-#include <vector>
-
 // The touch options on the settings panel's control page: a floating movement stick, swapped sticks,
 // the sticks' size and vibration, each stored under its own profile key the moment it changes. The
-// labels follow the language; every text comes from scene data, Russian then English.
+// labels follow the language.
 class TouchOptions : public eng::Behaviour<TouchOptions> {
   public:
     eng::Ref<eng::Image> FloatingState, SwapState, VibrationState;
     eng::Ref<eng::Text> SizeValue;
     eng::Ref<eng::Text> FloatingLabel, SwapLabel, SizeLabel, VibrationLabel;
     eng::Sprite StateActive, StateNotActive;
-    std::vector<std::string> FloatingText, SwapText, SizeText, VibrationText;
-    std::vector<std::string> SizeNames; // small, medium, large, each in both languages
-    int Language = 0;                   // the language the labels show
+    int Language = 0; // the language the labels show
 
     void DeclareFields(eng::FieldVisitor& f) override;
     static void DeclareOperations(eng::OperationList<TouchOptions>& ops);
@@ -34,5 +29,4 @@ class TouchOptions : public eng::Behaviour<TouchOptions> {
 
     void Show();
     void ShowSwitch(eng::Ref<eng::Image>& picture, bool on);
-    const std::string* Pick(const std::vector<std::string>& texts, int row) const;
 };

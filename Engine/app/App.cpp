@@ -157,6 +157,11 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     rt.SetDataDir(options_.dataDir.empty() ? DefaultDataDir(argc > 0 ? argv[0] : nullptr) : options_.dataDir);
+    for (const std::string& table : app.textTables)
+        if (!rt.Texts().Load(rt.DataDir(), table, error)) {
+            LogError("text table refused: " + error);
+            error.clear();
+        }
     rt.Rand().Seed(options_.seedGiven ? options_.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
     if (playback_) rt.Rand().SetState(playback_->random);
 

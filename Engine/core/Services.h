@@ -6,6 +6,7 @@
 // every scene reaches it; a test builds its own.
 #include "Profile.h"
 #include "Random.h"
+#include "TextTables.h"
 
 #include <any>
 #include <functional>
@@ -65,6 +66,9 @@ class Services {
     // given for "version". A name without a value stays as it is written.
     void SetTextValue(const std::string& name, std::string value) { textValues_[name] = std::move(value); }
     std::string FillText(const std::string& text) const;
+    // The game's words by language and name (Text/<language>.json).
+    TextTables& Texts() { return texts_; }
+    const TextTables& Texts() const { return texts_; }
 
     // Opens a web address outside the game (the app installs how; otherwise it is only logged).
     void OpenUrl(const std::string& url);
@@ -100,6 +104,7 @@ class Services {
     std::string dataDir_;
     std::function<void(const std::string&)> urlOpener_;
     std::unordered_map<std::string, std::string> textValues_;
+    TextTables texts_;
     // Each entry holds a T* under T's key; Find checks the type it takes out.
     std::unordered_map<std::type_index, std::any> provided_;
 };

@@ -1,22 +1,41 @@
 #pragma once
 // A scene under test: built from JSON text, stepped frame by frame on the
 // simulated clock, with its own services: a fresh in-memory profile, a seeded
-// random source and no asset resolver (every sprite and clip name is accepted).
+// random source, no asset resolver (every sprite and clip name is accepted) and the game's own text
+// tables.
 #include "FieldJson.h"
 #include "Profile.h"
 #include "Scene.h"
 #include "SceneLoader.h"
 #include "Services.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace test {
 
+// Every table of the built data folder's Text/ (the game's languages), into `services`.
+inline void LoadGameTexts(eng::Services& services) {
+#ifdef ZS_DATA_DIR
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZS_DATA_DIR) + "/Text", ec)) {
+        if (entry.path().extension() != ".json") continue;
+        std::string error;
+        EXPECT_TRUE(services.Texts().Load(ZS_DATA_DIR, entry.path().stem().string(), error)) << error;
+    }
+#else
+    (void)services;
+#endif
+}
+
 class TestWorld {
   public:
-    explicit TestWorld(uint64_t seed = 1, float fps = 120) : dt_(1.0f / fps) { services.Rand().Seed(seed); }
+    explicit TestWorld(uint64_t seed = 1, float fps = 120) : dt_(1.0f / fps) {
+        services.Rand().Seed(seed);
+        LoadGameTexts(services);
+    }
     ~TestWorld() {
         if (scene) scene->Unload();
     }
