@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
@@ -186,10 +187,12 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
     }
 
     // A replay plays on the profile it recorded, held in memory: the player's own stays untouched.
-    auto profile = playback_
-                       ? std::make_unique<Profile>()
-                       : std::make_unique<Profile>(options_.profilePath.empty() ? DefaultProfilePath(app)
-                                                                                : options_.profilePath);
+    const std::string profilePath =
+        options_.profilePath.empty() ? DefaultProfilePath(app) : options_.profilePath;
+    auto profile = playback_ ? std::make_unique<Profile>() : std::make_unique<Profile>(profilePath);
+    // The last replay the player kept lives beside the profile, under a name of the game's own.
+    shelfPath_ = (std::filesystem::path(profilePath).parent_path() / "last.replay").string();
+    services_.Provide<ReplayShelf>(this);
     if (playback_)
         for (const auto& [key, value] : playback_->prefs) {
             if (const int32_t* i = std::get_if<int32_t>(&value))
@@ -282,10 +285,13 @@ bool AppLoop::Step() {
     }
     int pauseChange = 0;
     if (!platform_->PollEvents(pauseChange)) return false;
+    if (playback_ && PlaybackOver()) {
+        if (!playingInGame_) return false;
+        EndPlaybackInGame();
+    }
     if (playback_) {
         // The recording's pauses, whatever this machine's window does: the match steps no frame
         // in the background, so a frame marked as coming back had the game away just before it.
-        if (PlaybackOver()) return false;
         pauseChange = 0;
         if (playback_->frames[played_].pause < 0) SetPaused(true), pauseChange = -1;
     }
@@ -305,7 +311,7 @@ bool AppLoop::Step() {
     midFrame_ = true;
     // (1) script commands, then input and button presses.
     if (scripted_ && !RunScriptCommands()) return false;
-    if (pilot_) pilot_->Drive(*scene_, *hands_);
+    if (pilot_ && !playback_) pilot_->Drive(*scene_, *hands_);
     if (playback_) {
         const ReplayFrame& f = playback_->frames[played_];
         const auto& buttons = scene_->ComponentsOf<Button>();
@@ -342,33 +348,57 @@ bool AppLoop::Step() {
     }
     // (7) the profile reaches the disk, and a requested scene replaces this one.
     SaveProfile();
-    if (auto next = rt.TakePendingScene()) {
-        // The new scene is built before the old one goes, so a scene that
-        // fails to load leaves the player where they were.
-        std::string loadError;
-        auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), *next), rt, loadError);
-        if (!incoming) {
-            LogError(loadError);
-            if (scripted_) {
-                // A script run reports the broken scene and fails; a player stays where they are.
-                std::cout << Automation::ErrorLine(clock_, loadError) << std::endl;
-                exitCode_ = kExitFailed;
-                return false;
-            }
-        } else {
-            EndRecording();
-            platform_->SceneUnloading(*scene_);
-            scene_->Unload();
-            scene_ = std::move(incoming);
-            rt.SetCurrentSceneIndex(*next);
-            platform_->SceneLoaded(*scene_);
-            SceneStarting(*next);
-            scene_->RunCreation();
-            undrawn_ = drawEvery_; // the new scene's first frame is drawn
+    if (pendingPlayback_) {
+        // The last replay the player asked for: its scene in place of this one, which it comes back to.
+        returnScene_ = rt.CurrentSceneIndex();
+        rt.TakePendingScene();
+        playback_ = std::move(pendingPlayback_);
+        played_ = 0;
+        partedAt_ = 0;
+        playingInGame_ = startingPlayback_ = true;
+        platform_->MuteInput(true);
+        if (!SwitchScene(playback_->scene)) return false;
+        if (startingPlayback_) {
+            // Its scene did not load: the player stays where they were.
+            startingPlayback_ = playingInGame_ = false;
+            playback_.reset();
         }
+    } else if (auto next = rt.TakePendingScene()) {
+        if (!SwitchScene(*next)) return false;
     }
+    // The player's input comes back with the scene a playback they started returns to.
+    if (!playback_) platform_->MuteInput(false);
     clock_ += dt;
     playedSeconds_ += dt;
+    return true;
+}
+
+// False when the run ends: a script's scene that does not load.
+bool AppLoop::SwitchScene(int next) {
+    Services& rt = services_;
+    // The new scene is built before the old one goes, so a scene that
+    // fails to load leaves the player where they were.
+    std::string loadError;
+    auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), next), rt, loadError);
+    if (!incoming) {
+        LogError(loadError);
+        if (scripted_) {
+            // A script run reports the broken scene and fails; a player stays where they are.
+            std::cout << Automation::ErrorLine(clock_, loadError) << std::endl;
+            exitCode_ = kExitFailed;
+            return false;
+        }
+        return true;
+    }
+    EndRecording();
+    platform_->SceneUnloading(*scene_);
+    scene_->Unload();
+    scene_ = std::move(incoming);
+    rt.SetCurrentSceneIndex(next);
+    platform_->SceneLoaded(*scene_);
+    SceneStarting(next);
+    scene_->RunCreation();
+    undrawn_ = drawEvery_; // the new scene's first frame is drawn
     return true;
 }
 
@@ -442,7 +472,25 @@ void AppLoop::ButtonPressed(Button& button, void* context) {
 }
 
 void AppLoop::SceneStarting(int index) {
-    if (playback_ || options_.recordPath.empty() || index != replayScene_) return;
+    if (startingPlayback_) {
+        // The match starts as it did when it was recorded: after the old scene went, on the
+        // recorded profile (a copy in memory) and random source.
+        startingPlayback_ = false;
+        auto profile = std::make_unique<Profile>();
+        for (const auto& [key, value] : playback_->prefs) {
+            if (const int32_t* i = std::get_if<int32_t>(&value))
+                profile->SetInt(key, *i);
+            else
+                profile->SetFloat(key, std::get<float>(value));
+        }
+        services_.BeginScratchProfile(std::move(profile));
+        services_.Rand().SetState(playback_->random);
+    }
+    saveState_ = Save::Unavailable;
+    saveError_.clear();
+    if (playback_ || index != replayScene_) return;
+    // The idle demonstration (on a scratch profile) is no match of the player's to keep.
+    if (options_.recordPath.empty() && services_.UsingScratchProfile()) return;
     recording_ = std::make_unique<Replay>();
     recording_->version = version_;
     recording_->scene = index;
@@ -450,6 +498,9 @@ void AppLoop::SceneStarting(int index) {
     for (const auto& [key, value] : services_.Prefs().Entries()) recording_->prefs.emplace(key, value);
     presses_.clear();
     Button::SetPressObserver(&AppLoop::ButtonPressed, this);
+#ifndef __EMSCRIPTEN__
+    saveState_ = Save::Ready; // the browser keeps no files of the player's
+#endif
 }
 
 void AppLoop::RecordInput(float dt, int pauseChange) {
@@ -478,6 +529,7 @@ void AppLoop::FrameDone() {
             EndRecording();
         }
     }
+    if (saveState_ == Save::Pending) WriteSavedMatch();
     if (playback_) {
         const uint64_t frames = ++played_;
         if (frames % kReplayCheckFrames == 0 && !partedAt_)
@@ -501,6 +553,11 @@ void AppLoop::EndRecording() {
         if (last) recording_->checks.pop_back();
     } else
         recording_->end = {recording_->frames.size(), HashSceneState(*scene_)};
+    if (saveState_ != Save::Saved) saveState_ = Save::Unavailable;
+    if (options_.recordPath.empty()) {
+        recording_.reset(); // kept in memory only, for the player to save
+        return;
+    }
     if (recording_->frames.empty()) {
         LogWarning("no whole frame of the match to keep: no replay written to " + options_.recordPath);
         recording_.reset();
@@ -537,6 +594,79 @@ bool AppLoop::StartPlayback(int& exitCode) {
     return true;
 }
 
+ReplayShelf::Save AppLoop::SaveState() const {
+    return saveState_;
+}
+
+void AppLoop::SaveMatch() {
+    if (saveState_ == Save::Ready || saveState_ == Save::Failed) saveState_ = Save::Pending;
+}
+
+// At the end of a frame: the match so far, up to this whole frame, as the last replay.
+void AppLoop::WriteSavedMatch() {
+    if (!recording_ || recording_->frames.empty()) {
+        saveState_ = Save::Unavailable;
+        return;
+    }
+    const ReplayCheck end = recording_->end;
+    recording_->end = {recording_->frames.size(), HashSceneState(*scene_)};
+    std::string error;
+    const bool written = WriteReplayFile(shelfPath_, recording_->Serialize(), error);
+    recording_->end = end;
+    if (written) {
+        saveState_ = Save::Saved;
+        saveError_.clear();
+        LogInfo("the match's replay of " + std::to_string(recording_->frames.size()) + " frames kept in " +
+                shelfPath_);
+    } else {
+        saveState_ = Save::Failed;
+        saveError_ = error;
+        LogError(error);
+    }
+}
+
+ReplayShelf::Last AppLoop::LastReplay() {
+    lastVersion_.clear();
+#ifdef __EMSCRIPTEN__
+    return Last::None;
+#else
+    struct stat st {};
+    if (::lstat(shelfPath_.c_str(), &st) != 0) return Last::None;
+    Replay replay;
+    std::string error;
+    if (!ReadReplayFile(shelfPath_, replay, error)) {
+        LogWarning(error);
+        return Last::Unreadable;
+    }
+    if (replay.version != version_) {
+        lastVersion_ = replay.version;
+        return Last::OtherVersion;
+    }
+    return Last::Playable;
+#endif
+}
+
+bool AppLoop::PlayLast() {
+    if (playback_ || pendingPlayback_) return false;
+    if (LastReplay() != Last::Playable) return false;
+    auto replay = std::make_unique<Replay>();
+    std::string error;
+    if (!ReadReplayFile(shelfPath_, *replay, error) || replay->version != version_) return false;
+    LogInfo("playing the last replay, " + std::to_string(replay->frames.size()) + " frames, from " +
+            shelfPath_);
+    pendingPlayback_ = std::move(replay);
+    return true;
+}
+
+// The end of a playback the player started: their own profile and input again, and the scene
+// they started it from.
+void AppLoop::EndPlaybackInGame() {
+    playback_.reset();
+    playingInGame_ = false;
+    services_.EndScratchProfile();
+    services_.RequestSceneLoad(returnScene_);
+}
+
 // After the last frame: says whether the playback met the recording's state, and ends the run.
 bool AppLoop::PlaybackOver() {
     if (played_ < playback_->frames.size()) return false;
@@ -550,7 +680,7 @@ bool AppLoop::PlaybackOver() {
     else {
         LogError("the replay parted from the recording by frame " +
                  std::to_string(partedAt_ ? partedAt_ : played_));
-        exitCode_ = kExitReplayParted;
+        if (!playingInGame_) exitCode_ = kExitReplayParted;
     }
     return true;
 }

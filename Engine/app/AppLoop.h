@@ -6,6 +6,7 @@
 #include "Automation.h"
 #include "Platform.h"
 #include "Replay.h"
+#include "ReplayShelf.h"
 #include "Services.h"
 #include "StateTrace.h"
 
@@ -18,7 +19,7 @@ namespace eng {
 class Scene;
 class Button;
 
-class AppLoop {
+class AppLoop final : public ReplayShelf {
   public:
     AppLoop();
     ~AppLoop();
@@ -49,6 +50,16 @@ class AppLoop {
     // The run's services (the profile, the scene index), for whoever drives the loop.
     eng::Services& RunServices() { return services_; }
 
+    // The game's replay buttons (see ReplayShelf).
+    Save SaveState() const override;
+    const std::string& SaveError() const override { return saveError_; }
+    void SaveMatch() override;
+    Last LastReplay() override;
+    const std::string& LastVersion() const override { return lastVersion_; }
+    const std::string& Version() const override { return version_; }
+    bool PlayLast() override;
+    bool Playing() const override { return playback_ != nullptr; }
+
   private:
     void SaveProfile();
     bool StepInBackground(float dt);
@@ -60,6 +71,9 @@ class AppLoop {
     void EndRecording();
     bool StartPlayback(int& exitCode);
     bool PlaybackOver();
+    bool SwitchScene(int next);
+    void WriteSavedMatch();
+    void EndPlaybackInGame();
     static void ButtonPressed(Button& button, void* loop);
 
     AppOptions options_;
@@ -88,6 +102,14 @@ class AppLoop {
     size_t played_ = 0;                 // frames of it played
     uint64_t partedAt_ = 0;             // the first check that differed (0: none yet)
     bool midFrame_ = false;             // between the scene's clock moving on and the frame's end
+    // The last replay kept, beside the profile; the match is kept in memory as it is played.
+    std::string shelfPath_;
+    Save saveState_ = Save::Unavailable;
+    std::string saveError_, lastVersion_;
+    std::unique_ptr<Replay> pendingPlayback_; // the last replay, to play from the end of this frame
+    bool playingInGame_ = false;              // a playback the player started, not --replay
+    bool startingPlayback_ = false;           // its scene loads: profile and random source come next
+    int returnScene_ = 0;                     // where a playback the player started goes back to
 };
 
 // Runs the loop to its end and returns the exit code.

@@ -37,6 +37,8 @@ class Services {
     // From now on Prefs() is a copy held in memory only: what is written there
     // never reaches the lasting profile or its file, and goes when it ends.
     void BeginScratchProfile();
+    // The same with a profile of the caller's making (one that is never saved).
+    void BeginScratchProfile(std::unique_ptr<Profile> scratch) { scratch_ = std::move(scratch); }
     void EndScratchProfile() { scratch_.reset(); }
     bool UsingScratchProfile() const { return scratch_ != nullptr; }
     Random& Rand() { return random_; }
