@@ -213,12 +213,12 @@ TEST(ReplayShelf, TheMenuOffersOnlyAReplayItCanPlayAndSaysWhyNot) {
         {"another version",
          good.substr(0, versionAt) + "0.9.1" + good.substr(good.find('\n', versionAt)),
          false,
-         {"Повтор записан версией 0.9.1, а это версия " + version + ": его не сыграть",
-          "The replay was recorded by version 0.9.1; version " + version + " cannot play it"}},
+         {"Повтор от версии 0.9.1: версия " + version + " его не сыграет",
+          "Replay from version 0.9.1: version " + version + " cannot play it"}},
         {"cut short",
          good.substr(0, good.size() / 2),
          false,
-         {"Файл повтора повреждён: его не сыграть", "The replay file is damaged and cannot be played"}},
+         {"Файл повтора повреждён", "The replay file is damaged"}},
     };
     for (const Case& c : cases)
         for (int language : {0, 1}) {
