@@ -248,6 +248,15 @@ TEST_F(AdvertCover, TheDemonstrationSaysSoInThePlayersLanguageUntilATouchEndsIt)
         EXPECT_EQ(w.Get<eng::Text>("DemoCaptionText")->text, c.caption);
         drive(5);
         EXPECT_TRUE(caption()->ActiveInHierarchy()) << "it stays while the demonstration plays";
+        // The settings panel over the demonstration (as after the game was called away): the caption
+        // makes way for it and comes back when it closes.
+        auto* sm = w.scene->FindWithTag("MainCamera")->GetComponent<StatisticManager>();
+        sm->SettingsPanel(0);
+        drive(0.1);
+        EXPECT_FALSE(caption()->ActiveInHierarchy());
+        sm->SettingsPanel(1);
+        drive(0.5);
+        EXPECT_TRUE(caption()->ActiveInHierarchy());
 
         // A touch: the caption goes at once and the menu comes back within a few frames.
         hands.idle = 0;

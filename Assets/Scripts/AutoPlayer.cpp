@@ -192,9 +192,10 @@ void AutoPlayer::InMatch(eng::Scene& scene, eng::PilotControls& controls) {
     endedFor_ = ended ? endedFor_ + scene.DeltaTime() : 0;
     const bool mayLeave = demo_ || (playAlways_ && startedHere_);
     if (mayLeave && (endedFor_ >= kLeaveAfterEnd || sceneTime_ >= kMatchCap)) leaving_ = true;
+    // The caption stays off the settings and result panels, which cover the middle of the screen.
     if (demo_)
         for (eng::Component* c : scene.ComponentsOf<DemoCaption>())
-            static_cast<DemoCaption*>(c)->Show(!leaving_);
+            static_cast<DemoCaption*>(c)->Show(!leaving_ && !ended);
     if (leaving_) {
         controls.HoldStick("move", {0, 0});
         controls.HoldStick("aim", {0, 0});
