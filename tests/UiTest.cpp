@@ -680,4 +680,32 @@ TEST(NineSliceDrawing, TintAndInheritedAlphaReachEveryPart) {
     EXPECT_NEAR(w.Pixel(100, 100).g, 255 * 0.5, 3);                             // the centre
 }
 
+// A turned image turns about the middle of its rectangle, anticlockwise as seen, whether drawn
+// whole, sliced or filled: the 160 x 60 picture stands 60 x 160, its left end at the bottom.
+TEST(ImageDrawing, RotationTurnsThePictureAboutTheMiddleOfItsRectangle) {
+    struct Case {
+        const char* image;
+        std::string up;     // at x = 100: y = 25, 45, 100, 155, 175
+        std::string across; // at y = 100: x = 30, 75, 100, 125, 170
+    } cases[] = {
+        {R"("rotation": 90)", "rrgrr", "-rgr-"},
+        {R"("rotation": 90, "slice": [16])", "rgggr", "-rgr-"},
+        // Filled to three quarters from the left end (the right quarter empty).
+        {R"("rotation": 0, "fillMethod": "horizontal", "fillAmount": 0.75)", "--g--", "rggg-"},
+        {R"("rotation": 90, "fillMethod": "horizontal", "fillAmount": 0.75)", "--grr", "-rgr-"},
+        {R"("rotation": -90, "fillMethod": "horizontal", "fillAmount": 0.75)", "rrg--", "-rgr-"},
+        {R"("rotation": 180, "fillMethod": "horizontal", "fillAmount": 0.75)", "--g--", "-gggr"},
+    };
+    for (const Case& c : cases) {
+        SlicedCanvas w;
+        ASSERT_TRUE(w.LoadImage(c.image)) << w.lastError;
+        w.Draw();
+        std::string up, across;
+        for (int y : {25, 45, 100, 155, 175}) up += w.Seen(100, y);
+        for (int x : {30, 75, 100, 125, 170}) across += w.Seen(x, 100);
+        EXPECT_EQ(up, c.up) << c.image;
+        EXPECT_EQ(across, c.across) << c.image;
+    }
+}
+
 } // namespace

@@ -532,8 +532,13 @@ void SdlPlatform::BeginFrame(Scene& scene, float dt) {
     if (!covered) sticks = {input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
     std::vector<FingerEvent> fingers = input_.TakeFingerEvents();
     if (muted_) actions.clear(), fingers.clear(), sticks = StickInputs{};
-    adScreen_.SetSurface(Surface());
-    ui_.BeginFrame(scene, Surface(), fingers, actions, sticks, dt);
+    const Vec2 surface = Surface();
+    adScreen_.SetSurface(surface);
+    // The game reads what its cameras show from here on in this frame.
+    if (surface.x > 0 && surface.y > 0)
+        for (Component* c : scene.ComponentsOf<Camera>())
+            static_cast<Camera*>(c)->aspect = surface.x / surface.y;
+    ui_.BeginFrame(scene, surface, fingers, actions, sticks, dt);
 }
 
 void SdlPlatform::RenderFrame(Scene& scene) {

@@ -50,6 +50,12 @@ class Camera : public Behaviour<Camera> {
     static constexpr TraceRole kTraceRole = TraceRole::Presentation;
     float orthographicSize = 7;
     Color background{0.08f, 0.09f, 0.1f, 1};
+    // Width over height of the surface it draws to: the app sets it at the start of every frame,
+    // the reference canvas's until then. Not a field: the window's shape is no part of the state.
+    float aspect = kReferenceCanvas.x / kReferenceCanvas.y;
+
+    // Half the width and half the height of what the camera shows, in world units.
+    Vec2 HalfExtents() const { return {orthographicSize * aspect, orthographicSize}; }
 
     void DeclareFields(FieldVisitor& f) override {
         f("orthographicSize", orthographicSize);

@@ -85,6 +85,9 @@ class Image : public Behaviour<Image> {
     // edges and the centre; it ignores preserveAspect, and a radial fill
     // draws it whole.
     std::vector<float> slice;
+    // Degrees anticlockwise that the picture is turned about the centre of its rectangle. Only the
+    // drawing turns: the widget's rectangle, its children and where fingers land stay as laid out.
+    float rotation = 0;
 
     void DeclareFields(FieldVisitor& f) override {
         f("sprite", sprite);
@@ -94,6 +97,7 @@ class Image : public Behaviour<Image> {
         f("preserveAspect", preserveAspect);
         f("raycastTarget", raycastTarget);
         f("slice", slice);
+        f("rotation", rotation);
     }
     void SetFillAmount(float v) { fillAmount = Clamp01(v); }
     void AfterFieldWrite() override { fillAmount = Clamp01(fillAmount); }

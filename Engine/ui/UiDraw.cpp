@@ -140,6 +140,19 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
     SDL_Color c = ToSdlColor(color);
     GeometryBatch& batch = renderer.Batch();
     batch.Use(texture);
+    // Screen y runs down, so an anticlockwise turn as seen takes +x towards -y.
+    const Vec2 pivot = box.screen.Center();
+    const float turnCos = std::cos(image.rotation * kDegToRad),
+                turnSin = std::sin(image.rotation * kDegToRad);
+    auto turn = [&](Vec2 p) {
+        if (image.rotation == 0) return p;
+        const Vec2 d = p - pivot;
+        return Vec2{pivot.x + d.x * turnCos + d.y * turnSin, pivot.y - d.x * turnSin + d.y * turnCos};
+    };
+    auto quad = [&](const Vec2(&corners)[4], const Vec2(&quv)[4]) {
+        const Vec2 turned[4] = {turn(corners[0]), turn(corners[1]), turn(corners[2]), turn(corners[3])};
+        batch.Quad(turned, quv, c);
+    };
 
     if (sliced) {
         SliceFill axis = method == FillMethod::Horizontal ? SliceFill::Horizontal
@@ -170,7 +183,7 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
             atLeastATexel(pv0, pv1, 1 / page.y, std::min(v0, v1), std::max(v0, v1));
             const Vec2 corners[4] = {{d.x, d.y}, {d.x + d.w, d.y}, {d.x + d.w, d.y + d.h}, {d.x, d.y + d.h}};
             const Vec2 quv[4] = {{pu0, pv0}, {pu1, pv0}, {pu1, pv1}, {pu0, pv1}};
-            batch.Quad(corners, quv, c);
+            quad(corners, quv);
         }
         return;
     }
@@ -205,10 +218,10 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
                                                 {kPi - corner, {r.x + r.w, r.y + r.h}},
                                                 {kPi + corner, {r.x, r.y + r.h}},
                                                 {2 * kPi - corner, {r.x, r.y}}};
-        int mid = batch.Vertex(center, uvAt(center), c);
+        int mid = batch.Vertex(turn(center), uvAt(center), c);
         int prev = -1;
         auto add = [&](Vec2 p) {
-            int v = batch.Vertex(p, uvAt(p), c);
+            int v = batch.Vertex(turn(p), uvAt(p), c);
             if (prev >= 0) batch.Triangle(mid, prev, v);
             prev = v;
         };
@@ -219,7 +232,7 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
     }
     const Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     const Vec2 quv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    batch.Quad(corners, quv, c);
+    quad(corners, quv);
 }
 
 } // namespace
