@@ -1,5 +1,6 @@
 #include "EnemieBullet.h"
 
+#include "DamageMarks.h"
 #include "GameObject.h"
 #include "StatisticManager.h"
 
@@ -16,6 +17,7 @@ void EnemieBullet::OnCreate() {
     eng::GameObject* camera = FindWithTag("MainCamera");
     SM = camera ? camera->GetComponent<StatisticManager>() : nullptr;
     RB = GetComponent<eng::Body>();
+    origin_ = gameObject().Position().xy();
     if (Target) targetPosition = Target->Position().xy();
     // The slug is drawn flying +x: point it along its flight, which never turns.
     const eng::Vec2 heading = targetPosition - gameObject().Position().xy();
@@ -33,6 +35,7 @@ void EnemieBullet::OnTriggerEnter(eng::Collider& other) {
     if (other.Tag() == "Obstacle") Destroy(&gameObject());
     if (other.Tag() == "Player") {
         if (SM) SM->TakeDamage(kDamage);
+        DamageMarks::Tell(SM.get(), origin_);
         Destroy(&gameObject());
     }
 }

@@ -25,4 +25,5 @@ class EnemieBullet : public eng::Behaviour<EnemieBullet> {
 
   private:
     void Optimize();
+    eng::Vec2 origin_; // where it was fired from, for the player's mark of where shots come from
 };

@@ -1,6 +1,7 @@
 #include "EnemieController.h"
 
 #include "CameraShake.h"
+#include "DamageMarks.h"
 #include "GameObject.h"
 #include "Random.h"
 #include "StatisticManager.h"
@@ -74,6 +75,7 @@ eng::Sequence EnemieController::PlayerDamage() {
         }
         if (_isBoss && EnemieAnimator) EnemieAnimator->SetBool("Attack", true);
         if (SM) SM->TakeDamage(kBite);
+        DamageMarks::Tell(SM.get(), gameObject().Position().xy());
         if (ZombieVoices* voices = zombie::VoicesOf(*this)) voices->Bite();
         if (Rand().Range(0, 4) == 0 && BloodEffect && player) Instantiate(BloodEffect, player->Position(), 0);
         for (float left = kBiteEvery; left > 0;) {
