@@ -7,6 +7,7 @@
 #include "CameraShake.h"
 #include "GameObject.h"
 #include "Graphics.h"
+#include "HitFlash.h"
 #include "Physics.h"
 #include "Random.h"
 #include "Scene.h"
@@ -76,11 +77,12 @@ template <class Z> ZombieVoices* VoicesOf(Z& z) {
     return z.SM ? z.SM->gameObject().template GetComponent<ZombieVoices>() : nullptr;
 }
 
-// A hit of n points, with r the draw made for the contact. True when the
-// zombie has to die now.
+// A hit of n points, with r the draw made for the contact: it flashes, then
+// takes the red tint. True when the zombie has to die now.
 template <class Z> bool Hit(Z& z, int n, int r) {
     z._hp -= n;
     if (ZombieVoices* voices = VoicesOf(z)) voices->Hit();
+    if (HitFlash* flash = z.gameObject().template GetComponentInChildren<HitFlash>()) flash->Flash();
     z.StartSequence("SelfDamage", SelfDamage(z));
     if (r == 0 && z.BloodEffect) z.Instantiate(z.BloodEffect, z.gameObject().Position(), 0);
     return z._hp <= 0;
