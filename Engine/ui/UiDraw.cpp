@@ -142,8 +142,14 @@ void DrawImage(const WidgetBox& box, const UiSystem& ui, Renderer& renderer) {
     batch.Use(texture);
     // Screen y runs down, so an anticlockwise turn as seen takes +x towards -y.
     const Vec2 pivot = box.screen.Center();
-    const float turnCos = std::cos(image.rotation * kDegToRad),
-                turnSin = std::sin(image.rotation * kDegToRad);
+    float turnCos = std::cos(image.rotation * kDegToRad), turnSin = std::sin(image.rotation * kDegToRad);
+    // Quarter turns exactly: a picture turned half round is then as square to the screen as one
+    // not turned, rather than off by a hair (which the software renderer draws as two long slivers).
+    if (const float quarters = image.rotation / 90; quarters == std::round(quarters)) {
+        const int q = static_cast<int>(std::fmod(std::fmod(quarters, 4.0f) + 4, 4.0f));
+        turnCos = q == 0 ? 1.0f : q == 2 ? -1.0f : 0.0f;
+        turnSin = q == 1 ? 1.0f : q == 3 ? -1.0f : 0.0f;
+    }
     auto turn = [&](Vec2 p) {
         if (image.rotation == 0) return p;
         const Vec2 d = p - pivot;
