@@ -3,7 +3,9 @@
 # (1440x1080, 1920x1200, 1920x1080, 2400x1080, 2560x1080) in Russian and English: the menu with
 # each shop page (holding a seven-digit balance), a purchase each shop refuses, chooser step and
 # settings page and the advert, the match HUD in each mode, the demonstration's caption, the
-# match's settings pages, the interstitial, victory and defeat.
+# match's settings pages, the interstitial, victory and defeat, and the fight of the last wave
+# (arrows towards the gunmen and bosses out of sight, the flash of the first hits, the glow on the
+# side a shot came from; seed 7 lands them at those moments).
 # At 1920x1080 and 2400x1080 the HUD is taken in every mode on every map; the other sizes take
 # each mode once, on a map of its own, since the maps change the world and not the interface.
 # Usage: take.sh GAME_BINARY OUT_DIR; the pictures land in OUT_DIR/<size>/<language>/.
@@ -44,6 +46,7 @@ for size in 1440x1080 1920x1200 1920x1080 2400x1080 2560x1080; do
         # The caption as the idle menu's demonstration shows it (a headless run plays none).
         plan "$base/demo" $size 1 demo.jsonl Language=$language
         plan "$base/defeat" $size 1 defeat.jsonl Language=$language
+        plan "$base/fight" $size 1 fight.jsonl Language=$language Mode=0 Map=0
     done
 done
 
@@ -74,7 +77,7 @@ for dir in "$runs"/*/*/*/; do
 done
 for folder in "$out"/*x*/*/; do
     size=$(basename "$(dirname "$folder")")
-    expected=$([[ " $every_map " == *" $size "* ]] && echo 32 || echo 26)
+    expected=$([[ " $every_map " == *" $size "* ]] && echo 34 || echo 28)
     n=$(find "$folder" -maxdepth 1 -name '*.png' | wc -l)
     if [ "$n" != $expected ]; then echo "$folder: $n pictures, expected $expected"; failed=1; fi
 done
