@@ -1,6 +1,7 @@
 // The arrows at the screen's edge towards the threats the player cannot see, on the real game
 // scene: every gunman and boss out of sight, and the nearest zombie while none is in sight.
 #include "ThreatMarkers.h"
+#include "DamageMarks.h"
 #include "EnemyWithGunController.h"
 #include "FightMatch.h"
 
@@ -156,7 +157,7 @@ TEST(ThreatMarkers, MoreThreatsThanArrowsShowTheBossAndTheNearestGunmen) {
     }
 }
 
-TEST(ThreatMarkers, ArrowsStandStillWhilePausedAndGoWhenTheMatchIsLost) {
+TEST(ThreatMarkers, ArrowsStandStillWhilePaused) {
     Match match;
     ASSERT_TRUE(match.w.scene);
     eng::GameObject* gunman = match.SpawnInView("ShootingZombie", {30, 0});
@@ -174,12 +175,32 @@ TEST(ThreatMarkers, ArrowsStandStillWhilePausedAndGoWhenTheMatchIsLost) {
     match.w.Frame();
     ASSERT_EQ(match.Arrows().size(), 1u);
     EXPECT_GT(TurnBetween(match.Arrows()[0].rotation, before), 60);
+}
 
-    match.Vitals().TakeDamage(1000);
-    match.w.Frame();
-    EXPECT_TRUE(match.Arrows().empty());
-    match.w.Frames(120);
-    EXPECT_TRUE(match.Arrows().empty());
+// Lost or won, the arrows and the glow of a hit leave with the clock: nothing of a fight going on
+// stays over the result panel, and nothing comes back while the panel stands.
+TEST(ThreatMarkers, ArrowsAndGlowsGoWhenTheMatchIsLostOrWon) {
+    for (const bool won : {false, true}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        Match match;
+        ASSERT_TRUE(match.w.scene);
+        match.SpawnInView("ShootingZombie", {30, 0});
+        auto* marks = match.w.Get<DamageMarks>("Main Camera");
+        marks->DamageFrom(match.PlayerAt() + Vec2{-3, 0});
+        match.w.Frame();
+        ASSERT_EQ(match.Arrows().size(), 1u);
+        ASSERT_TRUE(match.w.Find("DamageLeft")->ActiveSelf());
+        if (won)
+            match.Vitals().Win();
+        else
+            match.Vitals().TakeDamage(1000);
+        match.w.Frame();
+        EXPECT_TRUE(match.Arrows().empty());
+        EXPECT_FALSE(match.w.Find("DamageLeft")->ActiveSelf());
+        match.SpawnInView("GreenBoss", {0, -30});
+        match.w.Frames(240);
+        EXPECT_TRUE(match.Arrows().empty());
+    }
 }
 
 } // namespace
