@@ -120,6 +120,34 @@ TEST(ReplayShelf, ALostMatchKeptOnItsPanelPlaysBackFromTheMenuAndComesBackThere)
     }
 }
 
+// Escape (a phone's back key) leaves a replay before its end, for the menu and the player's own
+// profile; the player's other keys and fingers reach nothing meanwhile.
+TEST(ReplayShelf, EscapeLeavesAPlayingReplayForTheMenu) {
+    const fs::path dir = test::RunFolder("zs-shelf-leave");
+    std::vector<json> script = LostMatch(1);
+    for (json line : {Press(15, "LoseSaveReplayButton"),
+                      Press(16, "LoseMenuButton"),
+                      {{"t", 17.5}, {"prefs", true}},
+                      Press(17.6, "LastReplayPlay"),
+                      {{"t", 19}, {"key", "W"}, {"hold", true}},
+                      {{"t", 20}, {"key", "Escape"}},
+                      {{"t", 20.1}, {"key", "W"}, {"hold", false}},
+                      Probe(21.5, "LastReplayPlay", "GameObject", {"active"}),
+                      {{"t", 21.6}, {"prefs", true}},
+                      {{"t", 21.7}, {"quit", true}}})
+        script.push_back(line);
+    test::GameRun run = RunIn(dir, script, 1);
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(ReplayLine(run), nullptr) << "the replay played to its end";
+    EXPECT_TRUE(Active(run, 21.5, "LastReplayPlay"));
+    std::vector<json> prefs;
+    for (const auto& line : run.lines)
+        if (line.contains("prefs")) prefs.push_back(line["prefs"]);
+    ASSERT_EQ(prefs.size(), 2u);
+    EXPECT_EQ(prefs[1], prefs[0]);
+    fs::remove_all(dir);
+}
+
 // The victory panel keeps its match as the defeat panel does, once the interstitial has gone.
 TEST(ReplayShelf, TheVictoryPanelKeepsItsMatchToo) {
     const fs::path dir = test::RunFolder("zs-shelf-win");

@@ -321,6 +321,8 @@ bool AppLoop::Step() {
         platform_->PlaySticks(f.move, f.aim, f.held);
     }
     platform_->BeginFrame(*scene_, dt);
+    // The player may leave a replay they started before its end.
+    if (platform_->TakeLeaveRequest() && playingInGame_) EndPlaybackInGame();
     if (recording_) RecordInput(dt, pauseChange);
     platform_->UpdateServices(*scene_, dt);
     // (2)-(5) physics, frame hooks, delayed calls and sequences, destroys.
@@ -382,6 +384,11 @@ bool AppLoop::SwitchScene(int next) {
     auto incoming = LoadSceneFile(ScenePath(rt.DataDir(), next), rt, loadError);
     if (!incoming) {
         LogError(loadError);
+        if (leavingPlayback_) {
+            // Stuck in the played match: it goes on with the player's own profile and input.
+            leavingPlayback_ = false;
+            services_.EndScratchProfile();
+        }
         if (scripted_) {
             // A script run reports the broken scene and fails; a player stays where they are.
             std::cout << Automation::ErrorLine(clock_, loadError) << std::endl;
@@ -485,6 +492,10 @@ void AppLoop::SceneStarting(int index) {
         }
         services_.BeginScratchProfile(std::move(profile));
         services_.Rand().SetState(playback_->random);
+    }
+    if (leavingPlayback_) {
+        leavingPlayback_ = false;
+        services_.EndScratchProfile();
     }
     saveState_ = Save::Unavailable;
     saveError_.clear();
@@ -663,7 +674,8 @@ bool AppLoop::PlayLast() {
 void AppLoop::EndPlaybackInGame() {
     playback_.reset();
     playingInGame_ = false;
-    services_.EndScratchProfile();
+    // The played match keeps its scratch profile to its last frame and its unload.
+    leavingPlayback_ = true;
     services_.RequestSceneLoad(returnScene_);
 }
 

@@ -109,6 +109,7 @@ class AppLoop final : public ReplayShelf {
     std::unique_ptr<Replay> pendingPlayback_; // the last replay, to play from the end of this frame
     bool playingInGame_ = false;              // a playback the player started, not --replay
     bool startingPlayback_ = false;           // its scene loads: profile and random source come next
+    bool leavingPlayback_ = false;            // it is over: the player's own profile with the next scene
     int returnScene_ = 0;                     // where a playback the player started goes back to
 };
 

@@ -184,6 +184,7 @@ class SdlPlatform final : public Platform {
         ui_.PlayStick(StickRole::Aim, aim, held & 2);
     }
     void MuteInput(bool muted) override { muted_ = muted; }
+    bool TakeLeaveRequest() override { return std::exchange(leaveRequested_, false); }
     double IdleSeconds() const override { return idleSeconds_; }
     void OpenUrl(const std::string& url) {
         if (headless_) {
@@ -215,6 +216,7 @@ class SdlPlatform final : public Platform {
 
     AppOptions options_;
     bool muted_ = false; // a replay plays: the player's input reaches nothing
+    bool leaveRequested_ = false;
     const AppDescription& app_;
     Services& services_;
     bool headless_;
@@ -531,6 +533,7 @@ void SdlPlatform::BeginFrame(Scene& scene, float dt) {
     StickInputs sticks;
     if (!covered) sticks = {input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
     std::vector<FingerEvent> fingers = input_.TakeFingerEvents();
+    leaveRequested_ = input_.TakeLeaveKey() && muted_;
     if (muted_) actions.clear(), fingers.clear(), sticks = StickInputs{};
     const Vec2 surface = Surface();
     adScreen_.SetSurface(surface);

@@ -89,6 +89,9 @@ class Platform {
         error = "this platform has no touch screen";
         return false;
     }
+    // The player asked to leave what plays by itself (Escape, a phone's back key) while the
+    // input was muted; each request is told once.
+    virtual bool TakeLeaveRequest() { return false; }
     // A key as the keyboard sends it (SDL's key name): `down` 1 holds it down,
     // 0 lets it go, -1 presses and lets go at once.
     virtual bool KeyCommand(const std::string& key, int down, std::string& error) {

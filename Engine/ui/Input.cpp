@@ -94,6 +94,7 @@ bool InputState::HandleEvent(const SDL_Event& e) {
         SDL_Scancode sc = e.key.keysym.scancode;
         keys_.insert(sc);
         if (e.key.repeat) return true;
+        if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) leaveKey_ = true;
         bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)))
             actions_.push_back(InputAction::Fullscreen());

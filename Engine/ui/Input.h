@@ -74,6 +74,8 @@ class InputState {
 
     std::vector<FingerEvent> TakeFingerEvents() { return std::exchange(fingerEvents_, {}); }
     std::vector<InputAction> TakeActions() { return std::exchange(actions_, {}); }
+    // Escape or a phone's back key went down since the last call.
+    bool TakeLeaveKey() { return std::exchange(leaveKey_, false); }
 
     Vec2 KeyMove() const; // W A S D
     Vec2 KeyAim() const;  // arrow keys
@@ -103,6 +105,7 @@ class InputState {
     std::set<int> keys_; // scancodes held
     std::map<PadId, PadSticks> pads_;
     std::vector<FingerEvent> fingerEvents_;
+    bool leaveKey_ = false;
     std::vector<InputAction> actions_;
 };
 
