@@ -1,9 +1,11 @@
 // Trigger contacts reach both sides after the physics step, with the other
-// collider's tag; removing a collider or an object ends its contacts.
+// collider's tag; removing a collider or an object ends its contacts. Rays and
+// box queries see what a collider on the asking layer would touch.
 #include "EngineTestComponents.h"
 #include "LogCapture.h"
 #include "TestWorld.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 using test::Log;
@@ -298,4 +300,75 @@ TEST(Triggers, CollidersOnLayersThatIgnoreEachOtherNeverMeet) {
             EXPECT_FLOAT_EQ(left, -2) << c.name;
         EXPECT_LT(w.Find("Right")->Position().x, -5) << c.name;
     }
+}
+
+namespace {
+
+// Along the x axis: a zone trigger round the origin, a post on a layer of its own, a shy post that
+// ignores the default layer, a wall, and a moving crate on a body.
+const char* kRayScene = R"({"objects": [
+    {"name": "Zone", "tag": "Zone", "position": [0, 0],
+     "components": [{"type": "CircleCollider", "radius": 1, "isTrigger": true}]},
+    {"name": "Post", "position": [3, 0], "components": [{"type": "CircleCollider", "radius": 0.5, "layer": "Posts"}]},
+    {"name": "Shy", "position": [-3, 0],
+     "components": [{"type": "CircleCollider", "radius": 0.5, "layer": "Shy", "ignoreLayers": [""]}]},
+    {"name": "Wall", "tag": "Obstacle", "position": [6, 0], "components": [{"type": "BoxCollider", "size": [1, 10]}]},
+    {"name": "Crate", "position": [0, 20], "components": [{"type": "Body"}, {"type": "BoxCollider", "size": [1, 1]}]}
+]})";
+
+} // namespace
+
+// A ray meets the nearest shape the asking layer would touch, triggers included, and never the shape
+// it starts in; a box query gathers what overlaps it, seen the same way.
+TEST(Physics, RaysAndBoxesSeeWhatTheAskingLayerWouldTouch) {
+    TestWorld w;
+    ASSERT_TRUE(w.Load(kRayScene)) << w.lastError;
+    eng::PhysicsWorld& world = w.scene->System<eng::PhysicsWorld>();
+    const auto solid = [](const eng::Collider& c) { return !c.isTrigger; };
+    const struct Case {
+        const char* name;
+        eng::Vec2 from, to;
+        eng::LayerFilter filter;
+        bool solidOnly;
+        const char* met; // null: nothing
+        float x;         // where
+    } cases[] = {
+        {"the trigger first", {-10, 0.2f}, {10, 0.2f}, {}, false, "Zone", -0.98f},
+        {"what the caller turns down is passed", {-10, 0}, {10, 0}, {}, true, "Post", 2.5f},
+        {"a layer ignored by the asker is passed", {-10, 0}, {10, 0}, {"", {"Posts"}}, true, "Wall", 5.5f},
+        {"the shy post is seen by other layers", {-10, 0}, {10, 0}, {"Posts", {}}, true, "Shy", -3.5f},
+        {"from inside the zone", {0, 0}, {10, 0}, {}, false, "Post", 2.5f},
+        {"the other way, from inside the post", {3, 0}, {-10, 0}, {}, false, "Zone", 1},
+        {"short of the wall", {4, 0}, {5.4f, 0}, {}, false, nullptr, 0},
+        {"above everything", {-10, 7}, {10, 7}, {}, false, nullptr, 0},
+        {"no length", {-10, 0}, {-10, 0}, {}, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hit = world.RayCast(c.from, c.to, c.filter,
+                                       c.solidOnly ? solid : std::function<bool(const eng::Collider&)>{});
+        ASSERT_EQ(hit.has_value(), c.met != nullptr);
+        if (!hit) continue;
+        EXPECT_EQ(hit->collider->gameObject().Name(), c.met);
+        EXPECT_NEAR(hit->point.x, c.x, 1e-3f);
+        EXPECT_NEAR(hit->fraction, (c.x - c.from.x) / (c.to.x - c.from.x), 1e-4f);
+    }
+
+    const auto names = [&](eng::Vec2 lo, eng::Vec2 hi, const eng::LayerFilter& filter) {
+        std::vector<std::string> out;
+        for (eng::Collider* c : world.Overlapping(lo, hi, filter)) out.push_back(c->gameObject().Name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_THAT(names({-4, -1}, {4, 1}, {}), ElementsAre("Post", "Zone"));
+    EXPECT_THAT(names({4, 1}, {-4, -1}, {"Posts", {}}), ElementsAre("Post", "Shy", "Zone"));
+    EXPECT_THAT(names({-4, -1}, {4, 1}, {"", {"Posts"}}), ElementsAre("Zone"));
+
+    // A body that moved is found where it is now.
+    w.Find("Crate")->SetPosition({0, 3, 0});
+    EXPECT_THAT(names({-1, 2}, {1, 4}, {}), ElementsAre("Crate"));
+    const auto hit = world.RayCast({0, 10}, {0, -10}, {});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject().Name(), "Crate");
+    EXPECT_NEAR(hit->point.y, 3.5f, 1e-3f);
 }

@@ -66,6 +66,66 @@ uint16_t PhysicsWorld::LayerBit(const std::string& name) {
     return static_cast<uint16_t>(1u << (layers_.size() - 1));
 }
 
+b2Filter PhysicsWorld::FilterOf(const LayerFilter& filter) {
+    b2Filter f;
+    f.categoryBits = LayerBit(filter.layer);
+    f.maskBits = 0xFFFF;
+    for (const std::string& ignored : filter.ignoreLayers) f.maskBits &= ~LayerBit(ignored);
+    return f;
+}
+
+// Box2D's own rule for a pair of fixtures.
+static bool Sees(const b2Filter& a, const b2Filter& b) {
+    return (a.maskBits & b.categoryBits) != 0 && (a.categoryBits & b.maskBits) != 0;
+}
+
+std::optional<RayHit> PhysicsWorld::RayCast(Vec2 from, Vec2 to, const LayerFilter& filter,
+                                            const std::function<bool(const Collider&)>& accept) {
+    class Nearest final : public b2RayCastCallback {
+      public:
+        Nearest(b2Filter filter, const std::function<bool(const Collider&)>& accept)
+            : filter_(filter), accept_(accept) {}
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override {
+            Collider* c = ColliderOf(fixture);
+            if (!c || !Sees(filter_, fixture->GetFilterData()) || (accept_ && !accept_(*c))) return -1;
+            // Box2D may report a farther shape after a nearer one; only a nearer one replaces it.
+            if (!hit || fraction < hit->fraction) hit = RayHit{c, {point.x, point.y}, fraction};
+            return fraction;
+        }
+        std::optional<RayHit> hit;
+
+      private:
+        b2Filter filter_;
+        const std::function<bool(const Collider&)>& accept_;
+    };
+    if ((to - from).Length() <= kTinyLength) return std::nullopt;
+    Nearest nearest(FilterOf(filter), accept);
+    world_->RayCast(&nearest, b2Vec2(from.x, from.y), b2Vec2(to.x, to.y));
+    return nearest.hit;
+}
+
+std::vector<Collider*> PhysicsWorld::Overlapping(Vec2 lo, Vec2 hi, const LayerFilter& filter) {
+    class Gather final : public b2QueryCallback {
+      public:
+        explicit Gather(b2Filter filter) : filter_(filter) {}
+        bool ReportFixture(b2Fixture* fixture) override {
+            Collider* c = ColliderOf(fixture);
+            if (c && Sees(filter_, fixture->GetFilterData())) found.push_back(c);
+            return true;
+        }
+        std::vector<Collider*> found;
+
+      private:
+        b2Filter filter_;
+    };
+    Gather gather(FilterOf(filter));
+    b2AABB box;
+    box.lowerBound.Set(std::min(lo.x, hi.x), std::min(lo.y, hi.y));
+    box.upperBound.Set(std::max(lo.x, hi.x), std::max(lo.y, hi.y));
+    world_->QueryAABB(&gather, box);
+    return gather.found;
+}
+
 void PhysicsWorld::Queue(bool enter, Collider* a, Collider* b) {
     if (silent_) return;
     TriggerEvent e;

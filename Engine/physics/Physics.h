@@ -3,13 +3,16 @@
 #include "Scene.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class b2World;
 class b2Body;
 class b2Fixture;
+struct b2Filter;
 
 namespace eng {
 
@@ -129,6 +132,19 @@ class BoxCollider : public Collider {
     void MakeFixture(b2Body* body, Vec2 bodyOffset) override;
 };
 
+// Which colliders a query sees: those that a collider on `layer`, ignoring `ignoreLayers`, would touch.
+struct LayerFilter {
+    std::string layer;
+    std::vector<std::string> ignoreLayers;
+};
+
+// The first collider a segment meets, and where.
+struct RayHit {
+    Collider* collider = nullptr;
+    Vec2 point;
+    float fraction = 1; // of the way from the segment's start to its end
+};
+
 // The scene's Box2D world, without gravity. Trigger contacts found during a
 // step (or when a collider goes away) are queued and delivered afterwards;
 // nothing of the game runs inside Box2D.
@@ -161,6 +177,17 @@ class PhysicsWorld final : public SceneSystem {
     // are first named (Box2D has 16; past them a layer shares the default's).
     uint16_t LayerBit(const std::string& name);
 
+    // The nearest collider, triggers included, that the segment from `from` to `to` meets among
+    // those the filter sees and `accept` takes (all of them without it). A shape that holds `from`
+    // is not met: a segment leaving a circle does not cross its edge. Equally near colliders go by
+    // the world's own order, the same in every run.
+    std::optional<RayHit> RayCast(Vec2 from, Vec2 to, const LayerFilter& filter,
+                                  const std::function<bool(const Collider&)>& accept = {});
+    // Every collider the filter sees whose bounds overlap the box from `lo` to `hi`, each once, in
+    // the world's own order; cheaper than walking every object, since the world keeps its shapes
+    // sorted by place.
+    std::vector<Collider*> Overlapping(Vec2 lo, Vec2 hi, const LayerFilter& filter);
+
     // A trigger contact began or ended: the scene delivers it after the step.
     void Queue(bool enter, Collider* a, Collider* b);
 
@@ -173,6 +200,7 @@ class PhysicsWorld final : public SceneSystem {
 
   private:
     class Listener;
+    b2Filter FilterOf(const LayerFilter& filter);
     template <class T> static void TrackIn(std::vector<T*>& list, T* item);
     template <class T> static void UntrackFrom(std::vector<T*>& list, T* item);
     Scene& scene_;
