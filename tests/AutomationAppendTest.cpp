@@ -23,7 +23,7 @@ class NoPlatform final : public eng::Platform {
     bool Screenshot(eng::Scene&, const std::string&, std::string&) override { return false; }
     bool Tap(eng::Scene&, eng::Vec2, std::string&) override { return false; }
     bool AdCommand(const std::string&, std::string&) override { return false; }
-    void HoldStick(const std::string&, eng::Vec2) override {}
+    void HoldStick(const std::string&, eng::Vec2, bool) override {}
     void ScriptRan() override {}
     void LimitFrame(double, int) override {}
     double NowSeconds() override { return 0; }

@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown operation 'Explode'"},
         BadCommand{"not_a_button", R"({"t":0,"press":"Player"})", "has no Button"},
         BadCommand{"unknown_stick", R"({"t":0,"stick":"jump","x":1,"y":0})", "unknown stick 'jump'"},
+        BadCommand{"stick_touch_not_a_flag", R"({"t":0,"stick":"aim","x":1,"y":0,"touch":1})",
+                   "\"touch\" is true or false"},
         // Values the profile store cannot keep are refused, not wrapped or dropped with a warning.
         BadCommand{"pref_int_above_range", R"({"t":0,"pref":"Coins","int":2147483648})",
                    "2147483648 is out of the 32-bit integer range"},

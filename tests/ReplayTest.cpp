@@ -295,6 +295,7 @@ TEST(ReplayFile, WritesAndReadsBackEveryFrame) {
         if (i % 11 == 0) f.presses = {i % 13, 0, i};
         if (i % 97 == 0) f.pause = i % 2 ? 1 : -1;
         f.held = (i / 50) % 4;
+        f.touch = f.held & ((i / 30) % 4); // a finger holds only a stick that is held
         r.frames.push_back(f);
         if ((i + 1) % 120 == 0) r.checks.push_back({uint64_t(i + 1), uint64_t(random()) << 32 | random()});
     }
@@ -310,6 +311,16 @@ TEST(ReplayFile, WritesAndReadsBackEveryFrame) {
     EXPECT_EQ(back.frames, r.frames);
     EXPECT_EQ(back.checks, r.checks);
     EXPECT_EQ(back.end, r.end);
+
+    // A touch on a stick that nobody holds is no frame of ours.
+    eng::Replay one = r;
+    one.frames = {{1.0f / 120, {}, {1, 0}, {}, 0, 2, 2}};
+    one.checks.clear();
+    one.end = {1, 7};
+    const std::string text = one.Serialize();
+    ASSERT_TRUE(eng::Replay::Parse(text, back, error)) << error;
+    EXPECT_EQ(back.frames, one.frames);
+    EXPECT_FALSE(eng::Replay::Parse(Replaced(text, " h2 t2", " h1 t2"), back, error));
 }
 
 } // namespace

@@ -108,7 +108,7 @@ class PilotHands final : public PilotControls {
     PilotHands(Platform& platform, bool headless, std::unique_ptr<Scene>& scene)
         : platform_(platform), scene_(scene), headless_(headless) {}
     void HoldStick(const std::string& role, Vec2 deflection) override {
-        platform_.HoldStick(role, deflection);
+        platform_.HoldStick(role, deflection, false);
     }
     bool PressButton(const std::string& component, const std::string& operation, int argument) override {
         if (!scene_) return false;
@@ -318,7 +318,7 @@ bool AppLoop::Step() {
         for (int index : f.presses)
             if (index >= 0 && static_cast<size_t>(index) < buttons.size())
                 static_cast<Button*>(buttons[index])->Press();
-        platform_->PlaySticks(f.move, f.aim, f.held);
+        platform_->PlaySticks(f.move, f.aim, f.held, f.touch);
     }
     platform_->BeginFrame(*scene_, dt);
     // The player may leave a replay they started before its end.
@@ -527,6 +527,7 @@ void AppLoop::RecordInput(float dt, int pauseChange) {
         seen = true;
         (stick->role == StickRole::Move ? f.move : f.aim) = {stick->horizontal, stick->vertical};
         if (stick->held) f.held |= stick->role == StickRole::Move ? 1 : 2;
+        if (stick->held && stick->touch) f.touch |= stick->role == StickRole::Move ? 1 : 2;
     }
     recording_->frames.push_back(std::move(f));
 }

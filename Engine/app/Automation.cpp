@@ -299,7 +299,9 @@ Automation::Result Automation::Stick(Context& x) {
     if (role != "move" && role != "aim") return Error(x.c, "unknown stick '" + role + "' (move or aim)");
     if (!d.contains("x") || !d.contains("y") || !d["x"].is_number() || !d["y"].is_number())
         return Error(x.c, "stick needs numbers x and y");
-    x.platform.HoldStick(role, {d["x"].get<float>(), d["y"].get<float>()});
+    if (d.contains("touch") && !d["touch"].is_boolean())
+        return Error(x.c, "stick's \"touch\" is true or false");
+    x.platform.HoldStick(role, {d["x"].get<float>(), d["y"].get<float>()}, d.value("touch", false));
     return Result::Continue;
 }
 

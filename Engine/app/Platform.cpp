@@ -168,7 +168,9 @@ class SdlPlatform final : public Platform {
     bool AdCommand(const std::string& command, std::string& error) override {
         return ads_.HandleCommand(command, error);
     }
-    void HoldStick(const std::string& role, Vec2 deflection) override { ui_.HoldStick(role, deflection); }
+    void HoldStick(const std::string& role, Vec2 deflection, bool touch) override {
+        ui_.HoldStick(role, deflection, touch);
+    }
     bool FocusCommand(bool focused, std::string&) override {
         WindowEvent(focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
         return true;
@@ -179,9 +181,9 @@ class SdlPlatform final : public Platform {
     }
     bool KeyCommand(const std::string& key, int down, std::string& error) override;
     bool FingerCommand(int kind, int id, Vec2 point, std::string& error) override;
-    void PlaySticks(Vec2 move, Vec2 aim, int held) override {
-        ui_.PlayStick(StickRole::Move, move, held & 1);
-        ui_.PlayStick(StickRole::Aim, aim, held & 2);
+    void PlaySticks(Vec2 move, Vec2 aim, int held, int touch) override {
+        ui_.PlayStick(StickRole::Move, move, held & 1, touch & 1);
+        ui_.PlayStick(StickRole::Aim, aim, held & 2, touch & 2);
     }
     void MuteInput(bool muted) override { muted_ = muted; }
     bool TakeLeaveRequest() override { return std::exchange(leaveRequested_, false); }

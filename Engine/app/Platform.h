@@ -63,8 +63,9 @@ class Platform {
         return false;
     }
     virtual bool AdCommand(const std::string& command, std::string& error) = 0;
-    // A script holds a stick at a deflection; (0, 0) releases it.
-    virtual void HoldStick(const std::string& role, Vec2 deflection) = 0;
+    // A script holds a stick at a deflection; (0, 0) releases it. With `touch` it plays a finger
+    // on a touch screen.
+    virtual void HoldStick(const std::string& role, Vec2 deflection, bool touch) = 0;
     // The screen's cut-outs and rounded corners, in pixels from each edge (a phone's browser tells them).
     virtual void SetSafeArea(float, float, float, float) {}
     // The window system's events as a person's desktop sends them: the window
@@ -101,8 +102,11 @@ class Platform {
     }
     // A replay plays: the sticks read exactly these deflections from the next frame on, and the
     // player's own fingers, keys and pads reach nothing (muted) until it ends.
-    // `held`: 1 the move stick is held, 2 the aim stick, 3 both.
-    virtual void PlaySticks(Vec2 move, Vec2 aim, int held) { (void)move, (void)aim, (void)held; }
+    // `held`: 1 the move stick is held, 2 the aim stick, 3 both; `touch` the same for the sticks a
+    // finger on a touch screen held.
+    virtual void PlaySticks(Vec2 move, Vec2 aim, int held, int touch) {
+        (void)move, (void)aim, (void)held, (void)touch;
+    }
     virtual void MuteInput(bool muted) { (void)muted; }
     // Seconds since a person last touched, clicked, typed or moved a pad.
     virtual double IdleSeconds() const { return 0; }

@@ -78,6 +78,8 @@ bool Stick(const json& command, const std::string&, std::string& error) {
     if (!command.contains("x") || !command.contains("y") || !IsFiniteFloat(command["x"]) ||
         !IsFiniteFloat(command["y"]))
         return Fails(error, "stick needs numbers x and y");
+    if (command.contains("touch") && !command["touch"].is_boolean())
+        return Fails(error, "stick's \"touch\" is true or false");
     return true;
 }
 
@@ -182,7 +184,7 @@ bool Set(const json& command, const std::string& verb, std::string& error) {
 
 const VerbShape kShapes[] = {
     {"pref", {"int", "float"}, Pref},
-    {"stick", {"x", "y"}, Stick},
+    {"stick", {"x", "y", "touch"}, Stick},
     {"press", {}, Press},
     {"tap", {}, Tap},
     {"probe", {"component", "fields"}, Probe},

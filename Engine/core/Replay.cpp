@@ -116,8 +116,8 @@ std::string Replay::Serialize() const {
     for (size_t i = 0; i < frames.size(); ++i) {
         const ReplayFrame& f = frames[i];
         const bool plain = f.presses.empty() && f.pause == 0;
-        if (i > 0 && plain && f.held == frames[i - 1].held && f.dt == frames[i - 1].dt &&
-            f.move == frames[i - 1].move && f.aim == frames[i - 1].aim &&
+        if (i > 0 && plain && f.held == frames[i - 1].held && f.touch == frames[i - 1].touch &&
+            f.dt == frames[i - 1].dt && f.move == frames[i - 1].move && f.aim == frames[i - 1].aim &&
             BitsOf(f.dt) == BitsOf(frames[i - 1].dt)) {
             ++run;
             continue;
@@ -127,6 +127,7 @@ std::string Replay::Serialize() const {
                Hex(BitsOf(f.aim.x), 8) + " " + Hex(BitsOf(f.aim.y), 8);
         if (f.pause) out += f.pause > 0 ? " bg" : " fg";
         if (f.held) out += " h" + std::to_string(f.held);
+        if (f.touch) out += " t" + std::to_string(f.touch);
         for (int p : f.presses) out += " p" + std::to_string(p);
         out += "\n";
     }
@@ -233,6 +234,12 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error) {
             if (w[i].size() == 2 && w[i][0] == 'h' && w[i][1] >= '1' && w[i][1] <= '3' && f.held == 0 &&
                 f.presses.empty()) {
                 f.held = w[i][1] - '0';
+                continue;
+            }
+            // Only a held stick can be held by a touch.
+            if (w[i].size() == 2 && w[i][0] == 't' && w[i][1] >= '1' && w[i][1] <= '3' && f.touch == 0 &&
+                f.presses.empty() && ((w[i][1] - '0') & ~f.held) == 0) {
+                f.touch = w[i][1] - '0';
                 continue;
             }
             int press = 0;

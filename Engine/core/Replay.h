@@ -25,6 +25,7 @@ struct ReplayFrame {
     std::vector<int> presses; // buttons pressed, by their place among the scene's buttons
     int pause = 0;            // +1 went to the background before this frame, -1 came back
     int held = 0;             // the sticks a finger, a key or a script held: 1 move, 2 aim, 3 both
+    int touch = 0;            // of those, the ones a finger on a touch screen held, alike
     bool operator==(const ReplayFrame&) const = default;
 };
 

@@ -192,6 +192,7 @@ class Joystick : public Behaviour<Joystick> {
         f("horizontal", horizontal);
         f("vertical", vertical);
         f("held", held);
+        f("touch", touch);
     }
     float Horizontal() const { return horizontal; }
     float Vertical() const { return vertical; }
@@ -202,13 +203,17 @@ class Joystick : public Behaviour<Joystick> {
     void SetDeflection(Vec2 raw);
     void Release() {
         held = false;
+        touch = false;
         SetDeflection({0, 0});
     }
 
     float horizontal = 0, vertical = 0;
     bool held = false; // a finger, a script, keys or a pad have it, whatever its deflection
-    int finger = -1;   // the finger that holds the stick, -1 when free
-    Vec2 touchOrigin;  // where the held stick's centre is, in surface pixels
+    // A finger on a touch screen holds it: not the mouse, keys, a pad or a script (unless the script
+    // says it plays a finger). Games may help a thumb more than a mouse.
+    bool touch = false;
+    int finger = -1;  // the finger that holds the stick, -1 when free
+    Vec2 touchOrigin; // where the held stick's centre is, in surface pixels
 };
 
 } // namespace eng

@@ -146,11 +146,14 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
         const bool move = stick->role == StickRole::Move;
         auto scripted = scripted_.find(stick->role);
         const FingerHold* hold = nullptr;
+        bool byTouch = false;
         if (stick->finger >= 0)
             for (const auto& [id, h] : fingers_)
-                if (h.kind == FingerHold::Kind::Stick && h.target.lock().get() == stick) hold = &h;
+                if (h.kind == FingerHold::Kind::Stick && h.target.lock().get() == stick)
+                    hold = &h, byTouch = id != kMouseFinger;
         if (scripted != scripted_.end()) {
-            raw = scripted->second;
+            raw = scripted->second.deflection;
+            byTouch = scripted->second.touch;
         } else if (hold) {
             Vec2 d = hold->pixel - stick->touchOrigin;
             raw = {d.x / radiusPx, -d.y / radiusPx};
@@ -160,12 +163,14 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
         }
         if (!hold && stick->finger >= 0) LetGoOfStick(*stick); // its finger was cancelled elsewhere
         if (auto played = played_.find(stick->role); played != played_.end()) {
-            stick->horizontal = played->second.first.x;
-            stick->vertical = played->second.first.y;
-            stick->held = played->second.second;
+            stick->horizontal = played->second.deflection.x;
+            stick->vertical = played->second.deflection.y;
+            stick->held = played->second.held;
+            stick->touch = played->second.held && played->second.touch;
         } else {
             stick->SetDeflection(raw);
             stick->held = scripted != scripted_.end() || hold || raw.Length() > 0;
+            stick->touch = (scripted != scripted_.end() || hold) && byTouch;
         }
 
         if (stick->knob && rest.knobKnown) {
@@ -179,14 +184,14 @@ void UiSystem::UpdateSticks(Scene&, const UiLayout& layout, const StickInputs& i
     }
 }
 
-void UiSystem::HoldStick(const std::string& roleName, Vec2 deflection) {
+void UiSystem::HoldStick(const std::string& roleName, Vec2 deflection, bool touch) {
     int index = ChoiceNames{kStickRoleNames, int(std::size(kStickRoleNames))}.Find(roleName);
     if (index < 0) return;
     const auto role = static_cast<StickRole>(index);
     if (deflection.x == 0 && deflection.y == 0)
         scripted_.erase(role);
     else
-        scripted_[role] = deflection;
+        scripted_[role] = {deflection, touch};
 }
 
 void UiSystem::ReleaseAll(Scene*) {

@@ -52,10 +52,13 @@ class UiSystem {
     // A press and release at one point, as a quick tap would be.
     void Tap(Scene& scene, Vec2 surface, Vec2 pixel);
     // A script holds the sticks of a role at a deflection; (0, 0) lets go.
-    void HoldStick(const std::string& role, Vec2 deflection);
+    // With `touch` it holds it as a finger on a touch screen would.
+    void HoldStick(const std::string& role, Vec2 deflection, bool touch = false);
     // A replay sets the sticks of a role to exactly this deflection (its dead zone already
     // applied when it was recorded) from the next frame on, over fingers, keys and scripts.
-    void PlayStick(StickRole role, Vec2 deflection, bool held) { played_[role] = {deflection, held}; }
+    void PlayStick(StickRole role, Vec2 deflection, bool held, bool touch = false) {
+        played_[role] = {deflection, held, touch};
+    }
     // Every finger lets go without tapping, script holds end, sticks centre.
     void ReleaseAll(Scene* scene);
     void SceneUnloading();
@@ -109,8 +112,16 @@ class UiSystem {
     const Scene* layoutScene_ = nullptr;
     std::vector<ButtonBinding> bindings_;
     std::map<FingerId, FingerHold> fingers_;
-    std::map<StickRole, Vec2> scripted_;
-    std::map<StickRole, std::pair<Vec2, bool>> played_;
+    struct ScriptedStick {
+        Vec2 deflection;
+        bool touch = false;
+    };
+    struct PlayedStick {
+        Vec2 deflection;
+        bool held = false, touch = false;
+    };
+    std::map<StickRole, ScriptedStick> scripted_;
+    std::map<StickRole, PlayedStick> played_;
     std::map<const Joystick*, StickRest> rests_;
     int nextStickFinger_ = 0;
 };
