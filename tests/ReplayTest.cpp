@@ -4,6 +4,7 @@
 #include "Replay.h"
 #include "GameRun.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -180,6 +181,46 @@ TEST(ReplayMatch, FingersOnAFloatingStickAndTheBackgroundPlayAgainTheSame) {
     EXPECT_EQ((*said)["replay"], "same");
     EXPECT_EQ(ReadText(dir / "played.txt"), ReadText(dir / "recorded.txt"));
     fs::remove_all(dir);
+}
+
+// A thumb on a touch screen is part of the input a replay keeps: the aim assist that it brings
+// bends the same shots when the match plays again, and a script's stick without it gets no help.
+TEST(ReplayTouch, AThumbOnATouchScreenPlaysAgainWithTheSameHelp) {
+    auto run = [](bool touch, fs::path& dir) {
+        dir = test::RunFolder("zs-replay-touch");
+        WriteText(dir / "profile.txt", ProfileText({{"Mode", 0}, {"Map", 0}}));
+        std::string script;
+        // The first wave closes in from all round while the aim sweeps slowly about.
+        for (int i = 0; i < 60; ++i) {
+            const double a = i * 0.45;
+            script += "{\"t\":" + std::to_string(i * 0.25) +
+                      ",\"stick\":\"aim\",\"x\":" + std::to_string(std::cos(a)) +
+                      ",\"y\":" + std::to_string(std::sin(a)) + (touch ? ",\"touch\":true}\n" : "}\n");
+            script += "{\"t\":" + std::to_string(i * 0.25 + 0.125) + ",\"count\":\"SimpleBullet\"}\n";
+        }
+        script += "{\"t\":15,\"quit\":true}\n";
+        WriteText(dir / "script.jsonl", script);
+        return RunHeadless(dir, "--scene 1 --seed 41 --profile profile.txt --script script.jsonl "
+                                "--trace recorded.txt --record match.replay");
+    };
+    fs::path thumb, script;
+    test::GameRun touched = run(true, thumb), scripted = run(false, script);
+    ASSERT_EQ(touched.status, 0) << touched.log;
+    ASSERT_EQ(scripted.status, 0) << scripted.log;
+    const std::string text = ReadText(thumb / "match.replay");
+    EXPECT_NE(text.find(" h2 t2"), std::string::npos);
+    EXPECT_EQ(ReadText(script / "match.replay").find(" t2"), std::string::npos);
+    // The help bent shots: the bullets of the two matches part ways.
+    EXPECT_NE(touched.raw, scripted.raw);
+
+    test::GameRun played = RunHeadless(thumb, "--replay match.replay --trace played.txt");
+    ASSERT_EQ(played.status, 0) << played.log;
+    const nlohmann::json* said = ReplayLine(played);
+    ASSERT_NE(said, nullptr) << played.log;
+    EXPECT_EQ((*said)["replay"], "same");
+    EXPECT_EQ(ReadText(thumb / "played.txt"), ReadText(thumb / "recorded.txt"));
+    fs::remove_all(thumb);
+    fs::remove_all(script);
 }
 
 // Every kind of bad file: the game says why, exits with the usage status, and plays nothing.

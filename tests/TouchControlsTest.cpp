@@ -1,7 +1,7 @@
 // The touch options on the real scenes: the control page stores each option under its own key in
 // both languages, and the match's sticks follow them (a floating movement stick taken anywhere on its
 // half, swapped sticks, three sizes); the match vibrates on a hit and on a kill unless switched off;
-// the HUD keeps clear of the screen's cut-outs.
+// the HUD keeps clear of the screen's cut-outs. The aim assist's choice is one of these options.
 #include "TouchControls.h"
 #include "HapticFeedback.h"
 #include "Haptics.h"
@@ -181,7 +181,10 @@ TEST(TouchOptions, TheControlPageStoresEachOptionUnderItsOwnKey) {
         {{1}, {{"SwapSticks", 1}}},       {{3}, {{"StickSize", 1}}},
         {{3, 3}, {{"StickSize", 1}}}, // large is the largest
         {{2, 2, 2}, {{"StickSize", -1}}}, {{4}, {{"VibrationOff", 1}}},
-        {{4, 4}, {{"VibrationOff", 0}}},  {{5, -1}, {}},
+        {{4, 4}, {{"VibrationOff", 0}}},  {{7, -1}, {}},
+        {{5}, {{"AimAssist", -1}}},       {{5, 5}, {{"AimAssist", -1}}}, // never is the least
+        {{6}, {{"AimAssist", 1}}},        {{6, 6, 6}, {{"AimAssist", 1}}},
+        {{6, 5}, {{"AimAssist", 0}}}, // back to touch only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.presses));
@@ -191,7 +194,7 @@ TEST(TouchOptions, TheControlPageStoresEachOptionUnderItsOwnKey) {
             {"SFX", p.Prefs().GetFloat("SFX")},
             {"OpacityButtons", p.Prefs().GetFloat("OpacityButtons")}};
         for (int press : c.presses) p.Get<TouchOptions>("SettingsCanvas")->ChangeTouch(press);
-        for (const char* key : {"FloatingStick", "SwapSticks", "StickSize", "VibrationOff"}) {
+        for (const char* key : {"FloatingStick", "SwapSticks", "StickSize", "VibrationOff", "AimAssist"}) {
             const auto it = c.expected.find(key);
             EXPECT_EQ(p.Prefs().GetInt(key), it == c.expected.end() ? 0 : it->second) << key;
         }
@@ -201,23 +204,62 @@ TEST(TouchOptions, TheControlPageStoresEachOptionUnderItsOwnKey) {
     }
 }
 
+// The aim assist's row in both scenes: its buttons step the choice, the profile keeps it, and the
+// other scene shows what was chosen in this one.
+TEST(TouchOptions, TheAimAssistChoiceHoldsFromOneSceneToTheOther) {
+    const struct {
+        const char* first;
+        const char* then;
+        std::vector<const char*> presses;
+        int stored;
+        const char* shown; // in English, by the other scene
+    } cases[] = {
+        {"scene0.json", "scene1.json", {"AimAssistUp"}, 1, "Always"},
+        {"scene0.json", "scene1.json", {"AimAssistDown"}, -1, "Off"},
+        {"scene1.json", "scene0.json", {"AimAssistDown", "AimAssistDown", "AimAssistUp"}, 0, "Touch"},
+        {"scene1.json", "scene0.json", {"AimAssistUp", "AimAssistUp"}, 1, "Always"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + testing::PrintToString(c.presses));
+        int stored = 0;
+        {
+            Phone p(c.first);
+            for (const char* button : c.presses) p.Get<eng::Button>(button)->Press();
+            stored = p.Prefs().GetInt("AimAssist");
+            EXPECT_EQ(stored, c.stored);
+        }
+        Phone next(c.then, {{"AimAssist", stored}, {"Language", 1}});
+        next.Touch();
+        EXPECT_EQ(next.Get<eng::Text>("AimAssistValue")->GetText(), c.shown);
+    }
+}
+
 TEST(TouchOptions, LabelsAndSwitchesFollowTheLanguageAndTheStoredOptions) {
     const struct {
         const char* scene;
         int language;
+        int assist; // as stored
         const char* floating;
         const char* size;
-    } cases[] = {{"scene0.json", 0, "Плавающий стик", "Большой"},
-                 {"scene0.json", 1, "Floating stick", "Large"},
-                 {"scene1.json", 0, "Плавающий стик", "Большой"},
-                 {"scene1.json", 1, "Floating stick", "Large"}};
+        const char* assistLabel;
+        const char* assistValue;
+    } cases[] = {{"scene0.json", 0, 1, "Плавающий стик", "Большой", "Доводка прицела", "Всегда"},
+                 {"scene0.json", 1, -1, "Floating stick", "Large", "Aim assist", "Off"},
+                 {"scene1.json", 0, -1, "Плавающий стик", "Большой", "Доводка прицела", "Выкл"},
+                 {"scene1.json", 1, 1, "Floating stick", "Large", "Aim assist", "Always"},
+                 // A value of no meaning reads as the first-run choice, in both scenes.
+                 {"scene0.json", 1, 9, "Floating stick", "Large", "Aim assist", "Touch"},
+                 {"scene1.json", 0, -2, "Плавающий стик", "Большой", "Доводка прицела", "Сенсор"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.language));
-        Phone p(c.scene, {{"StickSize", 1}, {"SwapSticks", 1}});
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.language) + " " +
+                     std::to_string(c.assist));
+        Phone p(c.scene, {{"StickSize", 1}, {"SwapSticks", 1}, {"AimAssist", c.assist}});
         p.Prefs().SetInt("Language", c.language);
         p.Touch();
         EXPECT_EQ(p.Get<eng::Text>("FloatingStickLabel")->GetText(), c.floating);
         EXPECT_EQ(p.Get<eng::Text>("StickSizeValue")->GetText(), c.size);
+        EXPECT_EQ(p.Get<eng::Text>("AimAssistLabel")->GetText(), c.assistLabel);
+        EXPECT_EQ(p.Get<eng::Text>("AimAssistValue")->GetText(), c.assistValue);
         EXPECT_EQ(p.Get<eng::Image>("SwapSticksState")->sprite.name, "ui/switch_on");
         EXPECT_EQ(p.Get<eng::Image>("FloatingStickState")->sprite.name, "ui/switch_off");
         EXPECT_EQ(p.Get<eng::Image>("VibrationState")->sprite.name, "ui/switch_on");

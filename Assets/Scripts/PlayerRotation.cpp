@@ -1,8 +1,10 @@
 #include "PlayerRotation.h"
 
+#include "AimAssist.h"
 #include "GameObject.h"
 #include "GunManager.h"
 #include "Random.h"
+#include "SimpleBullet.h"
 #include "StatisticManager.h"
 
 namespace {
@@ -79,6 +81,7 @@ void PlayerRotation::SetShot(eng::Ref<eng::Animator>& animator, bool value) {
 }
 
 void PlayerRotation::OnCreate() {
+    assist_ = GetComponent<AimAssist>();
     Shot();
 }
 
@@ -119,13 +122,25 @@ void PlayerRotation::FireBullet(eng::Refs<eng::GameObject>& muzzles, int entry, 
                                 eng::Ref<eng::Animator>& animator) {
     PlayRandomShotSound();
     if (eng::GameObject* muzzle = Entry(muzzles, entry)) {
-        Instantiate(Bullet, muzzle->Position(), 0);
+        eng::GameObject* bullet = Instantiate(Bullet, muzzle->Position(), 0);
+        if (bullet && assist_ && _JoystickRotation && AimAssist::Helps(Prefs(), *_JoystickRotation))
+            Assist(*bullet);
         Instantiate(ShootEffect, muzzle->Position(), gameObject().Rotation());
     }
     Invoke("ShotCoolDown", &PlayerRotation::ShotCoolDown, coolDown);
     if (SM) SM->BulletsUse();
     SetShot(animator, true);
     Limit = false;
+}
+
+// The bullet heads where it would, turned a little toward a zombie in the line of fire.
+void PlayerRotation::Assist(eng::GameObject& bullet) {
+    auto* flight = bullet.GetComponent<SimpleBullet>();
+    if (!flight) return;
+    eng::LayerFilter shot;
+    if (auto* collider = bullet.GetComponent<eng::CircleCollider>())
+        shot = {collider->layer, collider->ignoreLayers};
+    flight->targetPosition = assist_->Bend(bullet.Position().xy(), flight->targetPosition, shot);
 }
 
 void PlayerRotation::Shot() {

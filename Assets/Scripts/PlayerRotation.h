@@ -4,6 +4,7 @@
 #include "Registry.h"
 #include "Ui.h"
 
+class AimAssist;
 class GunManager;
 class StatisticManager;
 
@@ -46,6 +47,8 @@ class PlayerRotation : public eng::Behaviour<PlayerRotation> {
     void ShotCoolDown();
     void FireBullet(eng::Refs<eng::GameObject>& muzzles, int entry, float coolDown,
                     eng::Ref<eng::Animator>& animator);
+    AimAssist* assist_ = nullptr; // on the character's object: bends pistol and rifle shots a little
+    void Assist(eng::GameObject& bullet);
     void PlayRandomShotSound();
     void SetShot(eng::Ref<eng::Animator>& animator, bool value);
     int WeaponType() const;

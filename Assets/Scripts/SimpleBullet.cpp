@@ -32,7 +32,7 @@ void SimpleBullet::Update() {
 }
 
 void SimpleBullet::OnTriggerEnter(eng::Collider& other) {
-    if (other.Tag() != "Enemie" && other.Tag() != "Obstacle") return;
+    if (!StopsAt(other.Tag())) return;
     Instantiate(EffectDestroy, gameObject().Position(), 0);
     Destroy(&gameObject());
 }

@@ -10,10 +10,12 @@ void TouchOptions::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("SwapState", SwapState);
     f.Optional("VibrationState", VibrationState);
     f.Optional("SizeValue", SizeValue);
+    f.Optional("AssistValue", AssistValue);
     f.Optional("FloatingLabel", FloatingLabel);
     f.Optional("SwapLabel", SwapLabel);
     f.Optional("SizeLabel", SizeLabel);
     f.Optional("VibrationLabel", VibrationLabel);
+    f.Optional("AssistLabel", AssistLabel);
     f("StateActive", StateActive);
     f("StateNotActive", StateNotActive);
     f("Language", Language);
@@ -50,6 +52,12 @@ void TouchOptions::ChangeTouch(int index) {
     case 4:
         prefs.SetInt(TouchSettings::kVibrationOffKey, t.vibration ? 1 : 0);
         break;
+    case 5:
+        if (t.assist > TouchSettings::kAssistNever) prefs.SetInt(TouchSettings::kAimAssistKey, t.assist - 1);
+        break;
+    case 6:
+        if (t.assist < TouchSettings::kAssistAlways) prefs.SetInt(TouchSettings::kAimAssistKey, t.assist + 1);
+        break;
     default:
         return;
     }
@@ -70,14 +78,16 @@ void TouchOptions::Show() {
     static constexpr const char* kSizeNames[] = {"settings.stickSize.small", "settings.stickSize.medium",
                                                  "settings.stickSize.large"};
     const int size = std::clamp(shown_.size - TouchSettings::kSmallest, 0, 2);
+    static constexpr const char* kAssistNames[] = {"settings.aimAssist.off", "settings.aimAssist.touch",
+                                                   "settings.aimAssist.always"};
+    const int assist = std::clamp(shown_.assist - TouchSettings::kAssistNever, 0, 2);
     const struct {
         eng::Ref<eng::Text>& label;
         const char* key;
-    } lines[] = {{FloatingLabel, "settings.floatingStick"},
-                 {SwapLabel, "settings.swapSticks"},
-                 {SizeLabel, "settings.stickSize"},
-                 {VibrationLabel, "settings.vibration"},
-                 {SizeValue, kSizeNames[size]}};
+    } lines[] = {{FloatingLabel, "settings.floatingStick"}, {SwapLabel, "settings.swapSticks"},
+                 {SizeLabel, "settings.stickSize"},         {VibrationLabel, "settings.vibration"},
+                 {AssistLabel, "settings.aimAssist"},       {SizeValue, kSizeNames[size]},
+                 {AssistValue, kAssistNames[assist]}};
     for (const auto& line : lines)
         if (line.label) line.label->SetText(GameText::Say(Services(), Language, line.key));
 }
