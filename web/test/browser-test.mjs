@@ -453,7 +453,7 @@ async function main() {
       return `moved ${moved.toFixed(2)} units to the right`;
     });
 
-    await check('the aim stick fires', async () => {
+    await check('the aim stick fires, held as a thumb on a touch screen (which the aim assist helps)', async () => {
       const before = (await game.probe('#MainCamera', 'StatisticManager', ['_bullets']))._bullets;
       const stick = await game.centre('Canvas/HUD/AimStick');
       await thumb.down(stick.x, stick.y);
@@ -461,8 +461,10 @@ async function main() {
       await thumb.move(stick.x + 40, stick.y - 40);
       await game.play(2);
       const after = (await game.probe('#MainCamera', 'StatisticManager', ['_bullets']))._bullets;
+      const held = await game.probe('Canvas/HUD/AimStick', 'Joystick', ['held', 'touch']);
       await thumb.up();
       expect(after < before, `bullets ${before} before and ${after} after aiming`);
+      expect(held.held && held.touch, 'the aim stick under the thumb: ' + JSON.stringify(held));
       return `${before - after} shot(s)`;
     });
 
