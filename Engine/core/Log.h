@@ -14,7 +14,8 @@ enum class LogLevel { Info, Warning, Error };
 // "info", "warn", "error": how a line of that level is marked on standard error.
 std::string_view LogLevelName(LogLevel level);
 
-// Receives every log line instead of standard error (a test reads what was said this way).
+// Receives every log line instead of standard error (a test reads what was said this way). Lines
+// reach it one at a time, from whichever thread said them; it must not log itself.
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 // Installs `sink` (an empty one restores standard error) and returns the one it replaces.
 LogSink SetLogSink(LogSink sink);
