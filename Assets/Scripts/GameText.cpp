@@ -3,13 +3,21 @@
 #include "Component.h"
 #include "Services.h"
 
+namespace {
+// Where a text the language's table lacks is looked for next.
+const char* OtherTable(int stored) {
+    return GameText::Table(GameText::Shown(stored) == GameText::kEnglish ? GameText::kRussian
+                                                                         : GameText::kEnglish);
+}
+} // namespace
+
 const std::string& GameText::Say(const eng::Services& services, int stored, std::string_view key) {
-    return services.Texts().Say(Table(stored), key, Table(Shown(stored) == kEnglish ? kRussian : kEnglish));
+    return services.Texts().Say(Table(stored), key, OtherTable(stored));
 }
 
 const std::string* GameText::Find(const eng::Services& services, int stored, std::string_view key) {
     if (const std::string* text = services.Texts().Find(Table(stored), key)) return text;
-    return services.Texts().Find(Table(Shown(stored) == kEnglish ? kRussian : kEnglish), key);
+    return services.Texts().Find(OtherTable(stored), key);
 }
 
 const std::string& GameText::Say(const eng::Component& component, std::string_view key) {
