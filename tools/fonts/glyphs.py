@@ -3,9 +3,9 @@
 
     glyphs.py --out FILE PATH...
 
-Every character outside plain ASCII found in the files under each PATH (scene data, text tables,
-the components and the engine, whose sources hold the texts they format); all of printable ASCII,
-since numbers, names and punctuation are put together at run time; and the whole Russian alphabet,
+Every character outside plain ASCII found in the files under each PATH (the language tables, scene
+data, the components and the engine); all of printable ASCII, since numbers, names and punctuation
+are put together at run time; and the whole Russian alphabet,
 a few kilobytes that keep a Russian text drawn wherever it comes from. FILE is UTF-8, rewritten
 only when the set changes, so that the fonts are cut again only then.
 """
