@@ -1,59 +1,17 @@
 #include "AdService.h"
 
-#include "DataFile.h"
 #include "Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace eng {
-
-using nlohmann::json;
 
 namespace {
 
 constexpr float kCanvasWidth = kReferenceCanvas.x, kCanvasHeight = kReferenceCanvas.y;
 constexpr float kCloseSize = 110, kCloseMargin = 40;
 constexpr float kBannerScale = 2; // banner points to reference-canvas units
-
-const char* FormatName(AdFormat f) {
-    switch (f) {
-    case AdFormat::RewardedVideo:
-        return "REWARDED_VIDEO";
-    case AdFormat::Interstitial:
-        return "INTERSTITIAL";
-    case AdFormat::Banner:
-        return "BANNER";
-    }
-    return "?";
-}
-
-std::string Number(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
-bool AllOf(const std::string& s, size_t length, bool (*ok)(char)) {
-    return s.size() == length && std::all_of(s.begin(), s.end(), ok);
-}
-bool LowerHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-bool LowerAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-}
-bool ValidAppKey(const std::string& s) {
-    return AllOf(s, 9, LowerHex);
-}
-bool ValidAdUnitId(const std::string& s) {
-    return AllOf(s, 16, LowerAlnum);
-}
-const char* SetOrMissing(const std::string& s) {
-    return s.empty() ? "missing" : "set";
-}
 
 } // namespace
 
@@ -62,157 +20,14 @@ AdToken NextAdToken() {
     return ++next;
 }
 
-// ---- Text forms --------------------------------------------------------------
-
-std::string AdInfo::ToString() const {
-    return "AdInfo{adUnit: " + adUnit + ", adNetwork: " + adNetwork + ", instanceName: " + instanceName +
-           ", placement: " + placement + ", revenue: " + Number(revenue) + "}";
-}
-
-std::string AdError::ToString() const {
-    return "AdError{code: " + std::to_string(code) + ", description: " + description + "}";
-}
-
-std::string AdPlacement::ToString() const {
-    return "AdPlacement{name: " + name + ", reward: " + rewardName + " x" + std::to_string(rewardAmount) +
-           "}";
-}
-
-std::string AdImpressionData::ToString() const {
-    return "ImpressionData{adUnit: " + adUnit + ", adNetwork: " + adNetwork + ", placement: " + placement +
-           ", country: " + country + ", revenue: " + Number(revenue) + "}";
-}
-
-std::string AdInitConfiguration::ToString() const {
-    std::string s = "Configuration{version: " + version + ", formats: [";
-    for (size_t i = 0; i < formats.size(); ++i) s += (i ? ", " : "") + std::string(FormatName(formats[i]));
-    return s + "]}";
-}
-
-void RewardedVideoNotifications::Clear() {
-    onOpened.Clear();
-    onClosed.Clear();
-    onAvailable.Clear();
-    onUnavailable.Clear();
-    onShowFailed.Clear();
-    onRewarded.Clear();
-    onClicked.Clear();
-}
-
 // ---- Configuration -----------------------------------------------------------
 
 bool AdService::ParseConfig(const std::string& text, AdConfig& out, std::string& error) {
-    json j = json::parse(text, nullptr, false, true);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
-    if (!j.is_object()) {
-        error = "the file must hold one JSON object";
-        return false;
-    }
-    AdConfig c;
-    auto number = [&](const json& v, const std::string& key, float lo, float hi, float& dst) {
-        if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
-            error = "\"" + key + "\" must be a number from " + Number(lo) + " to " + Number(hi);
-            return false;
-        }
-        dst = v.get<float>();
-        return true;
-    };
-    auto flag = [&](const json& v, const std::string& key, bool& dst) {
-        if (!v.is_boolean()) {
-            error = "\"" + key + "\" must be true or false";
-            return false;
-        }
-        dst = v.get<bool>();
-        return true;
-    };
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = it.value();
-        bool ok = true;
-        if (key == "appKey") {
-            ok = v.is_string() && ValidAppKey(v.get<std::string>());
-            if (ok) c.appKey = v.get<std::string>();
-            if (!ok) error = "\"appKey\" must be 9 lowercase hexadecimal characters";
-        } else if (key == "bannerAdUnitId" || key == "interstitialAdUnitId") {
-            ok = v.is_string() && ValidAdUnitId(v.get<std::string>());
-            if (ok)
-                (key == "bannerAdUnitId" ? c.bannerAdUnitId : c.interstitialAdUnitId) = v.get<std::string>();
-            if (!ok) error = "\"" + key + "\" must be 16 lowercase letters and digits";
-        } else if (key == "initSucceeds") {
-            ok = flag(v, key, c.initSucceeds);
-        } else if (key == "showFails") {
-            ok = flag(v, key, c.showFails);
-        } else if (key == "rewardedAvailableAfterClose") {
-            ok = flag(v, key, c.rewardedAvailableAfterClose);
-        } else if (key == "loadDelaySeconds") {
-            ok = number(v, key, 0, 60, c.loadDelaySeconds);
-        } else if (key == "retrySeconds") {
-            ok = number(v, key, 0.1f, 3600, c.retrySeconds);
-        } else if (key == "countdownSeconds") {
-            ok = number(v, key, 0, 600, c.countdownSeconds);
-        } else if (key == "seed") {
-            ok = v.is_number_unsigned();
-            if (ok) c.seed = v.get<uint64_t>();
-            if (!ok) error = "\"seed\" must be a whole number, 0 or more";
-        } else if (key == "fillRate") {
-            if (v.is_number()) {
-                ok = number(v, key, 0, 1, c.rewardedFillRate);
-                c.interstitialFillRate = c.bannerFillRate = c.rewardedFillRate;
-            } else if (v.is_object()) {
-                for (auto f = v.begin(); ok && f != v.end(); ++f) {
-                    if (f.key() == "rewarded")
-                        ok = number(*f, "fillRate.rewarded", 0, 1, c.rewardedFillRate);
-                    else if (f.key() == "interstitial")
-                        ok = number(*f, "fillRate.interstitial", 0, 1, c.interstitialFillRate);
-                    else if (f.key() == "banner")
-                        ok = number(*f, "fillRate.banner", 0, 1, c.bannerFillRate);
-                    else {
-                        ok = false;
-                        error = "unknown key \"fillRate." + f.key() + "\" (rewarded, interstitial, banner)";
-                    }
-                }
-            } else {
-                ok = false;
-                error = "\"fillRate\" must be a number or {\"rewarded\", \"interstitial\", \"banner\"}";
-            }
-        } else {
-            ok = false;
-            error = "unknown key \"" + key + "\"";
-        }
-        if (!ok) return false;
-    }
-    out = c;
-    return true;
+    return ParseAdConfig(text, out, error);
 }
 
 void AdService::LoadConfig(const std::string& dataDir) {
-    const std::string path = dataDir + "/Config/ads.json";
-    // A few hundred bytes in the game; the limit only keeps a device or a huge file out.
-    constexpr size_t kMaxConfigBytes = 1u << 20;
-    const DataFileRead read = ReadDataFile(path, kMaxConfigBytes, dataDir);
-    AdConfig config;
-    if (read.missing) {
-        LogInfo("ads: no Config/ads.json in the data folder, using the defaults (no ad identifiers)");
-    } else if (!read.ok) {
-        LogWarning("ads: Config/ads.json " + read.why + ", using the defaults (no ad identifiers)");
-    } else {
-        std::string error;
-        if (ParseConfig(read.text, config, error)) {
-            LogInfo(std::string("ads: configuration read (appKey: ") + SetOrMissing(config.appKey) +
-                    ", banner unit: " + SetOrMissing(config.bannerAdUnitId) +
-                    ", interstitial unit: " + SetOrMissing(config.interstitialAdUnitId) +
-                    ", fill: rewarded " + Number(config.rewardedFillRate) + ", interstitial " +
-                    Number(config.interstitialFillRate) + ", banner " + Number(config.bannerFillRate) + ")");
-        } else {
-            config = AdConfig{};
-            LogWarning("ads: Config/ads.json is damaged (" + error +
-                       "), using the defaults (no ad identifiers)");
-        }
-    }
-    Configure(config);
+    Configure(ReadAdConfig(dataDir));
 }
 
 void AdService::Configure(const AdConfig& config) {
@@ -240,7 +55,7 @@ void AdService::Reset() {
     configured_ = false;
     random_.Seed(1);
     now_ = 0;
-    queue_.clear();
+    queue_.Clear();
     initState_ = InitState::NotStarted;
     initDue_ = 0;
     formats_.clear();
@@ -259,11 +74,11 @@ void AdService::ClearAllHandlers() {
 }
 
 void AdService::Queue(float delay, const void* owner, std::function<void()> deliver) {
-    queue_.push_back({now_ + std::max(0.0f, delay), nextSeq_++, owner, std::move(deliver)});
+    queue_.Add(now_ + std::max(0.0f, delay), owner, std::move(deliver));
 }
 
 void AdService::DropPending(const void* owner) {
-    std::erase_if(queue_, [owner](const Pending& p) { return p.owner == owner; });
+    queue_.Drop(owner);
 }
 
 float AdService::LoadDelay() const {
@@ -284,22 +99,7 @@ void AdService::Update(float dt) {
     if (showing_.kind != ShowKind::None && !paused_)
         showing_.secondsLeft = std::max(0.0f, showing_.secondsLeft - dt);
     // What a handler queues now waits for the next frame.
-    const uint64_t limit = nextSeq_;
-    auto isDue = [&](const Pending& p) { return p.seq < limit && p.due <= now_ + 1e-9; };
-    if (std::none_of(queue_.begin(), queue_.end(), isDue)) return; // most frames: nothing to deliver
-    std::vector<Pending> due;
-    size_t kept = 0;
-    for (size_t i = 0; i < queue_.size(); ++i) {
-        if (isDue(queue_[i]))
-            due.push_back(std::move(queue_[i]));
-        else if (kept++ != i)
-            queue_[kept - 1] = std::move(queue_[i]);
-    }
-    queue_.resize(kept);
-    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
-    for (auto& p : due) p.deliver();
+    queue_.Deliver(now_);
 }
 
 void AdService::ValidateIntegration() {
@@ -347,76 +147,8 @@ void AdService::SetPaused(bool paused) {
     LogInfo(paused ? "ads: application paused" : "ads: application resumed");
 }
 
-// ---- Rewarded video ----------------------------------------------------------
-
-AdInfo AdService::RewardedInfo(const std::string& placement) const {
-    AdInfo info;
-    info.adUnit = "rewarded_video";
-    info.placement = placement.empty() ? "DefaultRewardedVideo" : placement;
-    info.revenue = 0.002;
-    return info;
-}
-
-AdPlacement AdService::PlacementFor(const std::string& placement) const {
-    return {placement.empty() ? "DefaultRewardedVideo" : placement, "reward", 1};
-}
-
-void AdService::LoadRewarded(float delay) {
-    if (rewardedLoading_ || rewardedAvailable_) return;
-    rewardedLoading_ = true;
-    Queue(delay, nullptr, [this] {
-        rewardedLoading_ = false;
-        if (Fills(config_.rewardedFillRate)) {
-            rewardedAvailable_ = rewardedKnown_ = true;
-            rewarded.onAvailable.Emit(RewardedInfo(""));
-            return;
-        }
-        // "Unavailable" is news only once; retries that find nothing stay quiet.
-        const bool news = !rewardedKnown_ || rewardedAvailable_;
-        rewardedKnown_ = true;
-        rewardedAvailable_ = false;
-        if (news) rewarded.onUnavailable.Emit();
-        if (config_.rewardedFillRate > 0) LoadRewarded(config_.retrySeconds);
-    });
-}
-
-bool AdService::IsRewardedVideoAvailable() const {
-    return initState_ == InitState::Done && rewardedAvailable_;
-}
-
-void AdService::ShowRewardedVideo(const std::string& placement) {
-    if (!IsRewardedVideoAvailable()) {
-        LogInfo("ads: no rewarded video to show");
-        return;
-    }
-    const AdInfo info = RewardedInfo(placement);
-    AdError error;
-    if (showing_.kind != ShowKind::None)
-        error = {kAdErrorAlreadyShowing, "another ad is on screen"};
-    else if (config_.showFails)
-        error = {kAdErrorShowFailed, "the ad could not be shown"};
-    if (error.code) {
-        Queue(0, nullptr, [this, error, info] { rewarded.onShowFailed.Emit(error, info); });
-        return;
-    }
-    rewardedAvailable_ = false;
-    showing_ = Showing{ShowKind::Rewarded, info, {}, config_.countdownSeconds};
-    Queue(0, nullptr, [this, info] { rewarded.onOpened.Emit(info); });
-    QueueImpression(info);
-}
-
 void AdService::QueueImpression(const AdInfo& info) {
-    AdImpressionData data;
-    data.adUnit = info.adUnit;
-    data.adNetwork = info.adNetwork;
-    data.placement = info.placement;
-    data.revenue = info.revenue;
-    data.allData =
-        json{
-            {"adUnit", data.adUnit},       {"adNetwork", data.adNetwork}, {"instanceName", info.instanceName},
-            {"placement", data.placement}, {"country", data.country},     {"revenue", data.revenue}}
-            .dump();
-    Queue(0, nullptr, [this, data] { onImpressionData.Emit(data); });
+    Queue(0, nullptr, [this, data = ImpressionOf(info)] { onImpressionData.Emit(data); });
 }
 
 // ---- The full-screen ad --------------------------------------------------------
@@ -552,143 +284,6 @@ std::shared_ptr<BannerAd> AdService::CreateBanner(const std::string& unitId, con
 std::shared_ptr<InterstitialAd> AdService::CreateInterstitial(const std::string& unitId) {
     EnsureConfigured();
     return std::make_shared<InterstitialAd>(InterstitialAd::Key{}, *this, unitId);
-}
-
-// ---- Banner ------------------------------------------------------------------
-
-BannerAd::BannerAd(Key, AdService& service, std::string unitId, BannerSize size, BannerPosition position,
-                   std::string placement, bool displayOnLoad, bool respectSafeArea)
-    : service_(service), unitId_(std::move(unitId)), size_(std::move(size)), position_(position),
-      placement_(std::move(placement)), displayOnLoad_(displayOnLoad), respectSafeArea_(respectSafeArea) {}
-
-AdInfo BannerAd::Info() const {
-    AdInfo info;
-    info.adUnit = "banner";
-    info.placement = placement_.empty() ? "DefaultBanner" : placement_;
-    info.revenue = 0.0002;
-    return info;
-}
-
-void BannerAd::Load() {
-    if (destroyed_) return;
-    std::weak_ptr<BannerAd> weak = weak_from_this();
-    AdService& s = service_;
-    s.Queue(s.LoadDelay(), this, [weak, &s] {
-        auto ad = weak.lock();
-        if (!ad || ad->destroyed_) return;
-        if (!s.Initialized())
-            return ad->onLoadFailed.Emit({kAdErrorNotInitialised, "the service is not initialised"});
-        if (ad->unitId_ != s.config_.bannerAdUnitId)
-            return ad->onLoadFailed.Emit({kAdErrorUnknownAdUnit, "unknown ad unit"});
-        if (!s.Fills(s.config_.bannerFillRate)) return ad->onLoadFailed.Emit({kAdErrorNoFill, "no fill"});
-        const AdInfo info = ad->Info();
-        ad->loaded_ = true;
-        ad->onLoaded.Emit(info);
-        if (!ad->displayOnLoad_ || ad->destroyed_) return;
-        if (s.config_.showFails) {
-            ad->visible_ = false;
-            return ad->onDisplayFailed.Emit({kAdErrorShowFailed, "the banner could not be shown"}, info);
-        }
-        ad->visible_ = true;
-        ad->onDisplayed.Emit(info);
-        s.QueueImpression(info);
-    });
-}
-
-void BannerAd::Display() {
-    if (destroyed_ || !loaded_) return;
-    std::weak_ptr<BannerAd> weak = weak_from_this();
-    const AdInfo info = Info();
-    if (service_.config_.showFails) {
-        service_.Queue(0, this, [weak, info] {
-            if (auto a = weak.lock(); a && !a->destroyed_)
-                a->onDisplayFailed.Emit({kAdErrorShowFailed, "the banner could not be shown"}, info);
-        });
-        return;
-    }
-    visible_ = true;
-    service_.Queue(0, this, [weak, info] {
-        if (auto a = weak.lock(); a && !a->destroyed_) a->onDisplayed.Emit(info);
-    });
-    service_.QueueImpression(info);
-}
-
-void BannerAd::Hide() {
-    if (destroyed_) return;
-    visible_ = false;
-}
-
-void BannerAd::Destroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
-    visible_ = false;
-    service_.DropPending(this);
-}
-
-// ---- Interstitial ------------------------------------------------------------
-
-InterstitialAd::InterstitialAd(Key, AdService& service, std::string unitId)
-    : service_(service), unitId_(std::move(unitId)) {}
-
-AdInfo InterstitialAd::Info(const std::string& placement) const {
-    AdInfo info;
-    info.adUnit = "interstitial";
-    info.placement = placement.empty() ? "DefaultInterstitial" : placement;
-    info.revenue = 0.001;
-    return info;
-}
-
-void InterstitialAd::Load() {
-    if (destroyed_) return;
-    std::weak_ptr<InterstitialAd> weak = weak_from_this();
-    AdService& s = service_;
-    s.Queue(s.LoadDelay(), this, [weak, &s] {
-        auto ad = weak.lock();
-        if (!ad || ad->destroyed_) return;
-        if (!s.Initialized())
-            return ad->onLoadFailed.Emit({kAdErrorNotInitialised, "the service is not initialised"});
-        if (ad->unitId_ != s.config_.interstitialAdUnitId)
-            return ad->onLoadFailed.Emit({kAdErrorUnknownAdUnit, "unknown ad unit"});
-        if (ad->loaded_) return ad->onInfoChanged.Emit(ad->Info());
-        if (!s.Fills(s.config_.interstitialFillRate))
-            return ad->onLoadFailed.Emit({kAdErrorNoFill, "no fill"});
-        ad->loaded_ = true;
-        ad->onLoaded.Emit(ad->Info());
-    });
-}
-
-void InterstitialAd::Show(const std::string& placement) {
-    if (destroyed_) return;
-    std::weak_ptr<InterstitialAd> weak = weak_from_this();
-    const AdInfo info = Info(placement);
-    AdService& s = service_;
-    AdError error;
-    if (s.showing_.kind != AdService::ShowKind::None)
-        error = {kAdErrorAlreadyShowing, "another ad is on screen"};
-    else if (!loaded_)
-        error = {kAdErrorNotLoaded, "no interstitial is loaded"};
-    else if (s.config_.showFails)
-        error = {kAdErrorShowFailed, "the ad could not be shown"};
-    if (error.code) {
-        s.Queue(0, this, [weak, error, info] {
-            if (auto a = weak.lock(); a && !a->destroyed_) a->onDisplayFailed.Emit(error, info);
-        });
-        return;
-    }
-    loaded_ = false;
-    s.showing_ =
-        AdService::Showing{AdService::ShowKind::Interstitial, info, weak, s.config_.countdownSeconds};
-    s.Queue(0, this, [weak, info] {
-        if (auto a = weak.lock(); a && !a->destroyed_) a->onDisplayed.Emit(info);
-    });
-    s.QueueImpression(info);
-}
-
-void InterstitialAd::Destroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
-    loaded_ = false;
-    service_.DropPending(this);
 }
 
 } // namespace eng

@@ -1,13 +1,21 @@
 #pragma once
 // The ad mediation service, as a local stand-in: no ad network is reachable
 // from here, so adverts are placeholders drawn by the platform layer, and
-// fill rates, failures and delays come from `<data>/Config/ads.json`.
+// fill rates, failures and delays come from `<data>/Config/ads.json` (AdConfig.h).
 //
 // Every notification is queued and delivered on the main loop, inside
 // AdService::Update (the platform calls it once a frame); no operation ever
 // calls a handler itself. Rewarded-video, initialisation and impression
 // handlers are process-wide and outlive scenes: a handler must not capture
 // a component that a scene load destroys (capture a weak_ptr, or nothing).
+// Banners and interstitials are their own objects (BannerAd.h, InterstitialAd.h);
+// the rewarded video is the service's own.
+#include "AdConfig.h"
+#include "AdNotification.h"
+#include "AdQueue.h"
+#include "AdRecords.h"
+#include "BannerAd.h"
+#include "InterstitialAd.h"
 #include "Random.h"
 #include "VectorMath.h"
 
@@ -19,109 +27,6 @@
 #include <vector>
 
 namespace eng {
-
-using AdToken = uint64_t;
-AdToken NextAdToken();
-
-// The handlers registered for one notification, called in registration order.
-template <class... Args> class AdNotification {
-  public:
-    using Handler = std::function<void(Args...)>;
-
-    AdToken Add(Handler handler) {
-        AdToken token = NextAdToken();
-        handlers_.emplace_back(token, std::move(handler));
-        return token;
-    }
-    bool Remove(AdToken token) {
-        return std::erase_if(handlers_, [token](const auto& h) { return h.first == token; }) > 0;
-    }
-    void Clear() { handlers_.clear(); }
-    size_t Count() const { return handlers_.size(); }
-
-    // Internal: the service delivers through this from its Update.
-    void Emit(Args... args) const {
-        const auto handlers = handlers_; // a handler may add or remove handlers
-        for (const auto& h : handlers) h.second(args...);
-    }
-
-  private:
-    std::vector<std::pair<AdToken, Handler>> handlers_;
-};
-
-enum class AdFormat { RewardedVideo, Interstitial, Banner };
-enum class BannerPosition { TopCenter, Center, BottomCenter };
-
-struct BannerSize {
-    int width = 320, height = 50; // device-independent points
-    std::string description = "BANNER";
-};
-
-// What the notifications carry. Their text forms never contain the
-// application key or the ad-unit ids.
-struct AdInfo {
-    std::string adUnit; // "rewarded_video", "interstitial" or "banner"
-    std::string adNetwork = "standin";
-    std::string instanceName = "standin";
-    std::string placement;
-    double revenue = 0;
-    std::string ToString() const;
-};
-
-struct AdError {
-    int code = 0;
-    std::string description;
-    std::string ToString() const;
-};
-
-struct AdPlacement {
-    std::string name;
-    std::string rewardName;
-    int rewardAmount = 0;
-    std::string ToString() const;
-};
-
-struct AdImpressionData {
-    std::string adUnit;
-    std::string adNetwork = "standin";
-    std::string placement;
-    std::string country = "ZZ";
-    double revenue = 0;
-    std::string allData; // the raw record, as JSON text
-    std::string ToString() const;
-};
-
-struct AdInitConfiguration {
-    std::string version;
-    std::vector<AdFormat> formats;
-    std::string ToString() const;
-};
-
-enum AdErrorCode {
-    kAdErrorNoFill = 509,
-    kAdErrorNotLoaded = 510,
-    kAdErrorShowFailed = 520,
-    kAdErrorAlreadyShowing = 521,
-    kAdErrorNotInitialised = 600,
-    kAdErrorInvalidAppKey = 601,
-    kAdErrorInitFailed = 602,
-    kAdErrorUnknownAdUnit = 603,
-};
-
-// ads.json. The identifiers belong to the game's account with the service.
-struct AdConfig {
-    std::string appKey;               // 9 lowercase hexadecimal characters
-    std::string bannerAdUnitId;       // 16 lowercase letters and digits
-    std::string interstitialAdUnitId; // 16 lowercase letters and digits
-    bool initSucceeds = true;
-    float rewardedFillRate = 1, interstitialFillRate = 1, bannerFillRate = 1; // "fillRate": {...}
-    float loadDelaySeconds = 0.5f;           // from a request to its answer (initialisation too)
-    float retrySeconds = 10;                 // a rewarded video without fill is asked for again after this
-    bool showFails = false;                  // every show (and banner display) fails
-    float countdownSeconds = 3;              // 0: the close button shows at once
-    bool rewardedAvailableAfterClose = true; // a new rewarded video loads after each close
-    uint64_t seed = 1;                       // fill decisions
-};
 
 // What the platform draws over the game. Rectangles are in the 1920x1080
 // reference canvas, x to the right and y down from the top-left corner.
@@ -152,82 +57,6 @@ struct AdOverlay {
     bool banner = false;
     std::string bannerText; // the texts' banner line
     AdRect bannerRect;
-};
-
-class AdService;
-
-class BannerAd : public std::enable_shared_from_this<BannerAd> {
-  public:
-    struct Key {
-      private:
-        friend class AdService;
-        Key() = default;
-    };
-    BannerAd(Key, AdService& service, std::string unitId, BannerSize size, BannerPosition position,
-             std::string placement, bool displayOnLoad, bool respectSafeArea);
-    void Load();
-    void Display(); // shows a loaded banner that was hidden (or not shown on load)
-    void Hide();
-    void Destroy(); // drops its pending notifications; every later call does nothing
-
-    bool Loaded() const { return loaded_; }
-    bool Visible() const { return loaded_ && visible_ && !destroyed_; }
-    bool IsDestroyed() const { return destroyed_; }
-    BannerSize Size() const { return size_; }
-    BannerPosition Position() const { return position_; }
-    const std::string& Placement() const { return placement_; }
-    bool RespectsSafeArea() const { return respectSafeArea_; }
-
-    AdNotification<const AdInfo&> onLoaded;
-    AdNotification<const AdError&> onLoadFailed;
-    AdNotification<const AdInfo&> onDisplayed;
-    AdNotification<const AdError&, const AdInfo&> onDisplayFailed;
-    AdNotification<const AdInfo&> onClicked;
-    AdNotification<const AdInfo&> onCollapsed;
-    AdNotification<const AdInfo&> onLeftApplication;
-    AdNotification<const AdInfo&> onExpanded;
-
-  private:
-    friend class AdService;
-    AdInfo Info() const;
-    AdService& service_;
-    std::string unitId_;
-    BannerSize size_;
-    BannerPosition position_;
-    std::string placement_;
-    bool displayOnLoad_, respectSafeArea_;
-    bool loaded_ = false, visible_ = false, destroyed_ = false;
-};
-
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
-  public:
-    struct Key {
-      private:
-        friend class AdService;
-        Key() = default;
-    };
-    InterstitialAd(Key, AdService& service, std::string unitId);
-    void Load();
-    void Show(const std::string& placement = "");
-    void Destroy(); // drops its pending notifications; every later call does nothing
-
-    bool IsReady() const { return loaded_ && !destroyed_; }
-    bool IsDestroyed() const { return destroyed_; }
-
-    AdNotification<const AdInfo&> onLoaded;
-    AdNotification<const AdError&> onLoadFailed;
-    AdNotification<const AdInfo&> onDisplayed;
-    AdNotification<const AdError&, const AdInfo&> onDisplayFailed;
-    AdNotification<const AdInfo&> onClicked;
-    AdNotification<const AdInfo&> onClosed;
-    AdNotification<const AdInfo&> onInfoChanged;
-
-  private:
-    friend class AdService;
-    AdInfo Info(const std::string& placement = "") const;
-    AdService& service_;
-    std::string unitId_;
-    bool loaded_ = false, destroyed_ = false;
 };
 
 // The service's rewarded-video notifications.
@@ -280,7 +109,7 @@ class AdService {
 
     // Main loop: advances the service clock and delivers what is due.
     void Update(float dt);
-    size_t PendingNotifications() const { return queue_.size(); }
+    size_t PendingNotifications() const { return queue_.Size(); }
 
     // The screen: what to draw, and taps on it (see AdOverlay for the space).
     AdOverlay Overlay() const;
@@ -308,12 +137,6 @@ class AdService {
     enum class InitState { NotStarted, Pending, Done, Failed };
     enum class ShowKind { None, Rewarded, Interstitial };
 
-    struct Pending {
-        double due = 0;
-        uint64_t seq = 0;
-        const void* owner = nullptr; // the ad object it belongs to, null for the service's own
-        std::function<void()> deliver;
-    };
     struct Showing {
         ShowKind kind = ShowKind::None;
         AdInfo info;
@@ -339,8 +162,7 @@ class AdService {
     bool configured_ = false;
     Random random_;
     double now_ = 0;
-    uint64_t nextSeq_ = 1;
-    std::vector<Pending> queue_;
+    AdQueue queue_;
     InitState initState_ = InitState::NotStarted;
     double initDue_ = 0;
     std::vector<AdFormat> formats_;

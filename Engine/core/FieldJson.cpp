@@ -143,8 +143,9 @@ namespace {
 // Applies the JSON members that name declared fields.
 class ApplyVisitor final : public FieldVisitor {
   public:
-    ApplyVisitor(const json& data, const RefFinder& finder, bool requireRefs, AssetResolver* assets)
-        : data_(data), finder_(finder), requireRefs_(requireRefs), assets_(assets) {}
+    ApplyVisitor(const json& data, const FieldContext& context)
+        : data_(data), finder_(context.finder), requireRefs_(context.requireRefs), assets_(context.assets),
+          prefix_(context.prefix) {}
 
     std::string error;
     std::vector<std::string> seen;
@@ -152,6 +153,14 @@ class ApplyVisitor final : public FieldVisitor {
     void Field(const char* n, int& v) override {
         if (auto* j = Get(n)) {
             if (!JsonToInt(*j, v)) Fail(n, IntProblem(*j));
+        }
+    }
+    void Field(const char* n, uint64_t& v) override {
+        if (auto* j = Get(n)) {
+            if (j->is_number_unsigned())
+                v = j->get<uint64_t>();
+            else
+                Fail(n, "expects a whole number, 0 or more");
         }
     }
     void Field(const char* n, float& v) override {
@@ -306,7 +315,7 @@ class ApplyVisitor final : public FieldVisitor {
         return it == data_.end() ? nullptr : &*it;
     }
     void Fail(const char* n, const std::string& what) {
-        if (error.empty()) error = std::string("field '") + n + "' " + what;
+        if (error.empty()) error = "field '" + prefix_ + n + "' " + what;
     }
     bool BindRef(const char* n, RefBase& ref, const std::string& name) {
         std::string why;
@@ -332,6 +341,7 @@ class ApplyVisitor final : public FieldVisitor {
     const RefFinder& finder_;
     bool requireRefs_;
     AssetResolver* assets_;
+    const std::string& prefix_;
 };
 
 // Reads one field by name.
@@ -343,6 +353,7 @@ class ReadVisitor final : public FieldVisitor {
     RefBase* ref = nullptr;
 
     void Field(const char* n, int& v) override { Put(n, v); }
+    void Field(const char* n, uint64_t& v) override { Put(n, v); }
     void Field(const char* n, float& v) override { Put(n, FloatJson(v)); }
     void Field(const char* n, bool& v) override { Put(n, v); }
     void Field(const char* n, std::string& v) override { Put(n, v); }
@@ -399,6 +410,7 @@ class NameVisitor final : public FieldVisitor {
   public:
     std::vector<std::string> names;
     void Field(const char* n, int&) override { names.emplace_back(n); }
+    void Field(const char* n, uint64_t&) override { names.emplace_back(n); }
     void Field(const char* n, float&) override { names.emplace_back(n); }
     void Field(const char* n, bool&) override { names.emplace_back(n); }
     void Field(const char* n, std::string&) override { names.emplace_back(n); }
@@ -423,20 +435,38 @@ bool ApplyFields(Component& component, const json& data, const RefFinder& finder
         error = "component data must be an object";
         return false;
     }
-    ApplyVisitor v(data, finder, requireRefs, AssetsOf(component));
-    component.DeclareFields(v);
+    const FieldContext context{finder, requireRefs, AssetsOf(component), ""};
+    const bool applied =
+        ApplyDeclaredFields([&component](FieldVisitor& f) { component.DeclareFields(f); }, data,
+                            [&](const std::string& key, const json& value, std::string& why) {
+                                if (key == skipKey || component.WriteDynamicField(key, value)) return true;
+                                why = "field '" + key + "' is not a field of " + component.ClassName();
+                                return false;
+                            },
+                            error, context);
+    if (applied) component.AfterFieldWrite();
+    return applied;
+}
+
+bool ApplyDeclaredFields(const FieldDeclaration& declare, const json& data, const OtherMember& other,
+                         std::string& error, const FieldContext& context) {
+    if (!data.is_object()) {
+        error = "expects an object";
+        return false;
+    }
+    ApplyVisitor v(data, context);
+    declare(v);
     if (!v.error.empty()) {
         error = v.error;
         return false;
     }
     for (auto it = data.begin(); it != data.end(); ++it) {
-        if (it.key() == skipKey) continue;
         if (std::find(v.seen.begin(), v.seen.end(), it.key()) != v.seen.end()) continue;
-        if (component.WriteDynamicField(it.key(), it.value())) continue;
-        error = "field '" + it.key() + "' is not a field of " + component.ClassName();
+        std::string why;
+        if (other && other(it.key(), it.value(), why)) continue;
+        error = why.empty() ? "field '" + context.prefix + it.key() + "' is not a declared field" : why;
         return false;
     }
-    component.AfterFieldWrite();
     return true;
 }
 

@@ -31,6 +31,22 @@ using RefFinder = std::function<GameObject*(const std::string& name, bool wantTe
 bool ApplyFields(Component& component, const nlohmann::json& data, const RefFinder& finder,
                  std::string& error, bool requireRefs, const std::string& skipKey = "type");
 
+// The same reading for any record that declares its fields as a component does (a
+// configuration file's, say). `declare` visits the fields; a member of `data` that none of
+// them takes goes to `other`, which returns true when it took the member and false, with the
+// reason in its third argument, when it refuses it. Stops at the first problem.
+struct FieldContext {
+    RefFinder finder; // none: no reference can be named
+    bool requireRefs = false;
+    AssetResolver* assets = nullptr;
+    std::string prefix; // put before field names in messages ("fillRate.")
+};
+using FieldDeclaration = std::function<void(FieldVisitor&)>;
+using OtherMember =
+    std::function<bool(const std::string& key, const nlohmann::json& value, std::string& error)>;
+bool ApplyDeclaredFields(const FieldDeclaration& declare, const nlohmann::json& data,
+                         const OtherMember& other, std::string& error, const FieldContext& context = {});
+
 // Reads one declared field as JSON (references as the referred object's name or null).
 // `ref` receives the reference behind the field, if it is one, for path walking.
 bool ReadField(Component& component, const std::string& name, nlohmann::json& out, RefBase** ref = nullptr);

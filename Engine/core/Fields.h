@@ -3,6 +3,7 @@
 // declaration serves the scene loader, the template cloner and the probes.
 #include "VectorMath.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +188,7 @@ class FieldVisitor {
   public:
     virtual ~FieldVisitor() = default;
     virtual void Field(const char* /*name*/, int& /*v*/) {}
+    virtual void Field(const char* /*name*/, uint64_t& /*v*/) {} // a whole number, 0 or more
     virtual void Field(const char* /*name*/, float& /*v*/) {}
     virtual void Field(const char* /*name*/, bool& /*v*/) {}
     virtual void Field(const char* /*name*/, std::string& /*v*/) {}

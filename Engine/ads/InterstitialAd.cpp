@@ -1,0 +1,71 @@
+#include "InterstitialAd.h"
+
+#include "AdService.h"
+
+namespace eng {
+
+InterstitialAd::InterstitialAd(Key, AdService& service, std::string unitId)
+    : service_(service), unitId_(std::move(unitId)) {}
+
+AdInfo InterstitialAd::Info(const std::string& placement) const {
+    AdInfo info;
+    info.adUnit = "interstitial";
+    info.placement = placement.empty() ? "DefaultInterstitial" : placement;
+    info.revenue = 0.001;
+    return info;
+}
+
+void InterstitialAd::Load() {
+    if (destroyed_) return;
+    std::weak_ptr<InterstitialAd> weak = weak_from_this();
+    AdService& s = service_;
+    s.Queue(s.LoadDelay(), this, [weak, &s] {
+        auto ad = weak.lock();
+        if (!ad || ad->destroyed_) return;
+        if (!s.Initialized())
+            return ad->onLoadFailed.Emit({kAdErrorNotInitialised, "the service is not initialised"});
+        if (ad->unitId_ != s.config_.interstitialAdUnitId)
+            return ad->onLoadFailed.Emit({kAdErrorUnknownAdUnit, "unknown ad unit"});
+        if (ad->loaded_) return ad->onInfoChanged.Emit(ad->Info());
+        if (!s.Fills(s.config_.interstitialFillRate))
+            return ad->onLoadFailed.Emit({kAdErrorNoFill, "no fill"});
+        ad->loaded_ = true;
+        ad->onLoaded.Emit(ad->Info());
+    });
+}
+
+void InterstitialAd::Show(const std::string& placement) {
+    if (destroyed_) return;
+    std::weak_ptr<InterstitialAd> weak = weak_from_this();
+    const AdInfo info = Info(placement);
+    AdService& s = service_;
+    AdError error;
+    if (s.showing_.kind != AdService::ShowKind::None)
+        error = {kAdErrorAlreadyShowing, "another ad is on screen"};
+    else if (!loaded_)
+        error = {kAdErrorNotLoaded, "no interstitial is loaded"};
+    else if (s.config_.showFails)
+        error = {kAdErrorShowFailed, "the ad could not be shown"};
+    if (error.code) {
+        s.Queue(0, this, [weak, error, info] {
+            if (auto a = weak.lock(); a && !a->destroyed_) a->onDisplayFailed.Emit(error, info);
+        });
+        return;
+    }
+    loaded_ = false;
+    s.showing_ =
+        AdService::Showing{AdService::ShowKind::Interstitial, info, weak, s.config_.countdownSeconds};
+    s.Queue(0, this, [weak, info] {
+        if (auto a = weak.lock(); a && !a->destroyed_) a->onDisplayed.Emit(info);
+    });
+    s.QueueImpression(info);
+}
+
+void InterstitialAd::Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    loaded_ = false;
+    service_.DropPending(this);
+}
+
+} // namespace eng
