@@ -296,10 +296,10 @@ TEST(PlayerRotation, RecoveryTimesFollowTheCatalogue) {
         float gun, ar, knife;
     };
     const Case cases[] = {
-        {0, 0, 0.5f, 9, 9},  {0, 1, 0.1f, 9, 9}, {0, 2, 0.3f, 9, 9},  {0, 3, 0.2f, 9, 9},
-        {0, 4, 0.7f, 9, 9},  {0, 5, 0.7f, 9, 9}, {1, 0, 9, 0.19f, 9}, {1, 1, 9, 0.1f, 9},
-        {1, 2, 9, 0.15f, 9}, {2, 0, 9, 9, 0.3f}, {2, 1, 9, 9, 0.5f},  {2, 2, 9, 9, 0.3f},
-        {0, 6, 9, 9, 9},     {1, 3, 9, 9, 9},    {2, -1, 9, 9, 9},    {3, 0, 9, 9, 9},
+        {0, 0, 0.5f, 9, 9},     {0, 1, 0.1f, 9, 9},    {0, 2, 0.3f, 9, 9},  {0, 3, 0.2f, 9, 9},
+        {0, 4, 0.7f, 9, 9},     {0, 5, 0.7f, 9, 9},    {1, 0, 9, 0.19f, 9}, {1, 1, 9, 0.1f, 9},
+        {1, 2, 9, 0.15f, 9},    {2, 0, 9, 9, 0.3f},    {2, 1, 9, 9, 0.5f},  {2, 2, 9, 9, 0.3f},
+        {0, kPistols, 9, 9, 9}, {1, kRifles, 9, 9, 9}, {2, -1, 9, 9, 9},    {3, 0, 9, 9, 9},
     };
     PlayerWorld p;
     ASSERT_TRUE(p.Load()) << p.w.lastError;
@@ -323,10 +323,11 @@ TEST(GunManager, WithoutStoredFlagsTheSceneLoadoutStays) {
     EXPECT_EQ(p.pr->CoolDownGun, 0.42f);
     EXPECT_EQ(p.pr->CoolDownAR, 0.43f);
     EXPECT_EQ(p.pr->CoolDownKnife, 0.44f);
-    EXPECT_EQ(p.gm->ChoosedGun, std::vector<int>(6, 0));
+    EXPECT_EQ(p.gm->ChoosedGun, std::vector<int>(kPistols, 0));
     // Every match starts with the pistol: the one the scene holds is shown.
     EXPECT_EQ(p.gm->_gunIndex, 1);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.w.Find("Pistol" + std::to_string(i))->ActiveSelf(), i == 2) << i;
+    for (int i = 0; i < kPistols; ++i)
+        EXPECT_EQ(p.w.Find("Pistol" + std::to_string(i))->ActiveSelf(), i == 2) << i;
     EXPECT_FALSE(p.w.Find("Rifle1")->ActiveSelf());
     EXPECT_FALSE(p.w.Find("Melee1")->ActiveSelf());
     EXPECT_EQ(p.pr->Gun_Animator.get(), p.w.Get<eng::Animator>("Pistol2"));

@@ -6,6 +6,7 @@
 #include "Ui.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -148,13 +149,24 @@ TEST(ChangeCharacterPanel, ShowsAndHidesItsPanel) {
 
 namespace {
 
-const char* kGunScene = R"({"objects": [
+// A list of `n` names, "g0", "g1", ...: one entry a weapon of the catalogue.
+std::string Items(const char* prefix, int n) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) out += std::string(i ? ", \"" : "\"") + prefix + std::to_string(i) + "\"";
+    return out + "]";
+}
+
+const std::string kGunScene = R"({"objects": [
     {"name": "Shop", "components": [{"type": "ChangeGunPanel",
         "GunPreview": "Preview", "Gun_Preview": "GunButton", "AR_Preview": "ARButton",
         "Knife_Preview": "KnifeButton",
-        "Guns": ["g0", "g1", "g2", "g3", "g4", "g5"], "ARs": ["a0", "a1", "a2"], "Knifes": ["k0", "k1", "k2"],
-        "GunsOnButton": ["bg0", "bg1", "bg2", "bg3", "bg4", "bg5"], "ARsOnButton": ["ba0", "ba1", "ba2"],
-        "KnifesOnButton": ["bk0", "bk1", "bk2"],
+        "Guns": )" + Items("g", kPistols) +
+                              R"(, "ARs": )" + Items("a", kRifles) + R"(, "Knifes": )" +
+                              Items("k", kMeleeWeapons) + R"(,
+        "GunsOnButton": )" + Items("bg", kPistols) +
+                              R"(, "ARsOnButton": )" + Items("ba", kRifles) + R"(,
+        "KnifesOnButton": )" + Items("bk", kMeleeWeapons) +
+                              R"(,
         "ButtonChooseText": "Action", "CoinsCounter": "Coins", "DescriptionGun": "Description"},
         {"type": "Animator", "parameters": {"Active": false}}]},
     {"name": "Preview", "components": [{"type": "Image"}]},
@@ -165,6 +177,13 @@ const char* kGunScene = R"({"objects": [
     {"name": "Coins", "components": [{"type": "Text"}]},
     {"name": "Description", "components": [{"type": "Text"}]}
 ]})";
+
+// `n` flags with those at `set` raised.
+std::vector<int> Flags(int n, std::initializer_list<int> set) {
+    std::vector<int> out(static_cast<size_t>(n), 0);
+    for (int i : set) out[static_cast<size_t>(i)] = 1;
+    return out;
+}
 
 struct GunShop {
     explicit GunShop(int coins = 0, int language = 0) {
@@ -193,12 +212,12 @@ struct GunShop {
 TEST(ChangeGunPanel, TheFirstOpeningOwnsAndEquipsTheFirstItemOfEachCategory) {
     GunShop s;
     ASSERT_TRUE(s.Open()) << s.w.lastError;
-    EXPECT_EQ(s.Stored("Gun", 6), (std::vector<int>{1, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(s.Stored("AR", 3), (std::vector<int>{1, 0, 0}));
-    EXPECT_EQ(s.Stored("Knife", 3), (std::vector<int>{1, 0, 0}));
-    EXPECT_EQ(s.Stored("GunCount", 6), (std::vector<int>{1, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(s.Stored("ARCount", 3), (std::vector<int>{1, 0, 0}));
-    EXPECT_EQ(s.Stored("KnifeCount", 3), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(s.Stored("Gun", kPistols), Flags(kPistols, {0}));
+    EXPECT_EQ(s.Stored("AR", kRifles), Flags(kRifles, {0}));
+    EXPECT_EQ(s.Stored("Knife", kMeleeWeapons), Flags(kMeleeWeapons, {0}));
+    EXPECT_EQ(s.Stored("GunCount", kPistols), Flags(kPistols, {0}));
+    EXPECT_EQ(s.Stored("ARCount", kRifles), Flags(kRifles, {0}));
+    EXPECT_EQ(s.Stored("KnifeCount", kMeleeWeapons), Flags(kMeleeWeapons, {0}));
     EXPECT_EQ(s.w.Prefs().GetInt("FirstOpen"), 1);
     EXPECT_EQ(s.Text("Action"), "Выбрано");
     EXPECT_EQ(s.Text("Description"), Says(s.w, "ru", "weapon.pistol.0"));
@@ -233,20 +252,20 @@ TEST(ChangeGunPanel, ChoosingPistolThreeClearsEveryPistolThenMarksIt) {
     GunShop s(100);
     ASSERT_TRUE(s.Open()) << s.w.lastError;
     for (int i = 0; i < 3; ++i) s.shop->Next();
-    s.shop->ChooseGun();           // buy
-    s.w.Prefs().SetInt("Gun5", 1); // a stray flag from an older profile
-    s.shop->ChoosedGun[5] = 1;
+    s.shop->ChooseGun(); // buy
+    const int last = kPistols - 1;
+    s.w.Prefs().SetInt("Gun" + std::to_string(last), 1); // a stray flag from an older profile
+    s.shop->ChoosedGun[static_cast<size_t>(last)] = 1;
     s.shop->ChooseGun(); // equip
-    EXPECT_EQ(s.Stored("Gun", 6), (std::vector<int>{0, 0, 0, 1, 0, 0}));
-    EXPECT_EQ(s.shop->ChoosedGun, (std::vector<int>{0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(s.Stored("Gun", kPistols), Flags(kPistols, {3}));
+    EXPECT_EQ(s.shop->ChoosedGun, Flags(kPistols, {3}));
     EXPECT_EQ(s.Text("Action"), "Выбрано");
-    EXPECT_EQ(s.Stored("AR", 3), (std::vector<int>{1, 0, 0})) << "other categories keep their choice";
+    EXPECT_EQ(s.Stored("AR", kRifles), Flags(kRifles, {0})) << "other categories keep their choice";
     EXPECT_EQ(s.Picture("GunButton"), "bg0") << "the category button follows from the next opening";
 
     ASSERT_TRUE(s.Open());
-    EXPECT_EQ(s.Stored("Gun", 6), (std::vector<int>{0, 0, 0, 1, 0, 0}))
-        << "a second opening keeps the choice";
-    EXPECT_EQ(s.Stored("GunCount", 6), (std::vector<int>{1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(s.Stored("Gun", kPistols), Flags(kPistols, {3})) << "a second opening keeps the choice";
+    EXPECT_EQ(s.Stored("GunCount", kPistols), Flags(kPistols, {0, 3}));
     EXPECT_EQ(s.Picture("GunButton"), "bg3");
     EXPECT_EQ(s.Text("Action"), "Выбрать") << "the panel opens on pistol 0";
 }
@@ -255,19 +274,19 @@ TEST(ChangeGunPanel, BrowsingWrapsRoundEachCategoryAndASwitchShowsItemZero) {
     GunShop s;
     ASSERT_TRUE(s.Open()) << s.w.lastError;
     s.shop->Back();
-    EXPECT_EQ(s.shop->_id, 5);
-    EXPECT_EQ(s.Picture("Preview"), "g5");
+    EXPECT_EQ(s.shop->_id, kPistols - 1);
+    EXPECT_EQ(s.Picture("Preview"), "g" + std::to_string(kPistols - 1));
     s.shop->Next();
     EXPECT_EQ(s.shop->_id, 0);
     s.shop->ChangeCurrent(1);
     s.shop->Back();
-    EXPECT_EQ(s.shop->_id, 2);
-    EXPECT_EQ(s.Picture("Preview"), "a2");
-    EXPECT_EQ(s.Text("Description"), Says(s.w, "ru", "weapon.rifle.2"));
+    EXPECT_EQ(s.shop->_id, kRifles - 1);
+    EXPECT_EQ(s.Picture("Preview"), "a" + std::to_string(kRifles - 1));
+    EXPECT_EQ(s.Text("Description"), Says(s.w, "ru", "weapon.rifle." + std::to_string(kRifles - 1)));
     s.shop->ChangeCurrent(2);
     EXPECT_EQ(s.shop->_id, 0);
     EXPECT_EQ(s.Picture("Preview"), "k0");
-    for (int i = 0; i < 3; ++i) s.shop->Next();
+    for (int i = 0; i < kMeleeWeapons; ++i) s.shop->Next();
     EXPECT_EQ(s.shop->_id, 0);
 }
 

@@ -5,9 +5,6 @@
 #include "Random.h"
 
 namespace {
-std::string Key(const char* prefix, int index) {
-    return prefix + std::to_string(index);
-}
 constexpr int kLogos = 3; // the headers the shop once picked from at random
 } // namespace
 
@@ -52,22 +49,20 @@ void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) 
 ChangeGunPanel::Category ChangeGunPanel::Of(int category) {
     switch (category) {
     case 1:
-        return {ChoosedAR, "AR", ARcount, "ARCount", 3, ARs, ARsOnButton, "weapon.rifle", AR_Preview};
+        return {kRifleKind, ChoosedAR, ARcount, ARs, ARsOnButton, "weapon.rifle", AR_Preview};
     case 2:
-        return {ChoosedKnife, "Knife",        KnifesCount,    "KnifeCount", 3,
-                Knifes,       KnifesOnButton, "weapon.melee", Knife_Preview};
+        return {kMeleeKind, ChoosedKnife, KnifesCount, Knifes, KnifesOnButton, "weapon.melee", Knife_Preview};
     default:
-        return {ChoosedGun, "Gun",        GunsCount,       "GunCount", 6,
-                Guns,       GunsOnButton, "weapon.pistol", Gun_Preview};
+        return {kPistolKind, ChoosedGun, GunsCount, Guns, GunsOnButton, "weapon.pistol", Gun_Preview};
     }
 }
 
 bool ChangeGunPanel::Validate(std::string& error) {
-    for (int c = 0; c <= 2; ++c) {
+    for (int c = 0; c < kWeaponKinds; ++c) {
         Category k = Of(c);
-        const size_t n = static_cast<size_t>(k.items);
+        const size_t n = static_cast<size_t>(k.kind.Count());
         if (k.chosen.size() != n || k.owned.size() != n || k.pictures.size() != n || k.onButton.size() != n) {
-            error = std::string("every ") + k.chosenKey + " item needs its flags and both pictures";
+            error = std::string("every ") + k.kind.chosenKey + " item needs its flags and both pictures";
             return false;
         }
     }
@@ -81,19 +76,19 @@ void ChangeGunPanel::WriteCoins() {
 void ChangeGunPanel::OnCreate() {
     FirstOpen = Prefs().GetInt("FirstOpen");
     if (FirstOpen == 0) {
-        for (int c = 0; c <= 2; ++c) {
+        for (int c = 0; c < kWeaponKinds; ++c) {
             Category k = Of(c);
             k.chosen[0] = 1;
-            Prefs().SetInt(Key(k.chosenKey, 0), 1);
+            Prefs().SetInt(k.kind.Chosen(0), 1);
         }
         FirstOpen = 1;
         Prefs().SetInt("FirstOpen", 1);
     }
     Language = Prefs().GetInt("Language");
-    for (int c = 0; c <= 2; ++c) {
+    for (int c = 0; c < kWeaponKinds; ++c) {
         Category k = Of(c);
         k.owned[0] = 1;
-        Prefs().SetInt(Key(k.ownedKey, 0), 1);
+        Prefs().SetInt(k.kind.Owned(0), 1);
     }
     Coins = Prefs().GetInt("Coins");
     WriteCoins();
@@ -103,11 +98,11 @@ void ChangeGunPanel::OnCreate() {
     SelfAnimator = GetComponent<eng::Animator>();
     _id = 0;
     currentGun = 0;
-    for (int c = 0; c <= 2; ++c) {
+    for (int c = 0; c < kWeaponKinds; ++c) {
         Category k = Of(c);
-        for (int i = 0; i < k.items; ++i) {
-            k.chosen[i] = Prefs().GetInt(Key(k.chosenKey, i));
-            k.owned[i] = Prefs().GetInt(Key(k.ownedKey, i));
+        for (int i = 0; i < k.kind.Count(); ++i) {
+            k.chosen[i] = Prefs().GetInt(k.kind.Chosen(i));
+            k.owned[i] = Prefs().GetInt(k.kind.Owned(i));
             if (k.chosen[i] != 0 && k.button) {
                 k.button->sprite = k.onButton[i];
                 k.button->SetNativeSize();
@@ -178,7 +173,7 @@ void ChangeGunPanel::ChooseGun() {
                     sounds.Play(sounds.BuySFX);
                     k.owned[_id] = 1;
                     Coins -= kPrice;
-                    Prefs().SetInt(Key(k.ownedKey, _id), 1);
+                    Prefs().SetInt(k.kind.Owned(_id), 1);
                     Prefs().SetInt("Coins", Coins);
                 } else {
                     sounds.Play(sounds.DeniedSFX);
@@ -186,12 +181,12 @@ void ChangeGunPanel::ChooseGun() {
                 }
             } else if (k.owned[_id] == 1) {
                 sounds.Play(sounds.ChooseSFX);
-                for (int i = 0; i < k.items; ++i) {
+                for (int i = 0; i < k.kind.Count(); ++i) {
                     k.chosen[i] = 0;
-                    Prefs().SetInt(Key(k.chosenKey, i), 0);
+                    Prefs().SetInt(k.kind.Chosen(i), 0);
                 }
                 k.chosen[_id] = 1;
-                Prefs().SetInt(Key(k.chosenKey, _id), 1);
+                Prefs().SetInt(k.kind.Chosen(_id), 1);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "Registry.h"
 #include "ShopSounds.h"
 #include "Ui.h"
+#include "WeaponCatalogue.h"
 
 #include <string>
 #include <vector>
@@ -13,15 +14,15 @@
 // The first opening ever equips the first item of each; that item is always owned.
 class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
   public:
-    std::vector<int> ChoosedGun = std::vector<int>(6), ChoosedAR = std::vector<int>(3),
-                     ChoosedKnife = std::vector<int>(3);
+    std::vector<int> ChoosedGun = std::vector<int>(kPistols), ChoosedAR = std::vector<int>(kRifles),
+                     ChoosedKnife = std::vector<int>(kMeleeWeapons);
     int _id = 0;
     int currentGun = 0;
     int Coins = 0;
     int Language = 0;
     int FirstOpen = 0;
-    std::vector<int> ARcount = std::vector<int>(3), GunsCount = std::vector<int>(6),
-                     KnifesCount = std::vector<int>(3);
+    std::vector<int> ARcount = std::vector<int>(kRifles), GunsCount = std::vector<int>(kPistols),
+                     KnifesCount = std::vector<int>(kMeleeWeapons);
     eng::Ref<eng::Image> GunPreview, AR_Preview, Gun_Preview, Knife_Preview;
     eng::Sprites Guns, ARs, Knifes;
     eng::Sprites GunsOnButton, ARsOnButton, KnifesOnButton;
@@ -50,18 +51,16 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     int shownLanguage_ = 0;
     // Everything the panel keeps about one category.
     struct Category {
+        const WeaponKind& kind; // its profile keys and how many items it has
         std::vector<int>& chosen;
-        const char* chosenKey;
         std::vector<int>& owned;
-        const char* ownedKey;
-        int items; // what the creation and choose steps count
         eng::Sprites& pictures;
         eng::Sprites& onButton;
         const char* texts; // the descriptions are "<texts>.<index>" in the language tables
         eng::Ref<eng::Image>& button;
     };
     Category Of(int category);
-    static bool IsCategory(int category) { return category >= 0 && category <= 2; }
+    static bool IsCategory(int category) { return WeaponKindOf(category) != nullptr; }
     void Initialize();
     void WriteCoins();
 };

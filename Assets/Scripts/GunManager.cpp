@@ -70,9 +70,10 @@ void GunManager::DeclareOperations(eng::OperationList<GunManager>& ops) {
     ops("ChangeGun", &GunManager::ChangeGun);
 }
 
-void GunManager::ScanFlags(const char* prefix, std::vector<int>& flags, int category, int& equipped) {
+void GunManager::ScanFlags(const WeaponKind& kind, std::vector<int>& flags, int category, int& equipped) {
+    flags.assign(static_cast<size_t>(kind.Count()), 0);
     for (size_t i = 0; i < flags.size(); ++i) {
-        flags[i] = Prefs().GetInt(prefix + std::to_string(i));
+        flags[i] = Prefs().GetInt(kind.Chosen(static_cast<int>(i)));
         if (flags[i] != 1) continue;
         equipped = static_cast<int>(i);
         if (PR) PR->ChangeCoolDown(category, equipped);
@@ -86,12 +87,9 @@ void GunManager::OnCreate() {
     if (eng::GameObject* player = FindWithTag("Player"))
         _playerRenderer = player->GetComponent<eng::SpriteRenderer>();
     _gunIndex = PlayerRotation::kPistol;
-    ChoosedGun.assign(6, 0);
-    ChoosedAR.assign(3, 0);
-    ChoosedKnife.assign(3, 0);
-    ScanFlags("Gun", ChoosedGun, 0, _whatGun);
-    ScanFlags("AR", ChoosedAR, 1, _whatAR);
-    ScanFlags("Knife", ChoosedKnife, 2, _whatKnife);
+    ScanFlags(kPistolKind, ChoosedGun, 0, _whatGun);
+    ScanFlags(kRifleKind, ChoosedAR, 1, _whatAR);
+    ScanFlags(kMeleeKind, ChoosedKnife, 2, _whatKnife);
     GunInitialize(_gunIndex);
 }
 

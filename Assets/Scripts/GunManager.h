@@ -2,6 +2,7 @@
 #include "Graphics.h"
 #include "Registry.h"
 #include "Ui.h"
+#include "WeaponCatalogue.h"
 
 #include <vector>
 
@@ -18,8 +19,8 @@ class GunManager : public eng::Behaviour<GunManager> {
     int _whatAR = 0;
     int _whatKnife = 0;
     int ChoosedCharacter = 0;
-    std::vector<int> ChoosedGun = std::vector<int>(6), ChoosedAR = std::vector<int>(3),
-                     ChoosedKnife = std::vector<int>(3);
+    std::vector<int> ChoosedGun = std::vector<int>(kPistols), ChoosedAR = std::vector<int>(kRifles),
+                     ChoosedKnife = std::vector<int>(kMeleeWeapons);
     bool Died = false;
     eng::Ref<eng::SpriteRenderer> _playerRenderer;
     eng::Sprite _player_Gun, _player_AR, _player_Knife;
@@ -43,7 +44,7 @@ class GunManager : public eng::Behaviour<GunManager> {
     void ChangeGun();
 
   private:
-    void ScanFlags(const char* prefix, std::vector<int>& flags, int category, int& equipped);
+    void ScanFlags(const WeaponKind& kind, std::vector<int>& flags, int category, int& equipped);
     void SetCharacterSprite(const eng::Sprite& base, const eng::Sprite& soldier, const eng::Sprite& builder);
     void SetIcon(const eng::Sprite* sprite);
     void FitIcon();

@@ -6,18 +6,12 @@
 #include "Random.h"
 #include "SimpleBullet.h"
 #include "StatisticManager.h"
+#include "WeaponCatalogue.h"
 
 namespace {
 
-constexpr float kPistolRecovery[] = {0.5f, 0.1f, 0.3f, 0.2f, 0.7f, 0.7f};
-constexpr float kRifleRecovery[] = {0.19f, 0.1f, 0.15f};
-constexpr float kMeleeRecovery[] = {0.3f, 0.5f, 0.3f};
 constexpr float kSpecialRecovery = 0.5f;
 constexpr float kIdleRecovery = 1;
-
-template <size_t N> bool InTable(const float (&)[N], int index) {
-    return index >= 0 && static_cast<size_t>(index) < N;
-}
 
 // The entry of a list of scene objects, or null when the index matches none.
 eng::GameObject* Entry(eng::Refs<eng::GameObject>& list, int index) {
@@ -28,16 +22,9 @@ eng::GameObject* Entry(eng::Refs<eng::GameObject>& list, int index) {
 } // namespace
 
 float PlayerRotation::RecoveryTime(int category, int index) {
-    switch (category) {
-    case 0:
-        return InTable(kPistolRecovery, index) ? kPistolRecovery[index] : -1;
-    case 1:
-        return InTable(kRifleRecovery, index) ? kRifleRecovery[index] : -1;
-    case 2:
-        return InTable(kMeleeRecovery, index) ? kMeleeRecovery[index] : -1;
-    default:
-        return -1;
-    }
+    const WeaponKind* kind = WeaponKindOf(category);
+    if (!kind || index < 0 || index >= kind->Count()) return -1;
+    return kind->recovery[static_cast<size_t>(index)];
 }
 
 void PlayerRotation::DeclareFields(eng::FieldVisitor& f) {

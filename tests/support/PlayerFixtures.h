@@ -83,9 +83,9 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
                {"ShootEffect", "Smoke"},
                {"GrenadeSpawn", "GrenadeSpawn"},
                {"BarrelSpawn", "BarrelSpawn"},
-               {"GunsBulletsSpawn", Names("PistolMuzzle", 6)},
-               {"ARsBulletsSpawn", Names("RifleMuzzle", 3)},
-               {"KnifesBulletSpawn", Names("MeleePoint", 3)},
+               {"GunsBulletsSpawn", Names("PistolMuzzle", kPistols)},
+               {"ARsBulletsSpawn", Names("RifleMuzzle", kRifles)},
+               {"KnifesBulletSpawn", Names("MeleePoint", kMeleeWeapons)},
                {"Limit", true},
                {"CoolDownGun", 0.5},
                {"CoolDownAR", 0.19},
@@ -93,9 +93,9 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
                {"Gun_Animator", "Pistol0"},
                {"AR_Animator", "Rifle0"},
                {"Knife_Animator", "Melee0"},
-               {"Guns", Names("Pistol", 6)},
-               {"ARs", Names("Rifle", 3)},
-               {"Knifes", Names("Melee", 3)},
+               {"Guns", Names("Pistol", kPistols)},
+               {"ARs", Names("Rifle", kRifles)},
+               {"Knifes", Names("Melee", kMeleeWeapons)},
                {"GM", "Player"},
                {"SM", "Main Camera"},
                {"AudioSourceShot", "Player"},
@@ -115,13 +115,13 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
                {"_builder_Barrel", "b_barrel"},
                {"_grenade", "icon_grenade"},
                {"_barrel", "icon_barrel"},
-               {"GunIcons", Names("icon_gun_", 6)},
-               {"ArIcons", Names("icon_ar_", 3)},
-               {"KnifeIcons", Names("icon_knife_", 3)},
+               {"GunIcons", Names("icon_gun_", kPistols)},
+               {"ArIcons", Names("icon_ar_", kRifles)},
+               {"KnifeIcons", Names("icon_knife_", kMeleeWeapons)},
                {"CurrentGunIcon", "CurrentGunIcon"},
-               {"Guns", Names("Pistol", 6)},
-               {"ARs", Names("Rifle", 3)},
-               {"Knifes", Names("Melee", 3)},
+               {"Guns", Names("Pistol", kPistols)},
+               {"ARs", Names("Rifle", kRifles)},
+               {"Knifes", Names("Melee", kMeleeWeapons)},
                {"Grenade", "GrenadeModel"},
                {"Barrel", "BarrelModel"},
                {"SpecialBulletsCounter", "SpecialCounter"},
@@ -134,15 +134,15 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
     children.push_back({{"name", "FirePoint"}, {"tag", "FirePoint"}, {"position", {10, 0}}});
     children.push_back({{"name", "GrenadeSpawn"}, {"position", {0.7, 0.3}}});
     children.push_back({{"name", "BarrelSpawn"}, {"position", {0.8, 0}}});
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kPistols; ++i)
         children.push_back({{"name", "PistolMuzzle" + std::to_string(i)}, {"position", {0.8, 0.1 * i}}});
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRifles; ++i)
         children.push_back({{"name", "RifleMuzzle" + std::to_string(i)}, {"position", {1.2, 0.1 * i}}});
+    for (int i = 0; i < kMeleeWeapons; ++i)
         children.push_back({{"name", "MeleePoint" + std::to_string(i)}, {"position", {1.1, 0.1 * i}}});
-    }
-    for (int i = 0; i < 6; ++i) children.push_back(Model("Pistol" + std::to_string(i)));
-    for (int i = 0; i < 3; ++i) children.push_back(Model("Rifle" + std::to_string(i)));
-    for (int i = 0; i < 3; ++i) children.push_back(Model("Melee" + std::to_string(i)));
+    for (int i = 0; i < kPistols; ++i) children.push_back(Model("Pistol" + std::to_string(i)));
+    for (int i = 0; i < kRifles; ++i) children.push_back(Model("Rifle" + std::to_string(i)));
+    for (int i = 0; i < kMeleeWeapons; ++i) children.push_back(Model("Melee" + std::to_string(i)));
     children.push_back({{"name", "GrenadeModel"}, {"active", false}});
     children.push_back({{"name", "BarrelModel"}, {"active", false}});
 
