@@ -1,4 +1,6 @@
 #pragma once
+#include "ProfileText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,18 +18,19 @@ namespace eng {
 // and reach the disk when Save() runs (the engine calls it at the end of a
 // frame in which something changed, and at pause and quit).
 //
-// The files it keeps beside the profile, and what it never does to a path it
-// did not create, are described in ProfileFiles.h. A path that cannot hold a
+// Its text form is ProfileText.h; what a start does with a damaged file, ProfileLoad.h;
+// the files it keeps beside the profile, and what it never does to a path it
+// did not create, ProfileFiles.h. A path that cannot hold a
 // profile (a folder, a device, a symbolic link, a profile another game holds)
 // is refused: nothing is loaded or saved and Refusal() says why.
 class ProfileFiles;
 
 class Profile {
   public:
-    using Value = std::variant<int32_t, float>;
-    using EntryMap = std::map<std::string, Value, std::less<>>;
+    using Value = ProfileValue;
+    using EntryMap = ProfileEntries;
 
-    static constexpr size_t kMaxKeyBytes = 256;
+    static constexpr size_t kMaxKeyBytes = kMaxProfileKeyBytes;
     // A real profile is a few kilobytes; anything past this is not ours.
     static constexpr size_t kMaxFileBytes = 4u << 20;
     static constexpr int kKeptDamagedCopies = 5;
@@ -67,14 +70,8 @@ class Profile {
 
     const std::string& Path() const { return path_; }
 
-    // Parses the text form. Never throws; `damaged` tells whether anything was
-    // skipped or the file does not end as the saver ends it.
-    struct ParseResult {
-        EntryMap entries;
-        bool damaged = false;
-        std::string problem;                 // first problem found, for the log line
-        std::vector<std::string> duplicates; // keys given more than once (the last one counts)
-    };
+    // The text form (ProfileText.h).
+    using ParseResult = ProfileParse;
     static ParseResult Parse(std::string_view text);
     static std::string Serialize(const EntryMap& entries);
 
