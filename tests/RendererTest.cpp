@@ -493,8 +493,10 @@ TEST(GlSprites, DrawTheSamePictureAsTheBatch) {
         Sprite("D", "white", {0.4f, -0.3f}, 2, R"(, "size": [0.7, 0.3])") + "," +
         Sprite("E", "blue", {0.5f, -0.2f}, 1, R"(, "color": [0.2, 1, 0.6, 0.8])") + "," +
         Sprite("F", "green", {0.9f, 0.6f}, -1) + "," + Sprite("G", "icon_1", {1.2f, -0.5f}, 3) + "]}";
-    for (bool toTarget : {false, true}) {
-        SCOPED_TRACE(toTarget ? "into a render target" : "into the window");
+    // Every page of a frame in one draw, and one page a draw (as on drivers that shade in software).
+    for (auto [toTarget, pagesPerDraw] : {std::pair{false, 8}, {true, 8}, {false, 1}, {true, 1}}) {
+        SCOPED_TRACE(std::string(toTarget ? "into a render target" : "into the window") + ", " +
+                     std::to_string(pagesPerDraw) + " pages a draw");
 #if defined(__SANITIZE_ADDRESS__)
         // Mesa's driver leaves allocations behind when SDL unloads it, which
         // the leak checker reports against this test; the plain build runs it.
@@ -506,6 +508,7 @@ TEST(GlSprites, DrawTheSamePictureAsTheBatch) {
 #endif
         GlWorld w(MakeAtlas(), 192, 108);
         if (!w.ready) GTEST_SKIP() << "no OpenGL ES 3 on this machine";
+        w.renderer->LimitGlPagesPerDraw(pagesPerDraw);
         ASSERT_TRUE(w.Load(scene)) << w.lastError;
         w.Find("B")->SetLocalRotation(30);
         w.Find("E")->SetLocalRotation(-60);

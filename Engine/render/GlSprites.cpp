@@ -144,8 +144,9 @@ void main() {
 
 // Sampler arrays take only constant indices in this language version, hence
 // the switch; the explicit level keeps sampling defined where neighbouring
-// pixels take different branches (the pages have no smaller levels).
-const char* kFragmentShader = R"(#version 300 es
+// pixels take different branches (the pages have no smaller levels). With
+// ONE_PAGE the draw samples unit 0 alone, without the switch.
+const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uPages[8];
 uniform uint uSwapped, uNoAlpha;
@@ -156,6 +157,9 @@ flat in uint vUnit;
 out vec4 outColor;
 void main() {
     vec4 t;
+#ifdef ONE_PAGE
+    t = textureLod(uPages[0], vUv, 0.0);
+#else
     switch (vUnit) {
     case 0u: t = textureLod(uPages[0], vUv, 0.0); break;
     case 1u: t = textureLod(uPages[1], vUv, 0.0); break;
@@ -166,12 +170,21 @@ void main() {
     case 6u: t = textureLod(uPages[6], vUv, 0.0); break;
     default: t = textureLod(uPages[7], vUv, 0.0); break;
     }
+#endif
     if ((uSwapped >> vUnit & 1u) != 0u) t = t.bgra;
     if ((uNoAlpha >> vUnit & 1u) != 0u) t.a = 1.0;
     outColor = t * vColor;
     if (uSwapOut) outColor = outColor.bgra;
 }
 )";
+
+// Drivers that run the shaders on the processor.
+bool ShadesInSoftware(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
 
 bool IsEsRenderer(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -201,9 +214,10 @@ bool GlSprites::Init() {
                 (version ? version : "unknown"));
         return false;
     }
-    auto compile = [this](GLenum kind, const char* source) -> GLuint {
+    auto compile = [this](GLenum kind, const char* prefix, const char* source) -> GLuint {
         GLuint s = gl_->CreateShader(kind);
-        gl_->ShaderSource(s, 1, &source, nullptr);
+        const char* parts[] = {prefix, source};
+        gl_->ShaderSource(s, 2, parts, nullptr);
         gl_->CompileShader(s);
         GLint ok = 0;
         gl_->GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -216,33 +230,16 @@ bool GlSprites::Init() {
         }
         return s;
     };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    program_ = gl_->CreateProgram();
-    gl_->AttachShader(program_, vs);
-    gl_->AttachShader(program_, fs);
-    gl_->LinkProgram(program_);
-    gl_->DeleteShader(vs);
-    gl_->DeleteShader(fs);
-    GLint linked = 0;
-    gl_->GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        gl_->GetProgramInfoLog(program_, sizeof log, nullptr, log);
-        LogWarning(std::string("sprite shaders: ") + log);
-        return false;
-    }
-    uMapping_ = gl_->GetUniformLocation(program_, "uMapping");
-    uScreen_ = gl_->GetUniformLocation(program_, "uScreen");
-    uSwapped_ = gl_->GetUniformLocation(program_, "uSwapped");
-    uNoAlpha_ = gl_->GetUniformLocation(program_, "uNoAlpha");
-    uSwapOut_ = gl_->GetUniformLocation(program_, "uSwapOut");
-    GLint previousProgram = 0;
-    gl_->GetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
-    gl_->UseProgram(program_);
-    const GLint units[kUnits] = {0, 1, 2, 3, 4, 5, 6, 7};
-    gl_->Uniform1iv(gl_->GetUniformLocation(program_, "uPages"), kUnits, units);
-    gl_->UseProgram(GLuint(previousProgram));
+    GLuint vs = compile(GL_VERTEX_SHADER, "", kVertexShader);
+    GLuint several = compile(GL_FRAGMENT_SHADER, "#version 300 es\n", kFragmentShader);
+    GLuint one = compile(GL_FRAGMENT_SHADER, "#version 300 es\n#define ONE_PAGE\n", kFragmentShader);
+    const bool linked =
+        vs && several && one && Link(programs_[0], vs, several, kUnits) && Link(programs_[1], vs, one, 1);
+    for (GLuint shader : {vs, several, one})
+        if (shader) gl_->DeleteShader(shader);
+    if (!linked) return false;
+    const char* renderer = reinterpret_cast<const char*>(gl_->GetString(GL_RENDERER));
+    if (ShadesInSoftware(renderer)) LimitPagesPerDraw(1);
 
     GLint previousBuffer = 0;
     gl_->GetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
@@ -259,12 +256,40 @@ bool GlSprites::Init() {
     return true;
 }
 
+bool GlSprites::Link(Program& program, unsigned vertexShader, unsigned fragmentShader, int units) {
+    program.id = gl_->CreateProgram();
+    gl_->AttachShader(program.id, vertexShader);
+    gl_->AttachShader(program.id, fragmentShader);
+    gl_->LinkProgram(program.id);
+    GLint linked = 0;
+    gl_->GetProgramiv(program.id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        gl_->GetProgramInfoLog(program.id, sizeof log, nullptr, log);
+        LogWarning(std::string("sprite shaders: ") + log);
+        return false;
+    }
+    program.uMapping = gl_->GetUniformLocation(program.id, "uMapping");
+    program.uScreen = gl_->GetUniformLocation(program.id, "uScreen");
+    program.uSwapped = gl_->GetUniformLocation(program.id, "uSwapped");
+    program.uNoAlpha = gl_->GetUniformLocation(program.id, "uNoAlpha");
+    program.uSwapOut = gl_->GetUniformLocation(program.id, "uSwapOut");
+    GLint previousProgram = 0;
+    gl_->GetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    gl_->UseProgram(program.id);
+    const GLint unitOf[kUnits] = {0, 1, 2, 3, 4, 5, 6, 7};
+    gl_->Uniform1iv(gl_->GetUniformLocation(program.id, "uPages"), units, unitOf);
+    gl_->UseProgram(GLuint(previousProgram));
+    return true;
+}
+
 GlSprites::~GlSprites() {
     if (!SDL_GL_GetCurrentContext()) return;
     if (buffer_) gl_->DeleteBuffers(1, &buffer_);
     if (indices_) gl_->DeleteBuffers(1, &indices_);
     if (vao_) gl_->DeleteVertexArrays(1, &vao_);
-    if (program_) gl_->DeleteProgram(program_);
+    for (const Program& p : programs_)
+        if (p.id) gl_->DeleteProgram(p.id);
 }
 
 const GlSprites::Page& GlSprites::Find(SDL_Texture* texture) {
@@ -358,26 +383,32 @@ void GlSprites::End(const WorldView& view) {
         gl_->Enable(GL_BLEND);
         gl_->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl_->BlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-        gl_->UseProgram(program_);
         const ScreenMapping m(view);
-        gl_->Uniform3f(uMapping_, m.k, m.ox, m.oy);
         // SDL keeps a render target's rows top-down and some formats' red and blue swapped.
         SDL_Texture* target = SDL_GetRenderTarget(renderer_);
         Uint32 targetFormat = 0;
         if (target) SDL_QueryTexture(target, &targetFormat, nullptr, nullptr, nullptr);
-        gl_->Uniform1i(uSwapOut_,
-                       targetFormat == SDL_PIXELFORMAT_ARGB8888 || targetFormat == SDL_PIXELFORMAT_RGB888);
+        const bool swapOut =
+            targetFormat == SDL_PIXELFORMAT_ARGB8888 || targetFormat == SDL_PIXELFORMAT_RGB888;
         // Pixels of the output, as SDL maps its own drawing.
         const float sx = 2 / float(std::max(1, w)), sy = 2 / float(std::max(1, h));
-        gl_->Uniform4f(uScreen_, sx, target ? sy : -sy, -1, target ? -1 : 1);
+        const Program* current = nullptr;
         gl_->BindVertexArray(vao_);
         for (const Run& r : runs_) {
+            const Program& p = programs_[r.units == 1 ? 1 : 0];
+            if (&p != current) {
+                current = &p;
+                gl_->UseProgram(p.id);
+                gl_->Uniform3f(p.uMapping, m.k, m.ox, m.oy);
+                gl_->Uniform1i(p.uSwapOut, swapOut);
+                gl_->Uniform4f(p.uScreen, sx, target ? sy : -sy, -1, target ? -1 : 1);
+            }
             for (int u = 0; u < r.units; ++u) {
                 gl_->ActiveTexture(GLenum(GL_TEXTURE0 + u));
                 gl_->BindTexture(GL_TEXTURE_2D, r.names[u]);
             }
-            gl_->Uniform1ui(uSwapped_, r.swapped);
-            gl_->Uniform1ui(uNoAlpha_, r.noAlpha);
+            gl_->Uniform1ui(p.uSwapped, r.swapped);
+            gl_->Uniform1ui(p.uNoAlpha, r.noAlpha);
             const auto at = [&r](size_t offset) {
                 return reinterpret_cast<const void*>(4 * r.first * sizeof(Instance) + offset);
             };

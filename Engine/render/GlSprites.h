@@ -10,6 +10,7 @@
 #include "Renderer.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +36,13 @@ class GlSprites {
 
     // A page texture is about to be destroyed: its name is forgotten.
     void Forget(SDL_Texture* texture);
+
+    // At most this many pages (1 to kUnits) in one draw call. A driver that
+    // shades on the processor runs every branch of the page choice for every
+    // pixel, so there each draw samples one page (a separate program without
+    // the choice), at the price of a draw call per change of page.
+    void LimitPagesPerDraw(int pages) { pagesPerDraw_ = std::clamp(pages, 1, kUnits); }
+    int PagesPerDraw() const { return pagesPerDraw_; }
 
   private:
     struct Instance {
@@ -73,9 +81,16 @@ class GlSprites {
 
     SDL_Renderer* renderer_;
     std::unique_ptr<Api> gl_;
-    unsigned program_ = 0, vao_ = 0, buffer_ = 0, indices_ = 0;
+    // The program for draws of several pages, and the one for a single page.
+    struct Program {
+        unsigned id = 0;
+        int uMapping = -1, uScreen = -1, uSwapped = -1, uNoAlpha = -1, uSwapOut = -1;
+    };
+    bool Link(Program& program, unsigned vertexShader, unsigned fragmentShader, int units);
+    Program programs_[2];
+    unsigned vao_ = 0, buffer_ = 0, indices_ = 0;
     size_t capacity_ = 0; // sprites the buffers hold
-    int uMapping_ = -1, uScreen_ = -1, uSwapped_ = -1, uNoAlpha_ = -1, uSwapOut_ = -1;
+    int pagesPerDraw_ = kUnits;
     std::vector<Page> pages_;
     std::vector<Run> runs_;
     Instance* mapped_ = nullptr;
@@ -110,7 +125,7 @@ int GlSprites::Draw(const std::vector<SpriteDraw>& sprites, const WorldView& vie
             int u = 0;
             while (u < run.units && bound[u] != t) ++u;
             if (u == run.units) {
-                if (run.units == kUnits) {
+                if (run.units == pagesPerDraw_) {
                     // Every unit taken: what came so far is one draw, and a new one starts.
                     run.count = n - run.first;
                     runs_.push_back(run);

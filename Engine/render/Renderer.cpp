@@ -125,6 +125,10 @@ void Renderer::ReleaseTextures() {
     worldTargetSize_ = {};
 }
 
+void Renderer::LimitGlPagesPerDraw(int pages) {
+    if (gl_) gl_->LimitPagesPerDraw(pages);
+}
+
 Vec2 Renderer::OutputSize() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);

@@ -213,6 +213,8 @@ class Renderer {
     // the batch instead (to compare the two).
     bool DrawsWithGl() const { return gl_ && useGl_; }
     void UseGl(bool use) { useGl_ = use; }
+    // At most this many atlas pages in one draw call of that path (see GlSprites.h).
+    void LimitGlPagesPerDraw(int pages);
 
   private:
     // A sprite's quad on its way to the batch: which texture and blend mode
