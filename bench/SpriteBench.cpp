@@ -154,6 +154,9 @@ void BM_BuildAndSubmitSprites(benchmark::State& state) {
     const int gl = int(state.range(1));
     SpriteField field(state.range(0) == 1, 6, gl);
     if (!RendererReady(state, field, gl)) return;
+    // Every page in one draw, as on a graphics chip; Mesa's software driver
+    // would otherwise get one page a draw (see GlSprites.h).
+    field.renderer->LimitGlPagesPerDraw(8);
     eng::GeometryBatch& batch = field.renderer->Batch();
     std::vector<eng::SpriteDraw> sprites;
     eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
