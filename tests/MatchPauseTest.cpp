@@ -202,3 +202,61 @@ TEST(MatchPause, APlayerCalledAwayComesBackToThePausedMatchWithTheSettingsOpen) 
                   run.Values(1.9, kCamera, kGmc)["Timer"].get<int>() - 1);
     }
 }
+
+// The sticks and the weapon button come back with the settings' close only into a match still
+// played; over a victory or a defeat the result panel keeps the screen, whatever opened the
+// settings and however they closed.
+TEST(MatchPause, ClosingTheSettingsBringsTheControlsBackOnlyIntoAMatchStillPlayed) {
+    const json openByButton = Press(14, "SettingsButton"), closeByButton = Press(16, "CloseSettings");
+    const json openByKey = {{"t", 14}, {"key", "Escape"}}, closeByKey = {{"t", 16}, {"key", "Escape"}};
+    const json away = {{"t", 14}, {"focus", "lost"}}, back = {{"t", 15}, {"focus", "gained"}};
+    const json advertClosed = {{"t", 7}, {"ad", "close"}}; // the victory's
+    const std::vector<json> bitten = {Set(10, kCamera, kSm, "_hp", 5), ZombieOnPlayer(10)};
+    struct Case {
+        const char* what;
+        int clock; // the race clock from 0.5 s
+        std::vector<json> ending;
+        std::vector<json> openAndClose;
+        bool played;
+    };
+    const Case cases[] = {
+        {"played, the settings button and Close", 60, {}, {openByButton, closeByButton}, true},
+        {"played, Esc and Esc", 60, {}, {openByKey, closeByKey}, true},
+        {"played, called away and back, then Close", 60, {}, {away, back, closeByButton}, true},
+        {"won, the settings button and Close", 5, {advertClosed}, {openByButton, closeByButton}, false},
+        {"won, the settings button and Esc", 5, {advertClosed}, {openByButton, closeByKey}, false},
+        {"lost, the settings button and Close", 60, bitten, {openByButton, closeByButton}, false},
+        {"lost, the settings button and Esc", 60, bitten, {openByButton, closeByKey}, false},
+    };
+    const std::vector<std::string> controls = {"JoystickMove.active", "JoystickRotate.active",
+                                               "ButtonChangeGun.active"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> afterFields = controls;
+        afterFields.insert(afterFields.end(), {"Paused", "_settingsPanel.Active"});
+        std::vector<json> script = {Pref("Mode", 1),
+                                    Set(0.5, kCamera, kGmc, "Timer", c.clock),
+                                    Probe(13, kCamera, kSm, controls),
+                                    Probe(15.5, kCamera, kSm, controls),
+                                    Probe(17, kCamera, kSm, afterFields),
+                                    Quit(17.1)};
+        script.insert(script.end(), c.ending.begin(), c.ending.end());
+        script.insert(script.end(), c.openAndClose.begin(), c.openAndClose.end());
+        test::GameOptions options;
+        options.scene = 1;
+        GameRun run = RunGame(script, options);
+        ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+        const json shown = {{"JoystickMove.active", c.played},
+                            {"JoystickRotate.active", c.played},
+                            {"ButtonChangeGun.active", c.played}};
+        const json hidden = {{"JoystickMove.active", false},
+                             {"JoystickRotate.active", false},
+                             {"ButtonChangeGun.active", false}};
+        EXPECT_EQ(run.Values(13, kCamera, kSm), shown) << "before the settings";
+        EXPECT_EQ(run.Values(15.5, kCamera, kSm), hidden) << "with the settings open";
+        const json after = run.Values(17, kCamera, kSm);
+        EXPECT_EQ(after["_settingsPanel.Active"], false);
+        EXPECT_EQ(after["Paused"], !c.played);
+        for (const std::string& field : controls) EXPECT_EQ(after[field], c.played) << field;
+    }
+}

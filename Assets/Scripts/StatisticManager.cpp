@@ -299,13 +299,15 @@ void StatisticManager::SettingsPanel(int index) {
         ShowControls(false);
     } else if (index == 1) {
         if (_settingsPanel) _settingsPanel->SetBool("Active", false);
-        // Closing the panel over a result goes back to the result, not into the match.
+        // Closing the panel over a result goes back to the result, not into the match,
+        // and the result panel keeps the screen without the sticks over it.
         Paused = MatchOver();
-        if (!Die) ShowControls(true);
+        if (!MatchOver()) ShowControls(true);
     }
 }
 
-// The sticks and the weapon button go with the settings panel and come back with it.
+// The sticks and the weapon button go with the settings panel and the match's end, and come back
+// with the settings' close while the match is played.
 void StatisticManager::ShowControls(bool shown) {
     for (auto* control : {&JoystickMove, &JoystickRotate, &ButtonChangeGun}) {
         if (!*control) continue;
@@ -337,6 +339,8 @@ void StatisticManager::Win() {
     // The victory advert is only asked for: the match ends at once, whether one is ready or not.
     if (AM) AM->ShowInterstitial();
     Paused = true;
+    // The result panel's buttons are the way on now, as after a defeat.
+    ShowControls(false);
     WriteResults(WinCoin, WinEnemies);
     PlayJingle(WinSFX);
 }
