@@ -49,11 +49,11 @@ void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) 
 ChangeGunPanel::Category ChangeGunPanel::Of(int category) {
     switch (category) {
     case 1:
-        return {kRifleKind, ChoosedAR, ARcount, ARs, ARsOnButton, "weapon.rifle", AR_Preview};
+        return {kRifleKind, ChoosedAR, ARcount, ARs, ARsOnButton, AR_Preview};
     case 2:
-        return {kMeleeKind, ChoosedKnife, KnifesCount, Knifes, KnifesOnButton, "weapon.melee", Knife_Preview};
+        return {kMeleeKind, ChoosedKnife, KnifesCount, Knifes, KnifesOnButton, Knife_Preview};
     default:
-        return {kPistolKind, ChoosedGun, GunsCount, Guns, GunsOnButton, "weapon.pistol", Gun_Preview};
+        return {kPistolKind, ChoosedGun, GunsCount, Guns, GunsOnButton, Gun_Preview};
     }
 }
 
@@ -124,8 +124,7 @@ void ChangeGunPanel::Initialize() {
     if (!IsCategory(currentGun)) return;
     Category k = Of(currentGun);
     if (_id < 0 || _id >= static_cast<int>(k.owned.size())) return;
-    if (DescriptionGun)
-        DescriptionGun->SetText(GameText::Say(Services(), Language, k.texts + ("." + std::to_string(_id))));
+    if (DescriptionGun) DescriptionGun->SetText(GameText::Say(Services(), Language, k.kind.Description(_id)));
     if (GunPreview) {
         GunPreview->sprite = k.pictures[_id];
         GunPreview->SetNativeSize();

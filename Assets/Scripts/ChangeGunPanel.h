@@ -51,12 +51,11 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     int shownLanguage_ = 0;
     // Everything the panel keeps about one category.
     struct Category {
-        const WeaponKind& kind; // its profile keys and how many items it has
+        const WeaponKind& kind; // its profile keys, descriptions and how many items it has
         std::vector<int>& chosen;
         std::vector<int>& owned;
         eng::Sprites& pictures;
         eng::Sprites& onButton;
-        const char* texts; // the descriptions are "<texts>.<index>" in the language tables
         eng::Ref<eng::Image>& button;
     };
     Category Of(int category);
