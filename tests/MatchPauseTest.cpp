@@ -260,3 +260,29 @@ TEST(MatchPause, ClosingTheSettingsBringsTheControlsBackOnlyIntoAMatchStillPlaye
         for (const std::string& field : controls) EXPECT_EQ(after[field], c.played) << field;
     }
 }
+
+// A bullet in flight when the settings open stands where it was for the whole pause, hits
+// nothing and does not run out of time behind the panel; closed, it flies on and lives out the
+// rest of its three seconds.
+TEST(MatchPause, ABulletInFlightStandsStillThroughThePauseAndLivesOutItsTimeAfter) {
+    // The pistol's first shot leaves 0.5 s after the aim is held, and flies for almost half a second.
+    GameRun run =
+        RunGame({Pref("Mode", 1), Stick(1, "aim", 0, 1), Stick(1.6, "aim", 0, 0), Count(1.55, "SimpleBullet"),
+                 Press(1.7, "SettingsButton"), Count(1.75, "SimpleBullet"), Count(11.6, "SimpleBullet"),
+                 Press(11.7, "CloseSettings"), Count(11.8, "SimpleBullet"), Count(14.45, "SimpleBullet"),
+                 Count(14.6, "SimpleBullet"), Quit(14.7)},
+                1);
+    ASSERT_EQ(run.status, 0) << testing::PrintToString(run.Errors());
+    ASSERT_EQ(run.Count(1.55, "SimpleBullet"), 1) << "the shot has left";
+    ASSERT_EQ(run.Count(1.75, "SimpleBullet"), 1);
+    const json& paused = (*run.At(1.75, "count", "SimpleBullet"))["positions"];
+    ASSERT_EQ(run.Count(11.6, "SimpleBullet"), 1) << "ten seconds of pause are no lifetime";
+    EXPECT_EQ((*run.At(11.6, "count", "SimpleBullet"))["positions"], paused);
+    ASSERT_EQ(run.Count(11.8, "SimpleBullet"), 1);
+    EXPECT_GT((*run.At(11.8, "count", "SimpleBullet"))["positions"][0][1].get<float>(),
+              paused[0][1].get<float>() + 1)
+        << "it flies on from where it stood";
+    // Fired at 1.5 s, paused 10 s: three seconds of match time end at 14.5 s.
+    EXPECT_EQ(run.Count(14.45, "SimpleBullet"), 1);
+    EXPECT_EQ(run.Count(14.6, "SimpleBullet"), 0);
+}

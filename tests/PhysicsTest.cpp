@@ -96,6 +96,45 @@ TEST(Triggers, AnInactiveObjectTakesNoPartAndComesBackWhenActivated) {
     EXPECT_THAT(Log(), ElementsAre("player enter Zone#Zone", "zone enter Player#Player"));
 }
 
+// A held world (a paused match) moves nothing and begins no contact; let go, it goes on from
+// where it stood, with the velocities it had.
+TEST(Physics, AHeldWorldStandsStillAndGoesOnWhereItStood) {
+    Log().clear();
+    TestWorld w;
+    ASSERT_TRUE(w.Load(kScene)) << w.lastError;
+    Log().clear();
+    auto* body = w.Find("Player")->GetComponent<eng::Body>();
+    body->SetVelocity({5, 0});
+    w.RunUntil(0.2);
+    const float stood = w.Find("Player")->Position().x;
+    eng::PhysicsWorld& world = w.scene->System<eng::PhysicsWorld>();
+    world.SetHeld(true);
+    w.RunUntil(2); // free, it would have crossed the zone and reached the wall
+    EXPECT_EQ(w.Find("Player")->Position().x, stood);
+    EXPECT_EQ(body->Position().x, stood);
+    EXPECT_THAT(Log(), IsEmpty());
+    world.SetHeld(false);
+    w.RunUntil(2.3); // 0.3 s more: the edges meet 0.3 s after it stood, at -1.5
+    EXPECT_NEAR(w.Find("Player")->Position().x, stood + 1.5f, 0.05);
+    w.RunUntil(2.35);
+    EXPECT_THAT(Log(), ElementsAre("player enter Zone#Zone", "zone enter Player#Player"));
+
+    // Held again inside the zone and against the wall: a body put there is not pushed out, and a
+    // collider taken away still ends its contacts.
+    Log().clear();
+    world.SetHeld(true);
+    body->SetVelocity({0, 0});
+    w.Find("Player")->SetPosition({5.3f, 0, 0});
+    w.RunUntil(3);
+    EXPECT_EQ(w.Find("Player")->Position().x, 5.3f);
+    w.Find("Player")->SetPosition({0, 0, 0});
+    w.RunUntil(3.2);
+    EXPECT_THAT(Log(), IsEmpty()) << "no contact begins in a held world";
+    w.scene->RemoveComponent(w.Find("Zone")->GetComponent<eng::CircleCollider>());
+    w.Frame();
+    EXPECT_THAT(Log(), ElementsAre("player exit Zone#Zone", "zone exit Player#Player"));
+}
+
 TEST(Physics, BodyAndTransformStayInSync) {
     TestWorld w;
     ASSERT_TRUE(w.Load(kScene)) << w.lastError;

@@ -17,6 +17,7 @@ void Barrel::OnCreate() {
     if (eng::GameObject* camera = FindWithTag("MainCamera")) CS = camera->GetComponent<CameraShake>();
     targetPosition = SimpleBullet::AimingPoint(*this, Target);
     RB = GetComponent<eng::Body>();
+    lifetime_.Start(*this);
     Invoke("Optimize", &Barrel::Optimize, SimpleBullet::kLifetime);
 }
 
@@ -38,6 +39,8 @@ void Barrel::Burst() {
 }
 
 void Barrel::Optimize() {
+    if (float more = lifetime_.PausedMeanwhile(); more > 0)
+        return Invoke("Optimize", &Barrel::Optimize, more);
     Burst();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "MatchLifetime.h"
 #include "Physics.h"
 #include "Registry.h"
 
@@ -22,4 +23,5 @@ class Barrel : public eng::Behaviour<Barrel> {
   private:
     void Burst();
     void Optimize();
+    MatchLifetime lifetime_;
 };

@@ -22,6 +22,7 @@ void EnemieBullet::OnCreate() {
     // The slug is drawn flying +x: point it along its flight, which never turns.
     const eng::Vec2 heading = targetPosition - gameObject().Position().xy();
     if (heading.Length() > eng::kTinyLength) gameObject().SetRotation(eng::AngleDeg(heading));
+    lifetime_.Start(*this);
     Invoke("Optimize", &EnemieBullet::Optimize, kLifetime);
 }
 
@@ -41,6 +42,8 @@ void EnemieBullet::OnTriggerEnter(eng::Collider& other) {
 }
 
 void EnemieBullet::Optimize() {
+    if (float more = lifetime_.PausedMeanwhile(); more > 0)
+        return Invoke("Optimize", &EnemieBullet::Optimize, more);
     Destroy(&gameObject());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "MatchLifetime.h"
 #include "Physics.h"
 #include "Registry.h"
 
@@ -25,5 +26,6 @@ class EnemieBullet : public eng::Behaviour<EnemieBullet> {
 
   private:
     void Optimize();
+    MatchLifetime lifetime_;
     eng::Vec2 origin_; // where it was fired from, for the player's mark of where shots come from
 };

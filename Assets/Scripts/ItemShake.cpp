@@ -2,6 +2,7 @@
 
 #include "GameObject.h"
 #include "Random.h"
+#include "StatisticManager.h"
 
 void ItemShake::DeclareFields(eng::FieldVisitor& f) {
     f("shakeDuration", shakeDuration);
@@ -12,9 +13,12 @@ void ItemShake::DeclareFields(eng::FieldVisitor& f) {
 
 void ItemShake::OnCreate() {
     originalPosition = gameObject().Position();
+    sm_.Clear();
+    if (eng::GameObject* camera = FindWithTag("MainCamera")) sm_ = camera->GetComponent<StatisticManager>();
 }
 
 void ItemShake::Update() {
+    if (sm_ && sm_->Paused) return;
     if (elapsed < shakeDuration) {
         float a = Rand().Range(-shakeMagnitude, shakeMagnitude);
         float b = Rand().Range(-shakeMagnitude, shakeMagnitude);

@@ -5,6 +5,7 @@
 #include "SimpleBullet.h"
 
 void KnifeCollider::OnCreate() {
+    lifetime_.Start(*this);
     Invoke("Optimize", &KnifeCollider::Optimize, SimpleBullet::kLifetime);
 }
 
@@ -13,6 +14,8 @@ void KnifeCollider::OnTriggerEnter(eng::Collider& other) {
 }
 
 void KnifeCollider::Optimize() {
+    if (float more = lifetime_.PausedMeanwhile(); more > 0)
+        return Invoke("Optimize", &KnifeCollider::Optimize, more);
     Destroy(&gameObject());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "MatchLifetime.h"
 #include "Registry.h"
 
 // The short-lived hit object of a melee swing: it stays where the swing put
@@ -10,4 +11,5 @@ class KnifeCollider : public eng::Behaviour<KnifeCollider> {
 
   private:
     void Optimize();
+    MatchLifetime lifetime_;
 };

@@ -24,6 +24,7 @@ void SimpleBullet::HeadFor(eng::Body& body, eng::Vec2 point, float speed) {
 void SimpleBullet::OnCreate() {
     targetPosition = AimingPoint(*this, Target);
     RB = GetComponent<eng::Body>();
+    lifetime_.Start(*this);
     Invoke("Optimize", &SimpleBullet::Optimize, kLifetime);
 }
 
@@ -38,6 +39,8 @@ void SimpleBullet::OnTriggerEnter(eng::Collider& other) {
 }
 
 void SimpleBullet::Optimize() {
+    if (float more = lifetime_.PausedMeanwhile(); more > 0)
+        return Invoke("Optimize", &SimpleBullet::Optimize, more);
     Destroy(&gameObject());
 }
 

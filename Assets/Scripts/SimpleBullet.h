@@ -1,4 +1,5 @@
 #pragma once
+#include "MatchLifetime.h"
 #include "Physics.h"
 #include "Registry.h"
 
@@ -29,4 +30,5 @@ class SimpleBullet : public eng::Behaviour<SimpleBullet> {
 
   private:
     void Optimize();
+    MatchLifetime lifetime_;
 };

@@ -20,6 +20,7 @@ void SimpleGrenade::OnCreate() {
     if (eng::GameObject* camera = FindWithTag("MainCamera")) CS = camera->GetComponent<CameraShake>();
     targetPosition = SimpleBullet::AimingPoint(*this, Target);
     RB = GetComponent<eng::Body>();
+    lifetime_.Start(*this);
     Invoke("Optimize", &SimpleGrenade::Optimize, SimpleBullet::kLifetime);
 }
 
@@ -43,6 +44,8 @@ void SimpleGrenade::Detonate() {
 }
 
 void SimpleGrenade::Optimize() {
+    if (float more = lifetime_.PausedMeanwhile(); more > 0)
+        return Invoke("Optimize", &SimpleGrenade::Optimize, more);
     Detonate();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "MatchLifetime.h"
 #include "Physics.h"
 #include "Registry.h"
 
@@ -24,4 +25,5 @@ class SimpleGrenade : public eng::Behaviour<SimpleGrenade> {
   private:
     void Detonate();
     void Optimize();
+    MatchLifetime lifetime_;
 };

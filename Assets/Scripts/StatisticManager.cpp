@@ -134,6 +134,8 @@ void StatisticManager::OnCreate() {
 }
 
 void StatisticManager::FixedUpdate() {
+    // A paused match stands still: nothing flies on, is pushed or touches until it resumes.
+    scene().System<eng::PhysicsWorld>().SetHeld(Paused);
     Language = Prefs().GetInt("Language");
     WriteSpecialCounter();
 }

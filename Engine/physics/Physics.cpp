@@ -140,6 +140,7 @@ void PhysicsWorld::Queue(bool enter, Collider* a, Collider* b) {
 }
 
 void PhysicsWorld::FixedStep(float dt) {
+    if (held_) return;
     Step(dt);
     SyncTransforms();
 }

@@ -154,9 +154,15 @@ class PhysicsWorld final : public SceneSystem {
     ~PhysicsWorld() override;
 
     // One fixed step: colliders without a body follow their objects, Box2D
-    // steps, moved bodies move their objects.
+    // steps, moved bodies move their objects. A held world skips its steps.
     void FixedStep(float dt) override;
     void Step(float dt);
+    // Held, the world stands still: no body moves by its velocity, none is
+    // pushed, no contact begins. Bodies keep their velocities and move on from
+    // where they stood when it is let go. Positions set meanwhile still take,
+    // and removing a collider still ends its contacts.
+    void SetHeld(bool held) { held_ = held; }
+    bool Held() const { return held_; }
     // Half of Box2D's suggested 8 and 3: in a crowd of a thousand zombies the
     // step costs a quarter less, and the crowd sinks into itself by 0.004 units
     // on average instead of 0.0037 (deepest 0.30 instead of 0.27, against a
@@ -211,6 +217,7 @@ class PhysicsWorld final : public SceneSystem {
     std::vector<std::string> layers_{""};
     int velocityIterations_ = kVelocityIterations, positionIterations_ = kPositionIterations;
     bool silent_ = false;
+    bool held_ = false;
     double (*clockMs_)() = nullptr;
     double steppedMs_ = 0;
 };
