@@ -3,6 +3,7 @@
 // coins the script gave, map 1 and mode 2, the match with its settings, and
 // back to the menu. Every step is probed and photographed.
 #include "GameRun.h"
+#include "WeaponCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,11 @@ TEST(MenuScript, ANewPlayerTapsEnglishShopsPicksAMapAndModePlaysAndComesBack) {
     EXPECT_EQ(guns["ButtonChooseText.text"], "Buy: 10");
     guns = run.Values(12, "GunPanel");
     EXPECT_EQ(guns["Coins"], 0);
-    EXPECT_EQ(guns["GunsCount"], json({1, 0, 0, 1, 0, 0}));
+    std::vector<int> owned(kPistols, 0), chosen(kPistols, 0);
+    owned[0] = owned[3] = chosen[3] = 1;
+    EXPECT_EQ(guns["GunsCount"], json(owned));
     guns = run.Values(12.7, "GunPanel");
-    EXPECT_EQ(guns["ChoosedGun"], json({0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(guns["ChoosedGun"], json(chosen));
     EXPECT_EQ(guns["ButtonChooseText.text"], "Choosed");
 
     EXPECT_EQ(run.Values(15.6, "MapPanel")["MapName.text"], "Village");

@@ -351,7 +351,9 @@ TEST(GunManager, TheStoredFlagsChooseTheWeaponsAndTheirRecoveryTimes) {
     EXPECT_EQ(p.pr->CoolDownAR, 0.19f);
     EXPECT_EQ(p.gm->_whatKnife, 1);
     EXPECT_EQ(p.pr->CoolDownKnife, 0.5f);
-    EXPECT_EQ(p.gm->ChoosedGun, (std::vector<int>{0, 1, 0, 0, 1, 0}));
+    std::vector<int> pistols(kPistols, 0);
+    pistols[1] = pistols[4] = 1;
+    EXPECT_EQ(p.gm->ChoosedGun, pistols);
     EXPECT_EQ(p.gm->ChoosedKnife, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(p.w.Find("Pistol4")->ActiveSelf());
     EXPECT_FALSE(p.w.Find("Pistol1")->ActiveSelf());
