@@ -2,7 +2,7 @@
 // frame: the gunmen and bosses for those out of sight, the melee zombies for one in sight or the
 // nearest. Measured on the real game scene with a crowd far out of sight (so that no melee zombie
 // cuts the search short), a few dozen gunmen among them and the corpses of earlier fights, which
-// the search passes over.
+// the search never meets: fallen zombies leave the lists it walks.
 #include "BenchSupport.h"
 #include "EnemieController.h"
 #include "EnemyWithGunController.h"
@@ -13,29 +13,33 @@
 #include "ThreatMarkers.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 
 namespace {
 
-void BM_ThreatMarkersFrame(benchmark::State& state) {
-    const int zombies = static_cast<int>(state.range(0));
-    const int corpses = static_cast<int>(state.range(1));
+struct MarkedScene {
+    std::unique_ptr<eng::Scene> scene;
+    ThreatMarkers* markers = nullptr;
+};
+
+// The game scene with `zombies` living ones beyond the view and `corpses` fallen as in a fight:
+// dead, their frame hooks stopped, and the frame that saw them fall over.
+MarkedScene BuildMarkedScene(int zombies, int corpses, std::string& error) {
     eng::Services& services = bench::Services();
     services.Prefs().SetInt("Mode", 0);
     services.Prefs().SetInt("Map", 1);
-    std::string error;
-    std::unique_ptr<eng::Scene> scene =
-        eng::LoadSceneFile(std::string(ZS_DATA_DIR) + "/Scenes/scene1.json", services, error);
-    if (!scene) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    scene->RunCreation();
-    scene->Frame(1.0f / 120);
-    for (eng::GameObject* z : scene->FindAllWithTag("Enemie")) scene->Destroy(z);
-    scene->Frame(1.0f / 120);
-    const eng::Vec2 player = scene->FindByName("Player")->Position().xy();
+    MarkedScene m;
+    m.scene = eng::LoadSceneFile(std::string(ZS_DATA_DIR) + "/Scenes/scene1.json", services, error);
+    if (!m.scene) return m;
+    eng::Scene& scene = *m.scene;
+    scene.RunCreation();
+    scene.Frame(1.0f / 120);
+    for (eng::GameObject* z : scene.FindAllWithTag("Enemie")) scene.Destroy(z);
+    scene.Frame(1.0f / 120);
+    const eng::Vec2 player = scene.FindByName("Player")->Position().xy();
     eng::Random random;
     random.Seed(3);
     // Beyond the view on every side: 30 to 80 units from the player.
@@ -45,28 +49,82 @@ void BM_ThreatMarkersFrame(benchmark::State& state) {
     };
     for (int i = 0; i < zombies + corpses; ++i) {
         const char* templ = i % 20 == 0 ? "ShootingZombie" : "SimpleZombie1";
-        eng::GameObject* z = scene->Instantiate(scene->FindTemplate(templ), far(), 0);
+        eng::GameObject* z = scene.Instantiate(scene.FindTemplate(templ), far(), 0);
         if (i < zombies) continue;
-        if (auto* melee = z->GetComponent<EnemieController>()) melee->_isDead = true;
-        if (auto* gunman = z->GetComponent<EnemyWithGunController>()) gunman->_isDead = true;
+        auto fall = [](auto* controller) {
+            if (!controller) return;
+            controller->_isDead = true;
+            controller->StopFrameHooks();
+        };
+        fall(z->GetComponent<EnemieController>());
+        fall(z->GetComponent<EnemyWithGunController>());
     }
-    auto* markers = scene->FindByName("ThreatMarkers")->GetComponent<ThreatMarkers>();
+    scene.RunDestroys(); // the end of the frame in which they fell
+    m.markers = scene.FindByName("ThreatMarkers")->GetComponent<ThreatMarkers>();
+    return m;
+}
+
+void BM_ThreatMarkersFrame(benchmark::State& state) {
+    const int zombies = static_cast<int>(state.range(0));
+    const int corpses = static_cast<int>(state.range(1));
+    std::string error;
+    MarkedScene m = BuildMarkedScene(zombies, corpses, error);
+    if (!m.scene) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     for (auto _ : state) {
-        markers->Update();
-        benchmark::DoNotOptimize(markers->Marked().data());
+        m.markers->Update();
+        benchmark::DoNotOptimize(m.markers->Marked().data());
     }
-    state.counters["marked"] = static_cast<double>(markers->Marked().size());
+    state.counters["marked"] = static_cast<double>(m.markers->Marked().size());
     state.counters["s_per_zombie"] =
         benchmark::Counter(static_cast<double>(zombies + corpses),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    scene->Unload();
+    m.scene->Unload();
+}
+
+// What corpses cost the arrows: a thousand living zombies alone and beside ten thousand corpses,
+// one pass of each in turn so that the machine's ups and downs fall on both alike. The goal is
+// nothing: the same pass with and without them.
+void BM_ThreatMarkersCorpses(benchmark::State& state) {
+    constexpr int kZombies = 1000, kCorpses = 10000;
+    std::string error;
+    MarkedScene bare = BuildMarkedScene(kZombies, 0, error);
+    MarkedScene strewn = BuildMarkedScene(kZombies, kCorpses, error);
+    if (!bare.scene || !strewn.scene) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double bareUs = 0, strewnUs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bare.markers->Update();
+        benchmark::DoNotOptimize(bare.markers->Marked().data());
+        const auto middle = Clock::now();
+        strewn.markers->Update();
+        benchmark::DoNotOptimize(strewn.markers->Marked().data());
+        const auto end = Clock::now();
+        bareUs += std::chrono::duration<double, std::micro>(middle - start).count();
+        strewnUs += std::chrono::duration<double, std::micro>(end - middle).count();
+    }
+    const double passes = static_cast<double>(state.iterations());
+    state.counters["no_corpses_us"] = bareUs / passes;
+    state.counters["corpses_10k_us"] = strewnUs / passes;
+    state.counters["us_per_1000_corpses"] = (strewnUs - bareUs) / passes / (kCorpses / 1000.0);
+    state.counters["goal_us"] = 0;
+    bare.scene->Unload();
+    strewn.scene->Unload();
 }
 
 } // namespace
 
-// A thousand living zombies (fifty of them gunmen) with none and with two thousand corpses about.
+// A thousand living zombies (fifty of them gunmen) with none, two thousand and ten thousand corpses about.
 BENCHMARK(BM_ThreatMarkersFrame)
     ->ArgNames({"zombies", "corpses"})
     ->Args({1000, 0})
     ->Args({1000, 2000})
+    ->Args({1000, 10000})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreatMarkersCorpses)->Unit(benchmark::kMicrosecond);

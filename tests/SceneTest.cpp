@@ -374,6 +374,11 @@ TEST(Scene, ComponentsThatStopTheirFrameHooksAreSkippedForGoodAndTheRestKeepThei
         for (int f = 0; f < 3; ++f)
             expectedThrice.insert(expectedThrice.end(), expected.begin(), expected.end());
         ASSERT_EQ(Marcher::order, expectedThrice) << "wave " << wave;
+        // The running list of the class is what runs, in its order; the class list keeps the stopped too.
+        const std::vector<eng::Component*> runningListed = s.RunningComponentsOf<Marcher>(),
+                                           runningWanted(next.begin(), next.end());
+        ASSERT_EQ(runningListed, runningWanted) << "wave " << wave;
+        ASSERT_EQ(s.ComponentsOf<Marcher>().size(), next.size() + stopped.size()) << "wave " << wave;
         for (size_t i = 0; i < next.size(); ++i) ASSERT_EQ(next[i]->steps, steps[i] + 3) << "wave " << wave;
         // What stopped stays in the scene, its sequences running and its other hooks listening.
         for (size_t i = 0; i < stopped.size(); ++i) {

@@ -34,9 +34,9 @@ std::vector<LivingZombie> LivingZombies(eng::Scene& scene) {
             if (!c->Removed() && c->gameObject().ActiveInHierarchy() && !isDead(c))
                 out.push_back({c->gameObject().Position().xy(), shoots});
     };
-    gather(scene.ComponentsOf<EnemieController>(), false,
+    gather(scene.RunningComponentsOf<EnemieController>(), false,
            [](eng::Component* c) { return static_cast<EnemieController*>(c)->_isDead; });
-    gather(scene.ComponentsOf<EnemyWithGunController>(), true,
+    gather(scene.RunningComponentsOf<EnemyWithGunController>(), true,
            [](eng::Component* c) { return static_cast<EnemyWithGunController*>(c)->_isDead; });
     return out;
 }

@@ -50,6 +50,7 @@ eng::Vec2 ThreatMarkers::EdgePoint(eng::Vec2 offset, eng::Vec2 half) {
 namespace {
 
 // A zombie that takes part in the fight: alive, on a live, active object that is not on its way out.
+// The lists walked hold no corpse that fell before this frame: a fallen zombie stops its frame hooks.
 template <class Z> Z* Fighting(eng::Component* c) {
     if (c->Removed()) return nullptr;
     auto* z = static_cast<Z*>(c);
@@ -69,14 +70,14 @@ void ThreatMarkers::FindThreats(eng::Vec2 center, eng::Vec2 half, eng::Vec2 play
         const eng::Vec2 d = at - player;
         threats_.push_back({kind, offset, d.x * d.x + d.y * d.y});
     };
-    for (eng::Component* c : scene.ComponentsOf<EnemyWithGunController>())
+    for (eng::Component* c : scene.RunningComponentsOf<EnemyWithGunController>())
         if (auto* z = Fighting<EnemyWithGunController>(c))
             consider(Kind::Shooter, z->gameObject().Position().xy());
     bool meleeInView = false;
     float nearest = 0;
     eng::Vec2 nearestAt;
     bool anyMelee = false;
-    for (eng::Component* c : scene.ComponentsOf<EnemieController>()) {
+    for (eng::Component* c : scene.RunningComponentsOf<EnemieController>()) {
         auto* z = Fighting<EnemieController>(c);
         if (!z) continue;
         const eng::Vec2 at = z->gameObject().Position().xy();

@@ -35,13 +35,24 @@ void ZombieVoices::Play(const eng::AudioClip& clip) {
     Source->Play();
 }
 
-int ZombieVoices::LivingZombies() const {
+namespace {
+
+// The living zombies of one kind on live, active objects tagged as zombies. A fallen zombie stops
+// its frame hooks, so the corpses are not even looked at.
+template <class Z> int Living(const eng::Scene& scene) {
     int living = 0;
-    for (eng::GameObject* zombie : scene().FindAllWithTag("Enemie")) {
-        if (auto* z = zombie->GetComponent<EnemieController>(); z && !z->_isDead) ++living;
-        if (auto* z = zombie->GetComponent<EnemyWithGunController>(); z && !z->_isDead) ++living;
+    for (eng::Component* c : scene.RunningComponentsOf<Z>()) {
+        if (c->Removed() || static_cast<Z*>(c)->_isDead) continue;
+        const eng::GameObject& o = c->gameObject();
+        if (!o.Destroyed() && o.ActiveInHierarchy() && o.Tag() == "Enemie") ++living;
     }
     return living;
+}
+
+} // namespace
+
+int ZombieVoices::LivingZombies() const {
+    return Living<EnemieController>(scene()) + Living<EnemyWithGunController>(scene());
 }
 
 void ZombieVoices::PlanNextGroan(int living) {

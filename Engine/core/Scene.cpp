@@ -58,6 +58,7 @@ void Scene::RegisterComponent(Component* c) {
     const ComponentClass& info = c->Class();
     c->registered_ = nextRegistered_++;
     byClass_[&info].push_back(c);
+    if (!c->hooksStopped_) running_[&info].push_back(c);
     if (info.hasUpdate && !c->hooksStopped_) updaters_.push_back(c);
     if (info.hasFixedUpdate && !c->hooksStopped_) fixedUpdaters_.push_back(c);
     if (info.hasPause) pausers_.push_back(c);
@@ -97,6 +98,12 @@ const std::vector<Component*>& Scene::ComponentsOf(const ComponentClass* cls) co
     static const std::vector<Component*> kNone;
     auto it = byClass_.find(cls);
     return it == byClass_.end() ? kNone : it->second;
+}
+
+const std::vector<Component*>& Scene::RunningComponentsOf(const ComponentClass* cls) const {
+    static const std::vector<Component*> kNone;
+    auto it = running_.find(cls);
+    return it == running_.end() ? kNone : it->second;
 }
 
 GameObject* Scene::FindWithTag(const std::string& tag) const {
@@ -270,7 +277,9 @@ void Scene::Lost(Component* c) {
 }
 
 void Scene::StopFrameHooks(Component* c) {
-    if (c->registered_ && (c->Class().hasUpdate || c->Class().hasFixedUpdate)) hooksStopped_.push_back(c);
+    if (!c->registered_) return;
+    stopped_[&c->Class()].push_back(c);
+    if (c->Class().hasUpdate || c->Class().hasFixedUpdate) hooksStopped_.push_back(c);
 }
 
 void Scene::NotifyActiveChanged(GameObject* object, bool nowActive) {
@@ -452,9 +461,15 @@ void Scene::CompactLists() {
         TakeOut(fixedUpdaters_, hooksStopped_);
         hooksStopped_.clear();
     }
+    for (auto& [cls, left] : stopped_) {
+        if (left.empty()) continue;
+        if (auto it = running_.find(cls); it != running_.end()) TakeOut(it->second, left);
+        left.clear();
+    }
     for (auto& [cls, left] : lost_) {
         if (left.empty()) continue;
         if (auto it = byClass_.find(cls); it != byClass_.end()) TakeOut(it->second, left);
+        if (auto it = running_.find(cls); it != running_.end()) TakeOut(it->second, left);
         left.clear();
     }
     // The rest waits until a quarter of it is dead: a pass over ten thousand
@@ -514,7 +529,9 @@ void Scene::Unload() {
     fixedUpdaters_.clear();
     pausers_.clear();
     byClass_.clear();
+    running_.clear();
     lost_.clear();
+    stopped_.clear();
     pendingDestroy_.clear();
     orphanedParents_.clear();
     hooksStopped_.clear();

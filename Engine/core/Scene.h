@@ -73,6 +73,13 @@ class Scene {
     template <class T> const std::vector<Component*>& ComponentsOf() const {
         return ComponentsOf(T::classInfo);
     }
+    // The same list without the components that stopped their frame hooks (they leave it at the
+    // end of the frame, as the dead do): a pass over what still acts costs nothing for what only
+    // stays on as scenery.
+    const std::vector<Component*>& RunningComponentsOf(const ComponentClass* cls) const;
+    template <class T> const std::vector<Component*>& RunningComponentsOf() const {
+        return RunningComponentsOf(T::classInfo);
+    }
     size_t ObjectCount() const { return objects_.size() - destroyedInList_; }
 
     // Lifetime.
@@ -143,12 +150,15 @@ class Scene {
     std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
     std::vector<Component*> updaters_, fixedUpdaters_, pausers_;
     std::unordered_map<const ComponentClass*, std::vector<Component*>> byClass_;
+    std::unordered_map<const ComponentClass*, std::vector<Component*>> running_; // byClass_ less the stopped
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> orphanedParents_; // parents of destroyed objects, until the end of the frame
     std::vector<std::shared_ptr<Component>> removedComponents_;
     std::vector<Component*> hooksStopped_; // to leave the hook lists at the end of the frame
     // The components that left each class this frame, to be taken out of its list at the end of it.
     std::unordered_map<const ComponentClass*, std::vector<Component*>> lost_;
+    // The same for the components of each class that stopped their hooks this frame.
+    std::unordered_map<const ComponentClass*, std::vector<Component*>> stopped_;
     uint64_t nextRegistered_ = 1;
     // The scene's own lists (objects, hooks, tags) skip dead entries as they go
     // and are compacted only once a good part of them is dead.
