@@ -13,12 +13,19 @@
 #include "ThreatMarkers.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 
 namespace {
+
+// Processor time of this thread: on a shared machine the wall clock also counts the others' turns.
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 struct MarkedScene {
     std::unique_ptr<eng::Scene> scene;
@@ -79,7 +86,7 @@ void BM_ThreatMarkersFrame(benchmark::State& state) {
     }
     state.counters["marked"] = static_cast<double>(m.markers->Marked().size());
     state.counters["s_per_zombie"] =
-        benchmark::Counter(static_cast<double>(zombies + corpses),
+        benchmark::Counter(static_cast<double>(zombies),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     m.scene->Unload();
 }
@@ -96,18 +103,17 @@ void BM_ThreatMarkersCorpses(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    using Clock = std::chrono::steady_clock;
     double bareUs = 0, strewnUs = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = ThreadCpuUs();
         bare.markers->Update();
         benchmark::DoNotOptimize(bare.markers->Marked().data());
-        const auto middle = Clock::now();
+        const double middle = ThreadCpuUs();
         strewn.markers->Update();
         benchmark::DoNotOptimize(strewn.markers->Marked().data());
-        const auto end = Clock::now();
-        bareUs += std::chrono::duration<double, std::micro>(middle - start).count();
-        strewnUs += std::chrono::duration<double, std::micro>(end - middle).count();
+        const double end = ThreadCpuUs();
+        bareUs += middle - start;
+        strewnUs += end - middle;
     }
     const double passes = static_cast<double>(state.iterations());
     state.counters["no_corpses_us"] = bareUs / passes;
