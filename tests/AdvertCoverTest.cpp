@@ -7,6 +7,7 @@
 #include "GameModesContoller.h"
 #include "GameRun.h"
 #include "MenuAnimatorController.h"
+#include "MenuBalance.h"
 #include "SceneLoader.h"
 #include "StatisticManager.h"
 #include "TestWorld.h"
@@ -213,6 +214,15 @@ TEST_F(AdvertCover, TheIdleDemonstrationWaitsForTheAdvertAndNeverTouchesThePlaye
     hands.idle = 0;
     for (int i = 0; i < 600 && !InMenu(); ++i) drive(w.Dt());
     ASSERT_TRUE(InMenu());
+    // From the menu's first frame: its balance was read from the player's profile when it was built.
+    EXPECT_FALSE(w.services.UsingScratchProfile());
+    ASSERT_FALSE(w.scene->ComponentsOf<MenuBalance>().empty());
+    for (eng::Component* c : w.scene->ComponentsOf<MenuBalance>())
+        EXPECT_EQ(static_cast<MenuBalance*>(c)->Balance->text, "57");
+    drive(w.Dt());
+    for (eng::Component* c : w.scene->ComponentsOf<MenuBalance>())
+        EXPECT_FALSE(static_cast<MenuBalance*>(c)->Gain->gameObject().ActiveSelf())
+            << "no gain that was none";
     drive(0.1);
     EXPECT_FALSE(w.services.UsingScratchProfile());
     EXPECT_EQ(w.Prefs().GetInt("Coins"), 57);

@@ -199,6 +199,8 @@ void AutoPlayer::InMatch(eng::Scene& scene, eng::PilotControls& controls) {
     if (leaving_) {
         controls.HoldStick("move", {0, 0});
         controls.HoldStick("aim", {0, 0});
+        // The menu that follows is built on the player's own profile, balance and shops included.
+        if (demo_) scene.Services().EndScratchProfileWithSceneLoad();
         Leave(controls);
         return;
     }

@@ -40,6 +40,9 @@ class Services {
     // The same with a profile of the caller's making (one that is never saved).
     void BeginScratchProfile(std::unique_ptr<Profile> scratch) { scratch_ = std::move(scratch); }
     void EndScratchProfile() { scratch_.reset(); }
+    // The scratch copy ends as the scene load asked for goes ahead, so that the
+    // next scene is built on the lasting profile from its first creation step.
+    void EndScratchProfileWithSceneLoad() { endScratchWithLoad_ = true; }
     bool UsingScratchProfile() const { return scratch_ != nullptr; }
     Random& Rand() { return random_; }
 
@@ -49,7 +52,11 @@ class Services {
 
     // A scene load replaces the open scene at the end of the frame.
     void RequestSceneLoad(int index) { pendingScene_ = index; }
-    std::optional<int> TakePendingScene() { return std::exchange(pendingScene_, std::nullopt); }
+    std::optional<int> TakePendingScene() {
+        std::optional<int> next = std::exchange(pendingScene_, std::nullopt);
+        if (next && std::exchange(endScratchWithLoad_, false)) EndScratchProfile();
+        return next;
+    }
     bool SceneLoadPending() const { return pendingScene_.has_value(); }
     int CurrentSceneIndex() const { return currentScene_; }
     void SetCurrentSceneIndex(int index) { currentScene_ = index; }
@@ -97,6 +104,7 @@ class Services {
   private:
     std::unique_ptr<Profile> profile_;
     std::unique_ptr<Profile> scratch_;
+    bool endScratchWithLoad_ = false;
     Random random_;
     AssetResolver* assets_ = nullptr;
     std::optional<int> pendingScene_;
