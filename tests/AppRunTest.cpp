@@ -51,7 +51,6 @@ TEST(AppRun, AWindowWithoutADisplayStopsAndPointsAtHeadless) {
     o.headless = false;
     o.withScript = false;
     o.environment = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
-    o.timeoutSeconds = 30;
     test::GameRun run = test::RunGame("", o);
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.log, HasSubstr("no display found"));
@@ -130,7 +129,8 @@ TEST_P(FailedOutputs, EndTheRunWithAnErrorAndLeaveWhatWasThereAlone) {
     std::ofstream(dir + "/script.jsonl") << c.script;
     const std::string fixtures = std::string(ZS_TEST_FIXTURES) + "/core";
     test::GameRun run = test::RunCommand(
-        dir, std::string(c.setup) + " && (" + c.limit + " exec timeout 120 " + ZS_GAME_BINARY +
+        dir, std::string(c.setup) + " && (" + c.limit + " exec timeout " +
+                 std::to_string(test::kRunPatienceSeconds) + " " + ZS_GAME_BINARY +
                  " --headless --seed 3 --fps 10 --data " + fixtures + " --profile profile.txt " +
                  (*c.script ? "--script script.jsonl " : "") + c.words + ")");
     EXPECT_EQ(run.status, c.status) << run.log;
@@ -176,9 +176,10 @@ TEST(AppRun, ATraceAndAScreenshotOverwriteTheirOwnOldFiles) {
     const std::string dir = test::MakeRunDir("zs-output");
     for (const char* f : {"/trace.txt", "/shot.png"}) std::ofstream(dir + f) << "old";
     std::ofstream(dir + "/script.jsonl") << kShotThenQuit;
-    test::GameRun run = test::RunCommand(
-        dir, std::string("timeout 120 ") + ZS_GAME_BINARY + " --headless --seed 3 --data " +
-                 ZS_TEST_FIXTURES + "/core --profile profile.txt --script script.jsonl --trace trace.txt");
+    test::GameRun run =
+        test::RunCommand(dir, "timeout " + std::to_string(test::kRunPatienceSeconds) + " " + ZS_GAME_BINARY +
+                                  " --headless --seed 3 --data " + ZS_TEST_FIXTURES +
+                                  "/core --profile profile.txt --script script.jsonl --trace trace.txt");
     ASSERT_EQ(run.status, 0) << run.log;
     std::ifstream trace(dir + "/trace.txt");
     std::string last, line;
@@ -193,6 +194,8 @@ namespace {
 class RunningGame {
   public:
     RunningGame(const std::string& dir, const std::string& command) {
+        // Made before the fork: the child only execs, it allocates nothing.
+        const std::string shell = "cd '" + dir + "' && exec " + command + " 2>log.txt";
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -200,8 +203,7 @@ class RunningGame {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            execl("/bin/sh", "sh", "-c", ("cd '" + dir + "' && exec " + command + " 2>log.txt").c_str(),
-                  static_cast<char*>(nullptr));
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -216,7 +218,7 @@ class RunningGame {
     }
     // Reads standard output until a line holds `text`; false when the game ended first or stayed silent
     // for `patience` seconds.
-    bool WaitFor(const std::string& text, int patience = 120) {
+    bool WaitFor(const std::string& text, int patience = test::kRunPatienceSeconds) {
         std::string seen;
         char buf[4096];
         for (;;) {
@@ -230,7 +232,7 @@ class RunningGame {
     }
     void Signal(int signal) { kill(pid_, signal); }
     // The exit status, or -1 when it ended by a signal or did not end within `patience` seconds.
-    int Wait(int patience = 120) {
+    int Wait(int patience = test::kRunPatienceSeconds) {
         for (int waited = 0; waited < patience * 10; ++waited) {
             int st = 0;
             if (waitpid(pid_, &st, WNOHANG) == pid_) return status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -270,9 +272,10 @@ TEST_P(StopSignals, EndTheRunCleanlyWithTheProfileSaved) {
     // The GL driver that a window loads keeps allocations to the end of the process, which the
     // sanitised build's leak check would report on every windowed run, signalled or not.
     const std::string leaks = c.headless ? "" : "ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0 ";
-    RunningGame game(dir, "env " + leaks + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                              ZS_GAME_BINARY + (c.headless ? " --headless" : "") + " --seed 3 --data " +
-                              ZS_TEST_FIXTURES +
+    // Each window its own shader cache: runs side by side must not share one folder of the user's.
+    RunningGame game(dir, "env " + leaks + "MESA_SHADER_CACHE_DIR='" + dir +
+                              "/shaders' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + ZS_GAME_BINARY +
+                              (c.headless ? " --headless" : "") + " --seed 3 --data " + ZS_TEST_FIXTURES +
                               "/core --profile profile.txt --script script.jsonl --trace trace.txt");
     ASSERT_TRUE(game.WaitFor("\"count\":\"Player\"")) << "the game never answered";
     game.Signal(c.signal);

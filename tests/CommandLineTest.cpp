@@ -16,8 +16,8 @@ using testing::HasSubstr;
 
 test::GameRun RunWords(const std::string& words, const std::string& environment = "") {
     const std::string dir = test::MakeRunDir("zs-cli");
-    return test::RunCommand(dir, "timeout 60 env " + environment + " " + std::string(ZS_GAME_BINARY) + " " +
-                                     words);
+    return test::RunCommand(dir, "timeout " + std::to_string(test::kRunPatienceSeconds) + " env " +
+                                     environment + " " + std::string(ZS_GAME_BINARY) + " " + words);
 }
 
 std::string Stdout(const test::GameRun& run) {
@@ -117,9 +117,9 @@ class CommandLineRefusals : public testing::TestWithParam<RefusedWords> {};
 // profile, no per-user folder.
 TEST_P(CommandLineRefusals, RefuseBeforeAnythingStarts) {
     const std::string dir = test::MakeRunDir("zs-cli-refused");
-    test::GameRun run =
-        test::RunCommand(dir, "timeout 60 env XDG_DATA_HOME=" + dir + "/home " + std::string(ZS_GAME_BINARY) +
-                                  " --headless --data " + ZS_DATA_DIR + " " + GetParam().words);
+    test::GameRun run = test::RunCommand(
+        dir, "timeout " + std::to_string(test::kRunPatienceSeconds) + " env XDG_DATA_HOME=" + dir + "/home " +
+                 std::string(ZS_GAME_BINARY) + " --headless --data " + ZS_DATA_DIR + " " + GetParam().words);
     EXPECT_EQ(run.status, 2) << run.log;
     EXPECT_THAT(run.log, HasSubstr(GetParam().message));
     EXPECT_TRUE(run.lines.empty()) << "nothing ran, so nothing answers";

@@ -32,9 +32,9 @@ test::GameRun RunIn(const fs::path& dir, const std::vector<json>& script, int sc
     std::string text;
     for (const json& line : script) text += line.dump() + "\n";
     std::ofstream(dir / "script.jsonl") << text;
-    return test::RunCommand(dir.string(), "timeout 120 " + std::string(ZS_GAME_BINARY) +
-                                              " --headless --seed 7 --data " + ZS_DATA_DIR + " --scene " +
-                                              std::to_string(scene) + " --profile " +
+    return test::RunCommand(dir.string(), "timeout " + std::to_string(test::kRunPatienceSeconds) + " " +
+                                              ZS_GAME_BINARY + " --headless --seed 7 --data " + ZS_DATA_DIR +
+                                              " --scene " + std::to_string(scene) + " --profile " +
                                               (dir / "profile.txt").string() + " --script script.jsonl");
 }
 

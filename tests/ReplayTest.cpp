@@ -44,7 +44,8 @@ std::string ProfileText(const std::vector<std::pair<std::string, int>>& entries)
 }
 
 // Runs the game in `dir` with these words, no script, headless.
-test::GameRun RunHeadless(const fs::path& dir, const std::string& words, int timeout = 120) {
+test::GameRun RunHeadless(const fs::path& dir, const std::string& words,
+                          int timeout = test::kRunPatienceSeconds) {
     return test::RunCommand(dir.string(), "timeout " + std::to_string(timeout) + " " + ZS_GAME_BINARY +
                                               " --headless --data " + ZS_DATA_DIR + " " + words);
 }
@@ -275,7 +276,7 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheirReason) {
         const fs::path p = r.dir / "bad.replay";
         fs::remove_all(p);
         bad.make(p);
-        test::GameRun run = RunHeadless(r.dir, "--replay bad.replay --profile profile.txt", 30);
+        test::GameRun run = RunHeadless(r.dir, "--replay bad.replay --profile profile.txt");
         EXPECT_EQ(run.status, 2) << run.log;
         EXPECT_NE(run.log.find(bad.reason), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("cannot play the replay"), std::string::npos) << run.log;

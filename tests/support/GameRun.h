@@ -9,6 +9,11 @@
 
 namespace test {
 
+// How long one run of the game may take before a test calls it hung. A run of a few seconds in the
+// plain build can take minutes in the sanitised build on a busy two-core machine; only a game that
+// never ends should reach this.
+constexpr int kRunPatienceSeconds = 300;
+
 struct GameRun {
     int status = -1;                   // the exit status; -1 when the game did not exit by itself
     std::vector<nlohmann::json> lines; // standard output, one JSON value per line
@@ -33,8 +38,8 @@ struct GameOptions {
     std::string extra;       // more command-line words
     std::string environment; // words for env(1) before the game: "-u DISPLAY SDL_AUDIODRIVER=dummy"
     bool headless = true;
-    bool withScript = true;   // false: no --script at all (the script text is ignored)
-    int timeoutSeconds = 300; // a run that outlives this is stopped and reports status -1
+    bool withScript = true;                   // false: no --script at all (the script text is ignored)
+    int timeoutSeconds = kRunPatienceSeconds; // a run that outlives this is stopped and reports status -1
 };
 
 // A fresh folder of its own under the system's temporary folder.
