@@ -3,7 +3,10 @@
 //
 // Page address: ?script=<JSON lines> runs that script (its results are printed to the console),
 // ?seed=N seeds the game, ?scene=N starts on that scene; a later #script=<JSON lines> adds lines
-// whose times count from then.
+// whose times count from then. ?headless=1 plays without drawing, on fixed frame times and as fast
+// as the page allows, ?bot=1 has the game play itself, ?seconds=S ends a headless run after S
+// seconds of game time, and ?trace=1 keeps the hash of the simulated state once a game second,
+// printed to the console as "trace <line>" lines when the run ends (the desktop's --trace file).
 //
 // Profile: every file of the profile folder is one IndexedDB record (key: its path, value: its
 // bytes). The game writes the profile file atomically in memory, then a save copies the whole
@@ -25,6 +28,26 @@ Module.preRun = Module.preRun || [];
   if (seed !== null && /^\d+$/.test(seed)) Module.arguments.push('--seed', seed);
   const scene = params.get('scene');
   if (scene !== null && /^\d+$/.test(scene)) Module.arguments.push('--scene', scene);
+  if (params.get('headless') === '1') Module.arguments.push('--headless');
+  if (params.get('bot') === '1') Module.arguments.push('--bot');
+  const seconds = params.get('seconds');
+  if (seconds !== null && /^\d+(\.\d+)?$/.test(seconds)) Module.arguments.push('--seconds', seconds);
+  const TRACE_FILE = '/tmp/page-trace.txt';
+  const trace = params.get('trace') === '1';
+  if (trace) {
+    Module.arguments.push('--trace', TRACE_FILE);
+    const ended = Module.onGameEnded;
+    Module.onGameEnded = (code) => {
+      let text = '';
+      try {
+        text = FS.readFile(TRACE_FILE, { encoding: 'utf8' });
+      } catch (error) {
+        console.warn('no trace written: ' + error);
+      }
+      for (const line of text.split('\n')) if (line) console.log('trace ' + line);
+      if (ended) ended(code);
+    };
+  }
 
   Module.preRun.push(() => {
     if (script !== null) {

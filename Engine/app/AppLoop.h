@@ -37,6 +37,8 @@ class AppLoop final : public ReplayShelf {
     // The application went to the background (true) or came back.
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
+    // No window and a fixed frame time: frames need not wait for the screen.
+    bool Headless() const { return options_.headless; }
     // Every frame lasts 1 / --fps in a window too, as headless: a soak draws
     // every frame of many matches without waiting for real time to pass.
     void UseFixedFrameTime() { fixedFrameTime_ = true; }

@@ -744,6 +744,46 @@ async function main() {
       return `${old} replaced by ${kept}`;
     });
 
+    // The determinism test's seeded matches (tests/fixtures/trace), played headless by the autoplay
+    // player on a fresh profile as the desktop build plays them there: the simulation must hash the
+    // same, second by second. From the menu into a match (a scene switch inside the trace), and a
+    // match of another mode on another map.
+    for (const match of [
+      { name: 'menu_to_waves', scene: 0, mode: 0, map: 0 },
+      { name: 'capture_dacha', scene: 1, mode: 2, map: 2 },
+    ]) {
+      await check(`the seeded match ${match.name} simulates as on the desktop, line for line of its trace`, async () => {
+        const pinned = readFileSync(new URL(`../../tests/fixtures/trace/${match.name}.txt`, import.meta.url), 'utf8')
+          .split('\n').filter((line) => line);
+        const seconds = pinned.length - 1;
+        const script = [{ t: 0, pref: 'Mode', int: match.mode }, { t: 0, pref: 'Map', int: match.map }]
+          .map((c) => JSON.stringify(c)).join('\n');
+        const fresh = await phone();
+        try {
+          const tab = await fresh.newPage();
+          const traced = new Game(tab, await fresh.newCDPSession(tab));
+          logs.push(traced.log);
+          await tab.goto(`${origin}/?offline=0&headless=1&bot=1&trace=1&seed=41&scene=${match.scene}&seconds=${seconds}` +
+            '&script=' + encodeURIComponent(script));
+          const deadline = Date.now() + 120000;
+          while (!traced.log.some((line) => line.includes('the game ended with code'))) {
+            expect(Date.now() < deadline, 'the traced match did not end in time');
+            await sleep(200);
+          }
+          await sleep(300); // the trace's lines follow that one
+          const ended = traced.log.find((line) => line.includes('the game ended with code'));
+          const lines = traced.log.filter((line) => line.startsWith('trace ')).map((line) => line.slice('trace '.length));
+          for (let i = 0; i < Math.min(lines.length, pinned.length); i++)
+            expect(lines[i] === pinned[i], `line ${i + 1}: the browser has "${lines[i]}", the desktop "${pinned[i]}"`);
+          expect(lines.length === pinned.length, `${lines.length} trace lines in the browser, ${pinned.length} on the desktop (${ended})`);
+          expect(/code 0$/.test(ended), 'the run ended badly: ' + ended);
+          return `${seconds} s of game time, ending "${lines[lines.length - 1]}"`;
+        } finally {
+          await fresh.close();
+        }
+      });
+    }
+
     const sizes = {};
     for (const file of ['index.wasm', 'index.data', 'index.js', 'index.html'])
       sizes[file] = statSync(join(site, file)).size;

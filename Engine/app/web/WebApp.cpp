@@ -29,7 +29,12 @@ void FollowAway() {
         emscripten_resume_main_loop();
 }
 
-void Frame(void*) {
+// A headless run has no screen to wait for: each animation frame steps as many fixed frames as fit
+// in this much of the page's time, and gives the page its turn.
+constexpr double kHeadlessSliceMs = 30;
+
+// One step of the loop; false once the run is over (and the loop gone).
+bool StepOnce() {
     if (!gLoop->Step()) {
         emscripten_cancel_main_loop();
         const int exitCode = gLoop->Finish();
@@ -41,8 +46,18 @@ void Frame(void*) {
                 if (Module.onGameEnded) Module.onGameEnded($0);
             },
             exitCode);
-        return;
+        return false;
     }
+    return true;
+}
+
+void Frame(void*) {
+    if (gLoop->Headless()) {
+        const double start = emscripten_get_now();
+        while (emscripten_get_now() - start < kHeadlessSliceMs)
+            if (!StepOnce()) return;
+    } else if (!StepOnce())
+        return;
     if (!gFirstFrameShown) {
         gFirstFrameShown = true;
         EM_ASM({
