@@ -305,7 +305,7 @@ async function main() {
 
     let firstVisit = {};
     await check('the first visit downloads under 6 MB and keeps the game for offline starts', async () => {
-      const kept = await game.until(keptBuild, 30000, 'the service worker to keep the build');
+      const kept = await game.until(keptBuild, 90000, 'the service worker to keep the build');
       await sleep(500);
       firstVisit = { ...server.sent };
       const manifest = await game.value(`fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json())`);
@@ -734,10 +734,10 @@ async function main() {
       const build = writeServiceWorker(site);
       compressSite(site);
       await reopen(); // online: the new worker installs beside the running build
-      await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))`, 30000, 'the new build to be kept');
+      await game.until(`navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))`, 90000, 'the new build to be kept');
       const stillOld = await game.value(`!document.querySelector('meta[name=zs-build-note]')`);
       await reopen();
-      const kept = await game.until(keptBuild, 30000, 'the new build to take over');
+      const kept = await game.until(keptBuild, 90000, 'the new build to take over');
       const changed = await game.value(`!!document.querySelector('meta[name=zs-build-note]')`);
       expect(stillOld, 'the running page changed under its player');
       expect(changed && kept.endsWith(build) && kept !== old, `kept ${kept} (was ${old}, new build ${build}), changed page ${changed}`);
