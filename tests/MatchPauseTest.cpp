@@ -233,7 +233,7 @@ TEST(MatchPause, ClosingTheSettingsBringsTheControlsBackOnlyIntoAMatchStillPlaye
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> afterFields = controls;
-        afterFields.insert(afterFields.end(), {"Paused", "_settingsPanel.Active"});
+        afterFields.insert(afterFields.end(), {"Paused", "_settingsPanel.Active", "Weapons.active"});
         std::vector<json> script = {Pref("Mode", 1),
                                     Set(0.5, kCamera, kGmc, "Timer", c.clock),
                                     Probe(13, kCamera, kSm, controls),
@@ -257,6 +257,7 @@ TEST(MatchPause, ClosingTheSettingsBringsTheControlsBackOnlyIntoAMatchStillPlaye
         const json after = run.Values(17, kCamera, kSm);
         EXPECT_EQ(after["_settingsPanel.Active"], false);
         EXPECT_EQ(after["Paused"], !c.played);
+        EXPECT_EQ(after["Weapons.active"], c.played) << "the weapon bar under a result panel";
         for (const std::string& field : controls) EXPECT_EQ(after[field], c.played) << field;
     }
 }

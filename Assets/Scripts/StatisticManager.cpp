@@ -341,8 +341,9 @@ void StatisticManager::Win() {
     // The victory advert is only asked for: the match ends at once, whether one is ready or not.
     if (AM) AM->ShowInterstitial();
     Paused = true;
-    // The result panel's buttons are the way on now, as after a defeat.
+    // The result panel's buttons are the way on now, as after a defeat; the weapon bar goes too.
     ShowControls(false);
+    if (Weapons) Weapons->SetActive(false);
     WriteResults(WinCoin, WinEnemies);
     PlayJingle(WinSFX);
 }
