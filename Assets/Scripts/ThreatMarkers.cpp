@@ -5,9 +5,11 @@
 #include "GameObject.h"
 #include "Scene.h"
 #include "StatisticManager.h"
+#include "UiLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void ThreatMarkers::DeclareFields(eng::FieldVisitor& f) {
     f("SM", SM);
@@ -20,6 +22,9 @@ void ThreatMarkers::DeclareFields(eng::FieldVisitor& f) {
     f("ShooterColor", ShooterColor);
     f("BossColor", BossColor);
     f("MeleeColor", MeleeColor);
+    f("Reach", Reach);
+    f("Gap", Gap);
+    f("MaxSlide", MaxSlide);
 }
 
 void ThreatMarkers::OnCreate() {
@@ -30,6 +35,12 @@ void ThreatMarkers::OnCreate() {
         Arrow a{o, o->GetComponent<eng::RectTransform>(), o->GetComponent<eng::Image>()};
         if (a.rect && a.image) arrows_.push_back(a);
     }
+    frameChain_.clear();
+    canvas_ = nullptr;
+    for (eng::GameObject* o = &gameObject(); o; o = o->Parent()) {
+        if ((canvas_ = eng::Part<eng::Canvas>(*o))) break;
+        if (auto* r = eng::Part<eng::RectTransform>(*o)) frameChain_.insert(frameChain_.begin(), r);
+    }
     HideFrom(0);
 }
 
@@ -37,14 +48,96 @@ bool ThreatMarkers::InView(eng::Vec2 offset, eng::Vec2 half) {
     return std::abs(offset.x) <= half.x && std::abs(offset.y) <= half.y;
 }
 
-eng::Vec2 ThreatMarkers::EdgePoint(eng::Vec2 offset, eng::Vec2 half) {
-    if (half.x <= 0 || half.y <= 0) return {0.5f, 0.5f};
-    const float ax = std::abs(offset.x), ay = std::abs(offset.y);
-    if (ax <= eng::kTinyLength && ay <= eng::kTinyLength) return {0.5f, 0.5f};
-    // The side the line crosses first: the one it reaches at the smaller stretch.
-    const float t = ax * half.y >= ay * half.x ? half.x / ax : half.y / ay;
-    return {0.5f + 0.5f * std::clamp(offset.x * t / half.x, -1.0f, 1.0f),
-            0.5f + 0.5f * std::clamp(offset.y * t / half.y, -1.0f, 1.0f)};
+eng::Vec2 ThreatMarkers::ExitPoint(eng::Vec2 origin, eng::Vec2 direction, eng::Vec2 lo, eng::Vec2 hi) {
+    const eng::Vec2 o{std::clamp(origin.x, lo.x, hi.x), std::clamp(origin.y, lo.y, hi.y)};
+    if (std::abs(direction.x) <= eng::kTinyLength && std::abs(direction.y) <= eng::kTinyLength) return o;
+    // The side the line reaches at the smaller stretch is the one it crosses.
+    float t = std::numeric_limits<float>::max();
+    if (direction.x > eng::kTinyLength) t = std::min(t, (hi.x - o.x) / direction.x);
+    if (direction.x < -eng::kTinyLength) t = std::min(t, (lo.x - o.x) / direction.x);
+    if (direction.y > eng::kTinyLength) t = std::min(t, (hi.y - o.y) / direction.y);
+    if (direction.y < -eng::kTinyLength) t = std::min(t, (lo.y - o.y) / direction.y);
+    return {std::clamp(o.x + direction.x * t, lo.x, hi.x), std::clamp(o.y + direction.y * t, lo.y, hi.y)};
+}
+
+namespace {
+
+// The ring the arrows' middles lie on, walked anticlockwise from its bottom-left corner.
+struct Loop {
+    eng::Vec2 lo, hi;
+    float Width() const { return hi.x - lo.x; }
+    float Height() const { return hi.y - lo.y; }
+    float Length() const { return 2 * (Width() + Height()); }
+    // The point `s` along the ring, any number of times round.
+    eng::Vec2 At(float s) const {
+        const float length = Length(), w = Width(), h = Height();
+        if (length <= eng::kTinyLength) return lo;
+        s = std::fmod(s, length);
+        if (s < 0) s += length;
+        if (s < w) return {lo.x + s, lo.y};
+        if ((s -= w) < h) return {hi.x, lo.y + s};
+        if ((s -= h) < w) return {hi.x - s, hi.y};
+        return {lo.x, hi.y - std::min(s - w, h)};
+    }
+    // How far along the ring a point on it lies: measured on the side it is nearest to.
+    float Along(eng::Vec2 p) const {
+        const float w = Width(), h = Height();
+        const float bottom = std::abs(p.y - lo.y), right = std::abs(p.x - hi.x), top = std::abs(p.y - hi.y),
+                    left = std::abs(p.x - lo.x);
+        const float nearest = std::min({bottom, right, top, left});
+        if (nearest == bottom) return p.x - lo.x;
+        if (nearest == right) return w + p.y - lo.y;
+        if (nearest == top) return w + h + hi.x - p.x;
+        return 2 * w + h + hi.y - p.y;
+    }
+};
+
+} // namespace
+
+void ThreatMarkers::Place(const std::vector<Wish>& wishes, const Ring& ring, size_t limit,
+                          std::vector<Spot>& spots) {
+    spots.clear();
+    // The middles keep `inset` from every edge; on a frame too small for that they meet in its middle.
+    const float insetX = std::min(ring.inset, ring.frame.x * 0.5f),
+                insetY = std::min(ring.inset, ring.frame.y * 0.5f);
+    const Loop loop{{insetX, insetY}, {ring.frame.x - insetX, ring.frame.y - insetY}};
+    const float length = loop.Length();
+    size_t shown = 0;
+    // The first arrow already placed that one at `p` would cover, or null.
+    auto inTheWay = [&](eng::Vec2 p, float reach) -> const Spot* {
+        for (const Spot& other : spots) {
+            if (!other.shown) continue;
+            const eng::Vec2 d = p - other.middle;
+            const float clear = reach + other.reach + ring.gap;
+            if (d.x * d.x + d.y * d.y < clear * clear) return &other;
+        }
+        return nullptr;
+    };
+    for (const Wish& wish : wishes) {
+        if (shown == limit) break;
+        Spot spot{ExitPoint(ring.origin, wish.direction, loop.lo, loop.hi), wish.reach, false};
+        const Spot* blocker = inTheWay(spot.middle, wish.reach);
+        if (!blocker) {
+            spot.shown = true;
+        } else if (length > eng::kTinyLength) {
+            // Away from the arrow in the way first: the shorter way round the ring from it.
+            const float s = loop.Along(spot.middle);
+            float apart = std::fmod(s - loop.Along(blocker->middle), length);
+            if (apart < 0) apart += length;
+            const float away = apart <= length * 0.5f ? 1.0f : -1.0f;
+            const float step = std::max(wish.reach * 0.25f, 1.0f);
+            for (float slide = step; slide <= ring.maxSlide + 0.001f && !spot.shown; slide += step)
+                for (const float side : {away, -away}) {
+                    const eng::Vec2 p = loop.At(s + side * slide);
+                    if (inTheWay(p, wish.reach)) continue;
+                    spot.middle = p;
+                    spot.shown = true;
+                    break;
+                }
+        }
+        shown += spot.shown;
+        spots.push_back(spot);
+    }
 }
 
 namespace {
@@ -97,23 +190,53 @@ void ThreatMarkers::FindThreats(eng::Vec2 center, eng::Vec2 half, eng::Vec2 play
     if (anyMelee && !meleeInView) consider(Kind::Melee, nearestAt);
     // The boss first, then the shooters from the nearest, then the melee zombie; a stable sort
     // keeps the scene's order among equals, so arrows do not swap from frame to frame.
-    const size_t shown = std::min(threats_.size(), arrows_.size());
     auto before = [](const Threat& a, const Threat& b) {
         return a.kind != b.kind ? a.kind < b.kind : a.playerDistance2 < b.playerDistance2;
     };
     std::stable_sort(threats_.begin(), threats_.end(), before);
-    threats_.resize(shown);
 }
 
-void ThreatMarkers::Show(Arrow& arrow, const Threat& threat, eng::Vec2 half) {
-    const eng::Vec2 at = EdgePoint(threat.offset, half);
-    const float size = threat.kind == Kind::Boss      ? BossSize
-                       : threat.kind == Kind::Shooter ? ShooterSize
-                                                      : MeleeSize;
+float ThreatMarkers::SizeOf(Kind kind) const {
+    return kind == Kind::Boss ? BossSize : kind == Kind::Shooter ? ShooterSize : MeleeSize;
+}
+
+eng::Vec2 ThreatMarkers::CanvasSize() const {
+    // The canvas covers the whole screen, as the view does: the same shape.
+    const float aspect =
+        View && View->aspect > 0 ? View->aspect : eng::kReferenceCanvas.x / eng::kReferenceCanvas.y;
+    const eng::Vec2 reference = canvas_ ? canvas_->referenceResolution : eng::kReferenceCanvas;
+    const eng::Vec2 surface{reference.y * aspect, reference.y};
+    const float scale = canvas_ ? eng::CanvasScaleFactor(reference, canvas_->matchWidthOrHeight, surface,
+                                                         canvas_->screenMatchMode)
+                                : 1.0f;
+    return scale > 0 ? eng::Vec2{surface.x / scale, surface.y / scale} : surface;
+}
+
+void ThreatMarkers::FrameOn(eng::Vec2 canvas, eng::Vec2& min, eng::Vec2& size) const {
+    // As the canvas lays it out (the cut-outs of a phone's screen aside: the arrows keep their
+    // distance from the nearest edges whatever they take off).
+    min = {0, 0};
+    size = canvas;
+    for (const eng::RectTransform* r : frameChain_) {
+        const eng::Vec2 a{min.x + r->anchorMin.x * size.x, min.y + r->anchorMin.y * size.y};
+        const eng::Vec2 span{(r->anchorMax.x - r->anchorMin.x) * size.x,
+                             (r->anchorMax.y - r->anchorMin.y) * size.y};
+        size = {std::max(0.0f, span.x + r->sizeDelta.x), std::max(0.0f, span.y + r->sizeDelta.y)};
+        const eng::Vec2 pivot{a.x + span.x * r->pivot.x + r->anchoredPosition.x,
+                              a.y + span.y * r->pivot.y + r->anchoredPosition.y};
+        min = {pivot.x - size.x * r->pivot.x, pivot.y - size.y * r->pivot.y};
+    }
+}
+
+void ThreatMarkers::Show(Arrow& arrow, const Threat& threat, const Spot& spot) {
+    const float size = SizeOf(threat.kind);
     eng::RectTransform& r = *arrow.rect;
-    r.anchorMin = r.anchorMax = at;
+    // Held from the nearer edge on each axis, so that its distance from that edge stays exact.
+    const bool right = spot.middle.x > frame_.x * 0.5f, top = spot.middle.y > frame_.y * 0.5f;
+    r.anchorMin = r.anchorMax = {right ? 1.0f : 0.0f, top ? 1.0f : 0.0f};
     r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = {0, 0};
+    r.anchoredPosition = {right ? spot.middle.x - frame_.x : spot.middle.x,
+                          top ? spot.middle.y - frame_.y : spot.middle.y};
     r.sizeDelta = {size, size};
     arrow.image->rotation = eng::AngleDeg(threat.offset);
     arrow.image->color = threat.kind == Kind::Boss      ? BossColor
@@ -130,14 +253,32 @@ void ThreatMarkers::HideFrom(size_t first) {
 void ThreatMarkers::Update() {
     if (!SM || !View || !Player || SM->MatchOver()) {
         threats_.clear();
+        marked_.clear();
+        shownSpots_.clear();
         HideFrom(0);
         return;
     }
     if (SM->Paused) return; // the zombies stand still, and so do their arrows
     const eng::Vec2 half = View->HalfExtents();
     FindThreats(View->gameObject().Position().xy(), half, Player->Position().xy());
-    for (size_t i = 0; i < threats_.size(); ++i) Show(arrows_[i], threats_[i], half);
-    HideFrom(threats_.size());
+
+    const eng::Vec2 canvas = CanvasSize();
+    eng::Vec2 frameMin;
+    FrameOn(canvas, frameMin, frame_);
+    const float ring = 0.5f * Reach * std::max({BossSize, ShooterSize, MeleeSize});
+    wishes_.clear();
+    for (const Threat& t : threats_) wishes_.push_back({t.offset, 0.5f * Reach * SizeOf(t.kind)});
+    Place(wishes_, {frame_, canvas * 0.5f - frameMin, ring, Gap, MaxSlide}, arrows_.size(), spots_);
+
+    marked_.clear();
+    shownSpots_.clear();
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        if (!spots_[i].shown) continue;
+        Show(arrows_[marked_.size()], threats_[i], spots_[i]);
+        marked_.push_back(threats_[i]);
+        shownSpots_.push_back(spots_[i]);
+    }
+    HideFrom(marked_.size());
 }
 
 ZS_REGISTER_COMPONENT(ThreatMarkers);

@@ -9,6 +9,7 @@
 #include "ThreatMarkers.h"
 #include "Ui.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,20 +49,29 @@ struct FightMatch {
     }
 
     struct Arrow {
-        eng::Vec2 at; // fractions of the arrows' frame
+        eng::Vec2 middle; // canvas units from the bottom-left corner of the arrows' frame
         float rotation, size;
         eng::Color color;
     };
     std::vector<Arrow> Arrows() const {
         std::vector<Arrow> shown;
+        const auto* markers = w.Get<ThreatMarkers>("ThreatMarkers"); // a test may take it out
+        const eng::Vec2 frame = markers ? markers->Frame() : eng::Vec2{};
         for (int i = 1; i <= 8; ++i) {
             eng::GameObject* o = w.Find("Threat" + std::to_string(i));
             if (!o || !o->ActiveSelf()) continue;
             auto* r = o->GetComponent<eng::RectTransform>();
             auto* image = o->GetComponent<eng::Image>();
-            shown.push_back({r->anchorMin, image->rotation, r->sizeDelta.x, image->color});
+            const eng::Vec2 middle{r->anchorMin.x * frame.x + r->anchoredPosition.x,
+                                   r->anchorMin.y * frame.y + r->anchoredPosition.y};
+            shown.push_back({middle, image->rotation, r->sizeDelta.x, image->color});
         }
         return shown;
+    }
+    // How far in from the frame's edges the arrows' middles lie.
+    float RingInset() const {
+        const ThreatMarkers& m = Markers();
+        return 0.5f * m.Reach * std::max({m.BossSize, m.ShooterSize, m.MeleeSize});
     }
     ThreatMarkers& Markers() const { return *w.Get<ThreatMarkers>("ThreatMarkers"); }
 
