@@ -17,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,33 @@ void BM_ThreatMarkersCorpses(benchmark::State& state) {
     strewn.scene->Unload();
 }
 
+// The arrows placed on a phone's frame, without the search: `crowd` threats bunched one way (a
+// pack of gunmen behind a wall, of which a few arrows show and the rest are left out) and eight
+// more all round.
+void BM_ThreatMarkersPlace(benchmark::State& state) {
+    const int crowd = static_cast<int>(state.range(0));
+    std::vector<ThreatMarkers::Wish> wishes;
+    eng::Random random;
+    random.Seed(5);
+    for (int i = 0; i < crowd; ++i) {
+        const float a = random.Range(0.30f, 0.34f);
+        wishes.push_back({{std::cos(a), std::sin(a)}, 31});
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float a = 0.7854f * static_cast<float>(i) + 0.2f;
+        wishes.push_back({{std::cos(a), std::sin(a)}, 31});
+    }
+    const ThreatMarkers::Ring ring{{2324, 882}, {1162, 532}, 46, 6, 90};
+    std::vector<ThreatMarkers::Spot> spots;
+    for (auto _ : state) {
+        ThreatMarkers::Place(wishes, ring, 8, spots);
+        benchmark::DoNotOptimize(spots.data());
+    }
+    size_t shown = 0;
+    for (const ThreatMarkers::Spot& s : spots) shown += s.shown;
+    state.counters["shown"] = static_cast<double>(shown);
+}
+
 } // namespace
 
 // A thousand living zombies (fifty of them gunmen) with none, two thousand and ten thousand corpses about.
@@ -134,3 +162,5 @@ BENCHMARK(BM_ThreatMarkersFrame)
     ->Args({1000, 10000})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreatMarkersCorpses)->Unit(benchmark::kMicrosecond);
+// Eight threats all round, then a pack of sixty one way ahead of them.
+BENCHMARK(BM_ThreatMarkersPlace)->ArgName("crowd")->Arg(0)->Arg(60)->Unit(benchmark::kNanosecond);

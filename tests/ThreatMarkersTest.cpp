@@ -151,6 +151,20 @@ TEST(ThreatMarkers, ArrowsStayInsideTheFrameAndClearOfEachOther) {
     EXPECT_TRUE(spots[0].shown);
     EXPECT_FALSE(spots[1].shown); // no room to slide
     EXPECT_TRUE(spots[2].shown);
+
+    // A crowd one way: three arrows for it, and a threat elsewhere still gets its own unless as
+    // many as there are arrows were left out before it.
+    for (const int crowd : {6, 20}) {
+        SCOPED_TRACE(crowd);
+        std::vector<ThreatMarkers::Wish> wishes = same(crowd, 10);
+        wishes.push_back(along(-100, shooter));
+        ThreatMarkers::Place(wishes, {phone, phone * 0.5f, boss, 6, 90}, 8, spots);
+        size_t shown = 0;
+        for (const ThreatMarkers::Spot& s : spots) shown += s.shown;
+        const bool lookedAtLast = spots.size() == wishes.size();
+        EXPECT_EQ(lookedAtLast, crowd - 3 < 8);
+        EXPECT_EQ(shown, lookedAtLast ? 4u : 3u);
+    }
 }
 
 TEST(ThreatMarkers, AGunmanOrTheBossOutOfSightGetsAnArrowOnItsSidePointingAtIt) {

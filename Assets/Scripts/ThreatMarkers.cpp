@@ -113,19 +113,30 @@ void ThreatMarkers::Place(const std::vector<Wish>& wishes, const Ring& ring, siz
         }
         return nullptr;
     };
+    // One wanted beside one already left out is left out too: the arrows that crowded that one
+    // out are all still there. A crowd in one direction costs one search, not one per zombie.
+    auto besideLeftOut = [&](eng::Vec2 p, float reach) {
+        for (const Spot& other : spots) {
+            if (other.shown) continue;
+            const eng::Vec2 d = p - other.middle;
+            if (d.x * d.x + d.y * d.y < 0.25f * reach * reach) return true;
+        }
+        return false;
+    };
+    size_t leftOut = 0;
     for (const Wish& wish : wishes) {
-        if (shown == limit) break;
+        if (shown == limit || leftOut == limit) break;
         Spot spot{ExitPoint(ring.origin, wish.direction, loop.lo, loop.hi), wish.reach, false};
         const Spot* blocker = inTheWay(spot.middle, wish.reach);
         if (!blocker) {
             spot.shown = true;
-        } else if (length > eng::kTinyLength) {
+        } else if (length > eng::kTinyLength && !besideLeftOut(spot.middle, wish.reach)) {
             // Away from the arrow in the way first: the shorter way round the ring from it.
             const float s = loop.Along(spot.middle);
             float apart = std::fmod(s - loop.Along(blocker->middle), length);
             if (apart < 0) apart += length;
             const float away = apart <= length * 0.5f ? 1.0f : -1.0f;
-            const float step = std::max(wish.reach * 0.25f, 1.0f);
+            const float step = std::max(wish.reach * 0.5f, 1.0f);
             for (float slide = step; slide <= ring.maxSlide + 0.001f && !spot.shown; slide += step)
                 for (const float side : {away, -away}) {
                     const eng::Vec2 p = loop.At(s + side * slide);
@@ -136,6 +147,7 @@ void ThreatMarkers::Place(const std::vector<Wish>& wishes, const Ring& ring, siz
                 }
         }
         shown += spot.shown;
+        leftOut += !spot.shown;
         spots.push_back(spot);
     }
 }
@@ -254,7 +266,6 @@ void ThreatMarkers::Update() {
     if (!SM || !View || !Player || SM->MatchOver()) {
         threats_.clear();
         marked_.clear();
-        shownSpots_.clear();
         HideFrom(0);
         return;
     }
@@ -271,12 +282,10 @@ void ThreatMarkers::Update() {
     Place(wishes_, {frame_, canvas * 0.5f - frameMin, ring, Gap, MaxSlide}, arrows_.size(), spots_);
 
     marked_.clear();
-    shownSpots_.clear();
     for (size_t i = 0; i < spots_.size(); ++i) {
         if (!spots_[i].shown) continue;
         Show(arrows_[marked_.size()], threats_[i], spots_[i]);
         marked_.push_back(threats_[i]);
-        shownSpots_.push_back(spots_[i]);
     }
     HideFrom(marked_.size());
 }

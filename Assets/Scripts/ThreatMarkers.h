@@ -65,15 +65,13 @@ class ThreatMarkers : public eng::Behaviour<ThreatMarkers> {
     };
     // Places the arrows in the order given, each where its line meets the ring unless that covers
     // one placed before it: then it slides along the ring, towards the side away from the arrow
-    // in its way first, by up to `maxSlide`, or is left out. `spots` gets one entry per wish
-    // looked at: every wish, or those up to the one that made `limit` shown.
+    // in its way first, by up to `maxSlide`, or is left out. Once `limit` are shown, or as many
+    // are left out, the rest are not looked at; `spots` gets one entry per wish looked at.
     static void Place(const std::vector<Wish>& wishes, const Ring& ring, size_t limit,
                       std::vector<Spot>& spots);
 
     // The threats that this frame marks, in the order the arrows go to them.
     const std::vector<Threat>& Marked() const { return marked_; }
-    // Where this frame put the arrows of `Marked()`, in the same order.
-    const std::vector<Spot>& Spots() const { return shownSpots_; }
     // The rectangle the arrows stay inside, in canvas units, as the last pass saw it.
     eng::Vec2 Frame() const { return frame_; }
 
@@ -96,6 +94,6 @@ class ThreatMarkers : public eng::Behaviour<ThreatMarkers> {
     eng::Canvas* canvas_ = nullptr;
     std::vector<Threat> threats_, marked_;
     std::vector<Wish> wishes_;
-    std::vector<Spot> spots_, shownSpots_;
+    std::vector<Spot> spots_;
     eng::Vec2 frame_;
 };
