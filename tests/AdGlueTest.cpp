@@ -1,6 +1,7 @@
 // The ad glue: start-up, rewarded coins (once per closed advert, however many
 // glues and scene loads), the victory interstitial, pause forwarding, clean-up.
 #include "AdService.h"
+#include "AdStandIn.h"
 #include "AdsManager.h"
 #include "MervaneSample.h"
 #include "StatisticManager.h"
@@ -13,19 +14,8 @@ using test::TestWorld;
 
 namespace {
 
-class AdGlueTest : public testing::Test {
+class AdGlueTest : public test::AdStandInTest {
   protected:
-    void SetUp() override {
-        ads.Reset();
-        eng::AdConfig config;
-        config.appKey = "0a1b2c3d4";
-        config.bannerAdUnitId = "bannerunit000001";
-        config.interstitialAdUnitId = "interunit0000001";
-        config.countdownSeconds = 0;
-        ads.Configure(config);
-    }
-    void TearDown() override { ads.Reset(); }
-
     // Runs scene frames (the service runs with them, as the platform does).
     void Run(TestWorld& w, double seconds) {
         const double end = w.Now() + seconds;
@@ -45,7 +35,6 @@ class AdGlueTest : public testing::Test {
         ASSERT_TRUE(ads.CloseAd(true));
         Run(w, 0.1);
     }
-    eng::AdService ads;
 };
 
 const char* kMenuAds = R"({"objects": [

@@ -2,6 +2,7 @@
 // closes from its close button, and is drawn over everything.
 #include "AdScreen.h"
 #include "AdService.h"
+#include "AdStandIn.h"
 #include "Renderer.h"
 #include "SpriteAtlas.h"
 #include "TestWorld.h"
@@ -13,17 +14,12 @@ namespace {
 using eng::AdService;
 using eng::Vec2;
 
-class AdScreenTest : public testing::Test {
+class AdScreenTest : public test::AdStandInTest {
   protected:
+    AdScreenTest() : AdStandInTest(2) {}
     void SetUp() override {
-        ads.Reset();
-        eng::AdConfig config;
-        config.appKey = "0a1b2c3d4";
-        config.bannerAdUnitId = "bannerunit000001";
-        config.interstitialAdUnitId = "interunit0000001";
-        config.countdownSeconds = 2;
-        ads.Configure(config);
-        ads.Init(config.appKey, "", {eng::AdFormat::RewardedVideo, eng::AdFormat::Banner});
+        AdStandInTest::SetUp();
+        ads.Init(ads.Config().appKey, "", {eng::AdFormat::RewardedVideo, eng::AdFormat::Banner});
         Run(1.0f);
         ui.SetOverlay(&screen);
         // A button under the whole screen counts the taps that get through.
@@ -35,7 +31,6 @@ class AdScreenTest : public testing::Test {
               {"type": "Button", "target": "Speaker", "component": "AudioSource", "operation": "Play"}]}]}]})"))
             << world.lastError;
     }
-    void TearDown() override { ads.Reset(); }
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += 0.1f) ads.Update(0.1f);
     }
@@ -46,7 +41,6 @@ class AdScreenTest : public testing::Test {
         return screen.Map(o.closeButton.x, o.closeButton.y, o.closeButton.w, o.closeButton.h).Center();
     }
 
-    AdService ads;
     eng::AdScreen screen{ads};
     eng::UiSystem ui;
     test::TestWorld world;

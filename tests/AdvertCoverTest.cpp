@@ -3,6 +3,7 @@
 // the player's whenever it comes, and a player who asks for an advert when
 // none can be shown is told so. On the real scenes.
 #include "AdService.h"
+#include "AdStandIn.h"
 #include "AutoPlayer.h"
 #include "GameModesContoller.h"
 #include "GameRun.h"
@@ -31,22 +32,16 @@ json Key(double t, const std::string& key) {
 }
 
 // The ad stand-in as the game's data sets it up, its close button shown at once.
-class AdvertCover : public testing::Test {
+class AdvertCover : public test::AdStandInTest {
   protected:
     void SetUp() override {
-        ads.Reset();
-        eng::AdConfig config;
-        config.appKey = "0a1b2c3d4";
-        config.bannerAdUnitId = "bannerunit000001";
-        config.interstitialAdUnitId = "interunit0000001";
-        config.countdownSeconds = 0;
-        ads.Configure(config);
+        AdStandInTest::SetUp();
         w.services.Provide<eng::AdService>(&ads);
     }
     void TearDown() override {
         if (w.scene) w.scene->Unload();
         w.scene.reset();
-        ads.Reset();
+        AdStandInTest::TearDown();
     }
     bool LoadScene(int index) {
         std::string error;
@@ -71,7 +66,6 @@ class AdvertCover : public testing::Test {
     bool InMatch() const { return !w.scene->ComponentsOf<GameModesContoller>().empty(); }
     bool InMenu() const { return !w.scene->ComponentsOf<MenuAnimatorController>().empty(); }
 
-    eng::AdService ads;
     test::TestWorld w{7};
 };
 

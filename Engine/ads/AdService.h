@@ -150,6 +150,13 @@ class AdService {
     // When a load asked for now may be answered: after the delay, and never before initialisation.
     float LoadDelay() const;
     bool Fills(float rate);
+    // The load a banner and an interstitial share: answered after the load delay, refused before
+    // initialisation, for an ad unit the configuration does not name, or when the fill draw finds
+    // nothing; dropped when the advert is gone or destroyed by then. `answeredLoaded` may answer the
+    // load of an advert that is loaded already (true: no fill is drawn); `filled` takes the fill.
+    template <class Ad, class AnsweredLoaded, class Filled>
+    void QueueLoad(Ad& ad, std::string AdConfig::*unitId, float AdConfig::*fillRate,
+                   AnsweredLoaded answeredLoaded, Filled filled);
     void LoadRewarded(float delay);
     void QueueImpression(const AdInfo& info);
     AdInfo RewardedInfo(const std::string& placement) const;
@@ -175,5 +182,22 @@ class AdService {
     std::vector<bool> pauseCalls_;
     AdTexts texts_;
 };
+
+template <class Ad, class AnsweredLoaded, class Filled>
+void AdService::QueueLoad(Ad& ad, std::string AdConfig::*unitId, float AdConfig::*fillRate,
+                          AnsweredLoaded answeredLoaded, Filled filled) {
+    if (ad.destroyed_) return;
+    Queue(LoadDelay(), &ad, [this, weak = ad.weak_from_this(), unitId, fillRate, answeredLoaded, filled] {
+        auto loading = weak.lock();
+        if (!loading || loading->destroyed_) return;
+        if (!Initialized())
+            return loading->onLoadFailed.Emit({kAdErrorNotInitialised, "the service is not initialised"});
+        if (loading->unitId_ != config_.*unitId)
+            return loading->onLoadFailed.Emit({kAdErrorUnknownAdUnit, "unknown ad unit"});
+        if (answeredLoaded(*loading)) return;
+        if (!Fills(config_.*fillRate)) return loading->onLoadFailed.Emit({kAdErrorNoFill, "no fill"});
+        filled(*loading);
+    });
+}
 
 } // namespace eng

@@ -18,29 +18,22 @@ AdInfo BannerAd::Info() const {
 }
 
 void BannerAd::Load() {
-    if (destroyed_) return;
-    std::weak_ptr<BannerAd> weak = weak_from_this();
     AdService& s = service_;
-    s.Queue(s.LoadDelay(), this, [weak, &s] {
-        auto ad = weak.lock();
-        if (!ad || ad->destroyed_) return;
-        if (!s.Initialized())
-            return ad->onLoadFailed.Emit({kAdErrorNotInitialised, "the service is not initialised"});
-        if (ad->unitId_ != s.config_.bannerAdUnitId)
-            return ad->onLoadFailed.Emit({kAdErrorUnknownAdUnit, "unknown ad unit"});
-        if (!s.Fills(s.config_.bannerFillRate)) return ad->onLoadFailed.Emit({kAdErrorNoFill, "no fill"});
-        const AdInfo info = ad->Info();
-        ad->loaded_ = true;
-        ad->onLoaded.Emit(info);
-        if (!ad->displayOnLoad_ || ad->destroyed_) return;
-        if (s.config_.showFails) {
-            ad->visible_ = false;
-            return ad->onDisplayFailed.Emit({kAdErrorShowFailed, "the banner could not be shown"}, info);
-        }
-        ad->visible_ = true;
-        ad->onDisplayed.Emit(info);
-        s.QueueImpression(info);
-    });
+    s.QueueLoad(
+        *this, &AdConfig::bannerAdUnitId, &AdConfig::bannerFillRate, [](BannerAd&) { return false; },
+        [&s](BannerAd& ad) {
+            const AdInfo info = ad.Info();
+            ad.loaded_ = true;
+            ad.onLoaded.Emit(info);
+            if (!ad.displayOnLoad_ || ad.destroyed_) return;
+            if (s.config_.showFails) {
+                ad.visible_ = false;
+                return ad.onDisplayFailed.Emit({kAdErrorShowFailed, "the banner could not be shown"}, info);
+            }
+            ad.visible_ = true;
+            ad.onDisplayed.Emit(info);
+            s.QueueImpression(info);
+        });
 }
 
 void BannerAd::Display() {

@@ -16,22 +16,18 @@ AdInfo InterstitialAd::Info(const std::string& placement) const {
 }
 
 void InterstitialAd::Load() {
-    if (destroyed_) return;
-    std::weak_ptr<InterstitialAd> weak = weak_from_this();
-    AdService& s = service_;
-    s.Queue(s.LoadDelay(), this, [weak, &s] {
-        auto ad = weak.lock();
-        if (!ad || ad->destroyed_) return;
-        if (!s.Initialized())
-            return ad->onLoadFailed.Emit({kAdErrorNotInitialised, "the service is not initialised"});
-        if (ad->unitId_ != s.config_.interstitialAdUnitId)
-            return ad->onLoadFailed.Emit({kAdErrorUnknownAdUnit, "unknown ad unit"});
-        if (ad->loaded_) return ad->onInfoChanged.Emit(ad->Info());
-        if (!s.Fills(s.config_.interstitialFillRate))
-            return ad->onLoadFailed.Emit({kAdErrorNoFill, "no fill"});
-        ad->loaded_ = true;
-        ad->onLoaded.Emit(ad->Info());
-    });
+    // A load asked for while one is loaded refreshes what the game knows of it.
+    service_.QueueLoad(
+        *this, &AdConfig::interstitialAdUnitId, &AdConfig::interstitialFillRate,
+        [](InterstitialAd& ad) {
+            if (!ad.loaded_) return false;
+            ad.onInfoChanged.Emit(ad.Info());
+            return true;
+        },
+        [](InterstitialAd& ad) {
+            ad.loaded_ = true;
+            ad.onLoaded.Emit(ad.Info());
+        });
 }
 
 void InterstitialAd::Show(const std::string& placement) {
