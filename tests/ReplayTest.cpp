@@ -108,8 +108,10 @@ TEST_P(ReplayMatch, PlaysToTheSameStateFrameForFrameWithoutTouchingTheProfile) {
     if (c.scene == 1) {
         EXPECT_EQ(ReadText(r.dir / "played.txt"), ReadText(r.dir / "recorded.txt"));
     }
-    // The coins and kills of the played match stay out of the player's profile.
+    // The coins and kills of the played match stay out of the player's profile, and the
+    // recorded profile it plays on lives in memory: no save of it is tried, or fails.
     EXPECT_EQ(ReadText(r.dir / "profile.txt"), profileBefore);
+    EXPECT_EQ(played.log.find("cannot save"), std::string::npos) << played.log;
 
     // Input edited for half a second plays a different match, and the playback says so.
     eng::Replay edited = replay;

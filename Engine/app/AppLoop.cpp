@@ -246,6 +246,8 @@ void AppLoop::SetSafeArea(float left, float top, float right, float bottom) {
 
 void AppLoop::SaveProfile() {
     Profile& prefs = services_.LastingPrefs();
+    // A --replay run plays on the recorded profile alone, held in memory.
+    if (!prefs.HasFile()) return;
     if (prefs.Dirty() && prefs.Save()) ProfileSaved(prefs.Path());
 }
 

@@ -69,6 +69,9 @@ class Profile {
     bool SaveIfDirty() { return dirty_ ? Save() : true; }
 
     const std::string& Path() const { return path_; }
+    // A store made without a path lives in memory only (a replay's profile, a demonstration's
+    // copy): there is nothing to save it to, and nothing to save.
+    bool HasFile() const { return files_ != nullptr; }
 
     // The text form (ProfileText.h).
     using ParseResult = ProfileParse;
