@@ -385,7 +385,7 @@ MatchSamples PlayOnTheValley(int mode, double end, std::vector<json> script,
 test::GameOptions OnTheMatchScene(const std::string& extra = "") {
     test::GameOptions o;
     o.scene = 1;
-    o.seed = 7;
+    o.seed = 3;
     o.extra = extra;
     return o;
 }

@@ -1,8 +1,11 @@
 // The game's random source: integers in [a, b), floats in [a, b], seeded.
 #include "Random.h"
+#include "Services.h"
 
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
+#include <vector>
 
 TEST(Random, IntegersNeverReachTheUpperBoundAndCoverTheRangeEvenly) {
     eng::Random r(42);
@@ -60,4 +63,28 @@ TEST(Random, TheSeededMappingGivesTheSameValuesOnEveryMachine) {
 
     eng::Random zero(0);
     for (uint32_t expected : {4284376650u, 1555263592u, 1995837922u}) EXPECT_EQ(zero.NextU32(), expected);
+}
+
+// What only shows or sounds draws from a source of its own: however many draws it takes, the
+// match's draws stay as they were. It starts from the match's state when a scene starts, so one
+// seed (and one replay, which starts from the recorded state) looks and sounds the same each time.
+TEST(Random, ThePresentationsDrawsNeverMoveTheMatchs) {
+    using Draws = std::vector<uint32_t>;
+    auto run = [](uint64_t seed, int presentationDraws) {
+        eng::Services services;
+        services.Rand().Seed(seed);
+        services.StartPresentationRandom();
+        Draws looks, match;
+        for (int i = 0; i < presentationDraws; ++i) looks.push_back(services.PresentationRand().NextU32());
+        for (int i = 0; i < 64; ++i) match.push_back(services.Rand().NextU32());
+        return std::pair{match, looks};
+    };
+    const Draws quiet = run(5, 0).first;
+    const auto [match, looks] = run(5, 1000);
+    EXPECT_EQ(match, quiet);
+    EXPECT_EQ(run(5, 1000).second, looks);
+    EXPECT_NE(run(6, 1000).second, looks);
+    // Nor is it the match's own sequence, in step or a step behind.
+    EXPECT_NE(Draws(looks.begin(), looks.begin() + 64), quiet);
+    EXPECT_NE(Draws(looks.begin() + 1, looks.begin() + 64), Draws(quiet.begin(), quiet.end() - 1));
 }

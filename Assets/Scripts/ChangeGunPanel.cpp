@@ -2,11 +2,6 @@
 
 #include "GameText.h"
 #include "Profile.h"
-#include "Random.h"
-
-namespace {
-constexpr int kLogos = 3; // the headers the shop once picked from at random
-} // namespace
 
 void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f("ChoosedGun", ChoosedGun);
@@ -92,9 +87,7 @@ void ChangeGunPanel::OnCreate() {
     }
     Coins = Prefs().GetInt("Coins");
     WriteCoins();
-    // The header stays the scene's own picture on every visit. The shop still takes the one
-    // draw it has always taken when the menu opens, so a seed plays the same match from the menu.
-    Rand().Range(0, kLogos);
+    // The header stays the scene's own picture on every visit.
     SelfAnimator = GetComponent<eng::Animator>();
     _id = 0;
     currentGun = 0;

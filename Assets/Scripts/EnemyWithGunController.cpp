@@ -71,7 +71,7 @@ eng::Sequence EnemyWithGunController::PlayerDamage() {
 void EnemyWithGunController::Shoot() {
     if (GunAnimator) GunAnimator->SetBool("Shot", true);
     if (!SFX.empty()) {
-        int k = Rand().Range(0, static_cast<int>(SFX.size()));
+        int k = PresentationRand().Range(0, static_cast<int>(SFX.size()));
         if (ZombieSource) {
             ZombieSource->SetClip(SFX[k]);
             ZombieSource->Play();

@@ -27,7 +27,7 @@ void ItemCollectable::OnTriggerEnter(eng::Collider& other) {
     // A pickup with fewer sounds than usual picks among those it has.
     const int choices = static_cast<int>(std::min(kSoundChoices, PickUpSFXs.size()));
     if (choices > 0) {
-        int pick = Rand().Range(0, choices);
+        int pick = PresentationRand().Range(0, choices);
         if (AudioSorcePickUp) {
             AudioSorcePickUp->SetClip(PickUpSFXs[pick]);
             AudioSorcePickUp->Play();

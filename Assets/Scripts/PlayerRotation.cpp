@@ -99,7 +99,7 @@ void PlayerRotation::Update() {
 }
 
 void PlayerRotation::PlayRandomShotSound() {
-    int index = Rand().Range(0, 3);
+    int index = PresentationRand().Range(0, 3);
     if (!AudioSourceShot || static_cast<size_t>(index) >= ShotClips.size()) return;
     AudioSourceShot->SetClip(ShotClips[index]);
     AudioSourceShot->Play();

@@ -229,7 +229,7 @@ void StatisticManager::Defeat() {
     // Without its collider nothing can touch the body any more: bites and zone filling end.
     if (PlayerCollider) scene().RemoveComponent(PlayerCollider.get());
 
-    int r = Rand().Range(0, 2);
+    int r = PresentationRand().Range(0, 2);
     if (!SR) return;
     SR->color = kCorpseGrey;
     const eng::Sprite* corpses[3][2] = {

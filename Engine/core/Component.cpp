@@ -39,6 +39,9 @@ Profile& Component::Prefs() const {
 Random& Component::Rand() const {
     return scene().Services().Rand();
 }
+Random& Component::PresentationRand() const {
+    return scene().Services().PresentationRand();
+}
 eng::Services& Component::Services() const {
     return scene().Services();
 }

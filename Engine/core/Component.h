@@ -81,6 +81,8 @@ class Component : public std::enable_shared_from_this<Component> {
     double Time() const;
     Profile& Prefs() const;
     Random& Rand() const;
+    // For what only shows or sounds (see Services::PresentationRand).
+    Random& PresentationRand() const;
     // The app's services: scene switches, frame-rate target, web addresses,
     // and the sound and advert services (`Services().Find<AdService>()`).
     eng::Services& Services() const;

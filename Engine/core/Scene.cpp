@@ -1,4 +1,5 @@
 #include "Scene.h"
+#include "Services.h"
 
 #include "Log.h"
 #include "Registry.h"
@@ -85,6 +86,7 @@ static void AttachAll(std::vector<Component*> comps) {
 
 void Scene::RunCreation() {
     if (created_) return;
+    Services().StartPresentationRandom();
     std::vector<Component*> all;
     for (const auto& o : objects_)
         for (const auto& c : o->components_) all.push_back(c.get());

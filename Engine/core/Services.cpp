@@ -17,6 +17,13 @@ void Services::BeginScratchProfile() {
     scratch_ = std::move(scratch);
 }
 
+void Services::StartPresentationRandom() {
+    uint64_t state[2];
+    random_.State(state);
+    // Any fixed mix of the state will do, as long as it is not the match's own sequence.
+    presentation_.Seed(state[0] ^ (state[1] << 29 | state[1] >> 35) ^ 0x6C6F6F6B73ull);
+}
+
 void Services::OpenUrl(const std::string& url) {
     if (urlOpener_)
         urlOpener_(url);

@@ -45,6 +45,13 @@ class Services {
     void EndScratchProfileWithSceneLoad() { endScratchWithLoad_ = true; }
     bool UsingScratchProfile() const { return scratch_ != nullptr; }
     Random& Rand() { return random_; }
+    // The random source of what only shows or sounds (which shot sound plays, which corpse
+    // sprite lies there): kept apart from the match's, so that a change to the looks or a draw
+    // more of them never moves the match.
+    Random& PresentationRand() { return presentation_; }
+    // A scene starts: the presentation's source starts from the match's state, so that a seed
+    // (and a replay, which starts from the recorded state) looks and sounds the same each time.
+    void StartPresentationRandom();
 
     // Sprites and clips by name for the scene loader; null accepts every name.
     AssetResolver* Assets() const { return assets_; }
@@ -106,6 +113,7 @@ class Services {
     std::unique_ptr<Profile> scratch_;
     bool endScratchWithLoad_ = false;
     Random random_;
+    Random presentation_{2};
     AssetResolver* assets_ = nullptr;
     std::optional<int> pendingScene_;
     int currentScene_ = -1;
