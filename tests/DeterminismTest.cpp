@@ -38,13 +38,15 @@ struct Trace {
     std::string End() const { return lines.empty() ? "" : lines.back(); }
 };
 
-Trace RunTraced(const TraceCase& c, int seed = 41, const test::GameOptions& game = {}) {
+// `prefs`: more lines of the script's start (profile writes before the first scene).
+Trace RunTraced(const TraceCase& c, int seed = 41, const test::GameOptions& game = {},
+                const std::string& prefs = "") {
     test::GameOptions options = game;
     options.scene = c.scene;
     options.seed = seed;
     options.extra = "--bot --seconds " + std::to_string(c.seconds) + " --trace trace.txt " + game.extra;
     std::string script = R"({"t":0,"pref":"Mode","int":)" + std::to_string(c.mode) + "}\n" +
-                         R"({"t":0,"pref":"Map","int":)" + std::to_string(c.map) + "}\n";
+                         R"({"t":0,"pref":"Map","int":)" + std::to_string(c.map) + "}\n" + prefs;
     test::GameRun run = test::RunGame(script, options);
     Trace t;
     t.status = run.status;
@@ -156,8 +158,8 @@ std::string DataWithInterfaceEdit(const std::string& sceneFile) {
     return (dir / "data").string();
 }
 
-// What the trace hashes is the simulation: a HUD or menu edit and another window size leave the
-// trace of one seeded match as it was, line for line.
+// What the trace hashes is the simulation: a HUD or menu edit, another window size and another
+// language leave the trace of one seeded match as it was, line for line.
 TEST(DeterminismTrace, InterfaceEditsAndWindowSizesLeaveTheTraceAsItWas) {
     struct Case {
         TraceCase match;
@@ -182,6 +184,13 @@ TEST(DeterminismTrace, InterfaceEditsAndWindowSizesLeaveTheTraceAsItWas) {
         test::GameOptions narrow;
         narrow.extra = "--window 1440x1080";
         ExpectSameTrace(plain, RunTraced(c.match, 41, narrow), "the match on a 4:3 window");
+
+        for (int language : {0, 1})
+            ExpectSameTrace(
+                plain,
+                RunTraced(c.match, 41, {},
+                          R"({"t":0,"pref":"Language","int":)" + std::to_string(language) + "}\n"),
+                language ? "the match in English" : "the match in Russian");
     }
 }
 

@@ -16,7 +16,7 @@ void ChangeCharacterPanel::DeclareFields(eng::FieldVisitor& f) {
     f("ChoosedCharacter", ChoosedCharacter);
     f("id", id);
     f("Coins", Coins);
-    f("Language", Language);
+    f.LookOnly("Language", Language);
     f("BoughtedCharacters", BoughtedCharacters);
     f.Optional("CharacterPreview", CharacterPreview);
     f("Characters", Characters);

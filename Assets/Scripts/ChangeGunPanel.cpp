@@ -10,7 +10,7 @@ void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f("_id", _id);
     f("currentGun", currentGun);
     f("Coins", Coins);
-    f("Language", Language);
+    f.LookOnly("Language", Language);
     f("FirstOpen", FirstOpen);
     f("ARcount", ARcount);
     f("GunsCount", GunsCount);

@@ -6,7 +6,7 @@
 void ChooseMapPanel::DeclareFields(eng::FieldVisitor& f) {
     f("_id", _id);
     f("MapCount", MapCount);
-    f("Language", Language);
+    f.LookOnly("Language", Language);
     f.Optional("MapName", MapName);
     f.Optional("MapPreview", MapPreview);
     f("MapSprites", MapSprites);

@@ -6,7 +6,7 @@
 void ChooseModePanel::DeclareFields(eng::FieldVisitor& f) {
     f("_id", _id);
     f("GameModesCount", GameModesCount);
-    f("Language", Language);
+    f.LookOnly("Language", Language);
     f.Optional("ModeName", ModeName);
 }
 

@@ -32,7 +32,7 @@ const std::array<LabelText<GameLanguage>, 17> kLines = {{
 } // namespace
 
 void GameLanguage::DeclareFields(eng::FieldVisitor& f) {
-    f("Language", Language);
+    f.LookOnly("Language", Language);
     DeclareLabels(f, *this, kLines);
 }
 

@@ -60,7 +60,7 @@ void GameModesContoller::DeclareFields(eng::FieldVisitor& f) {
     f("ZoneCounter", ZoneCounter);
     f("CaptureSFX", CaptureSFX);
     f.Optional("SFX_Source", SFX_Source);
-    f("Language", Language);
+    f.LookOnly("Language", Language);
 }
 
 void GameModesContoller::DeclareOperations(eng::OperationList<GameModesContoller>& ops) {

@@ -40,7 +40,7 @@ void StatisticManager::DeclareFields(eng::FieldVisitor& f) {
     f("_barrels", _barrels);
     f("Coins", Coins);
     f("ChoosedCharacter", ChoosedCharacter);
-    f("Language", Language);
+    f.LookOnly("Language", Language);
     f("CoinsPerRound", CoinsPerRound);
     f("EnemiesPerRound", EnemiesPerRound);
     f("Die", Die);

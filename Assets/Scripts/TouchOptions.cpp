@@ -18,7 +18,7 @@ void TouchOptions::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("AssistLabel", AssistLabel);
     f("StateActive", StateActive);
     f("StateNotActive", StateNotActive);
-    f("Language", Language);
+    f.LookOnly("Language", Language);
 }
 
 void TouchOptions::DeclareOperations(eng::OperationList<TouchOptions>& ops) {

@@ -232,6 +232,13 @@ class FieldVisitor {
     }
     template <class T> void operator()(const char* name, T& v, Range range) { Field(name, v, range); }
     template <class T> void Optional(const char* name, T& v) { Field(name, static_cast<RefBase&>(v), true); }
+    // A field that changes only how the game reads (the language of its words), never what
+    // happens in it: the state hash leaves it out, so that one match in two languages is one
+    // match; every other visitor sees a plain field.
+    template <class T> void LookOnly(const char* name, T& v) {
+        if (!SkipsLookOnly()) (*this)(name, v);
+    }
+    virtual bool SkipsLookOnly() const { return false; }
 };
 
 } // namespace eng

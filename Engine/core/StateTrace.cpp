@@ -79,6 +79,7 @@ class HashVisitor final : public FieldVisitor {
   public:
     HashVisitor(StateHash& h, const SimulatedObjects& objects) : h_(h), objects_(objects) {}
     using FieldVisitor::Field;
+    bool SkipsLookOnly() const override { return true; }
     void Field(const char*, int& v) override { h_.U64(static_cast<uint64_t>(static_cast<int64_t>(v))); }
     void Field(const char*, uint64_t& v) override { h_.U64(v); }
     void Field(const char*, float& v) override { h_.Float(v); }
