@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     app.windowIcon = "Icons/window.png";
     app.bindings = GameBindings();
     app.replayScene = 1;
+    app.lookOnlyPrefs = {"Language"};
     app.autopilot = [](bool playAlways) { return std::make_unique<AutoPlayer>(playAlways); };
     app.profileOpened = &FirstRunLanguage::Settle;
     app.textTables = GameText::Tables();

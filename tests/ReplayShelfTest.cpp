@@ -148,6 +148,60 @@ TEST(ReplayShelf, EscapeLeavesAPlayingReplayForTheMenu) {
     fs::remove_all(dir);
 }
 
+// A replay watched from the menu shows the match in the player's language of now, not the one it
+// was recorded in (the language changes nothing of what happens, so it still plays the same); a
+// script's tap and press are refused meanwhile, and the application sent away holds the replay.
+TEST(ReplayShelf, AWatchedReplayReadsInThePlayersLanguageAndTakesNoInput) {
+    const fs::path dir = test::RunFolder("zs-shelf-watch");
+    std::vector<json> script = LostMatch(0);
+    for (json line : {{{"t", 5}, {"texts", true}},
+                      Press(15, "LoseSaveReplayButton"),
+                      Press(16, "LoseMenuButton"),
+                      {{"t", 17}, {"pref", "Language"}, {"int", 1}},
+                      Press(17.6, "LastReplayPlay"),
+                      {{"t", 20}, {"texts", true}},
+                      {{"t", 21}, {"tap", {960, 540}}},
+                      {{"t", 22}, {"press", {{"op", "SettingsPanel"}, {"arg", 0}}}},
+                      {{"t", 23}, {"app", "pause"}},
+                      {{"t", 25}, {"app", "resume"}},
+                      Probe(40, "LastReplayPlay", "GameObject", {"active"}),
+                      {{"t", 40.1}, {"prefs", true}},
+                      {{"t", 40.2}, {"quit", true}}})
+        script.push_back(line);
+    test::GameRun run = RunIn(dir, script, 1);
+    EXPECT_EQ(run.status, 3) << "the refused tap and press fail the script\n" << run.log;
+    std::vector<double> refusedAt;
+    for (const auto& line : run.lines)
+        if (line.contains("error")) refusedAt.push_back(line["t"].get<double>());
+    EXPECT_EQ(refusedAt, (std::vector<double>{21, 22}));
+
+    // The wave counter of the match as played, and as watched.
+    auto counter = [&](double t) {
+        const json* texts = run.At(t, "texts");
+        if (texts)
+            for (const json& label : (*texts)["texts"])
+                if (label["object"] == "WaveCounter") return label["text"].get<std::string>();
+        return std::string();
+    };
+    EXPECT_EQ(counter(5), "Волна: 1");
+    EXPECT_EQ(counter(20), "Wave: 1");
+
+    eng::Replay kept;
+    std::string error;
+    ASSERT_TRUE(eng::ReadReplayFile((dir / "last.replay").string(), kept, error)) << error;
+    const json* said = ReplayLine(run);
+    ASSERT_NE(said, nullptr) << run.log;
+    EXPECT_EQ((*said)["replay"], "same");
+    EXPECT_EQ((*said)["frames"], kept.frames.size());
+    // Started in the frame after the press, it ended two seconds later than its length.
+    EXPECT_NEAR((*said)["t"].get<double>(), 17.6 + kept.frames.size() / 120.0 + 2, 0.05);
+    EXPECT_TRUE(Active(run, 40, "LastReplayPlay"));
+    const json* prefs = run.At(40.1, "prefs");
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ((*prefs)["prefs"]["Language"], 1);
+    fs::remove_all(dir);
+}
+
 // The victory panel keeps its match as the defeat panel does, once the interstitial has gone.
 TEST(ReplayShelf, TheVictoryPanelKeepsItsMatchToo) {
     const fs::path dir = test::RunFolder("zs-shelf-win");

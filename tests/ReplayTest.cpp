@@ -186,6 +186,75 @@ TEST(ReplayMatch, FingersOnAFloatingStickAndTheBackgroundPlayAgainTheSame) {
     fs::remove_all(dir);
 }
 
+// A replay's match takes no input from outside but leaving it: a script's taps, presses, sticks,
+// calls, sets and profile writes are each refused with an error line, and the replay plays on to
+// the recorded end, frame for frame. Keys and fingers are muted as a person's are; a profile key
+// that only changes how the match reads (the language) may still be set; the application going to
+// the background holds the replay until it comes back.
+TEST(ReplayMatch, AScriptCannotReachIntoAReplayButMaySendTheAppAway) {
+    Recording r = Record({"outside_input", 1, 0, 0, 10});
+    ASSERT_EQ(r.run.status, 0) << r.run.log;
+    eng::Replay replay;
+    std::string error;
+    ASSERT_TRUE(eng::Replay::Parse(r.text, replay, error)) << error;
+
+    struct Line {
+        double t;
+        const char* command;
+        bool refused;
+    } lines[] = {
+        {0, R"("pref":"Coins","int":999)", true},
+        {0, R"("pref":"Language","int":1)", false},
+        {1, R"("tap":[960,540])", true},
+        {1.5, R"("press":"WeaponButton")", true},
+        {2, R"("press":{"op":"SettingsPanel","arg":0})", true},
+        {2.5, R"("stick":"aim","x":1,"y":0)", true},
+        {3, R"("set":"#MainCamera","component":"StatisticManager","field":"_hp","value":1)", true},
+        {3.1, R"("call":"#MainCamera","component":"StatisticManager","op":"TakeDamage","arg":50)", true},
+        {3.5, R"("pref":"Coins","int":5)", true},
+        {4, R"("key":"W","hold":true)", false},
+        {4.5, R"("finger":"down","at":[300,800])", false},
+        {4.6, R"("finger":"up","at":[300,800])", false},
+        {5, R"("app":"pause")", false},
+        {5.5, R"("press":"WeaponButton")", true},
+        {7, R"("app":"resume")", false},
+        {8, R"("prefs":true)", false},
+    };
+    std::string script;
+    for (const Line& l : lines) script += "{\"t\":" + std::to_string(l.t) + "," + l.command + "}\n";
+    WriteText(r.dir / "outside.jsonl", script);
+    test::GameRun played =
+        RunHeadless(r.dir, "--replay match.replay --trace played.txt --script outside.jsonl");
+
+    EXPECT_EQ(played.status, 3) << "a refused command fails the script\n" << played.log;
+    std::vector<double> refusedAt;
+    for (const auto& line : played.lines)
+        if (line.contains("error")) {
+            refusedAt.push_back(line["t"].get<double>());
+            EXPECT_NE(line["error"].get<std::string>().find("refused: a replay is playing"),
+                      std::string::npos)
+                << line.dump();
+        }
+    std::vector<double> expected;
+    for (const Line& l : lines)
+        if (l.refused) expected.push_back(l.t);
+    EXPECT_EQ(refusedAt, expected);
+
+    const nlohmann::json* said = ReplayLine(played);
+    ASSERT_NE(said, nullptr) << played.log;
+    EXPECT_EQ((*said)["replay"], "same");
+    EXPECT_EQ((*said)["frames"], replay.frames.size());
+    EXPECT_EQ(ReadText(r.dir / "played.txt"), ReadText(r.dir / "recorded.txt"));
+    // Two seconds away, in which the replay held where it was.
+    EXPECT_NEAR((*said)["t"].get<double>(), replay.frames.size() / 120.0 + 2, 0.05);
+    // The profile it plays on: none of the script's coins, the language the script chose.
+    const nlohmann::json* prefs = played.At(8, "prefs");
+    ASSERT_NE(prefs, nullptr) << played.log;
+    EXPECT_EQ((*prefs)["prefs"]["Language"], 1);
+    for (int coins : {999, 5}) EXPECT_NE((*prefs)["prefs"].value("Coins", 0), coins);
+    fs::remove_all(r.dir);
+}
+
 // A thumb on a touch screen is part of the input a replay keeps: the aim assist that it brings
 // bends the same shots when the match plays again, and a script's stick without it gets no help.
 TEST(ReplayTouch, AThumbOnATouchScreenPlaysAgainWithTheSameHelp) {

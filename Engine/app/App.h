@@ -28,6 +28,10 @@ struct AppDescription {
     std::function<void(Profile&, const std::string& deviceLocale)> profileOpened;
     // The scene a replay records from its load to its end (the match); -1: none.
     int replayScene = -1;
+    // Profile keys that change only how a match reads, never what happens in it (the language):
+    // a replay the player watches shows them as the player has them now, and a script may set
+    // them for a --replay run.
+    std::vector<std::string> lookOnlyPrefs;
     // The text tables the game's words come from, read from the data folder's Text/<name>.json
     // before the first scene loads. A missing or damaged table is refused with a log line; its
     // texts then show in another language (the game chooses which) or as their names.

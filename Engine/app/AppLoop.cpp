@@ -188,6 +188,9 @@ bool AppLoop::Start(const AppDescription& app, int argc, char** argv, int& exitC
         return false;
     }
     rt.SetProfile(std::move(profile));
+    lookOnlyPrefs_ = app.lookOnlyPrefs;
+    automation_.SetLookOnlyPrefs(app.lookOnlyPrefs);
+    automation_.SetReplayPlaying(playback_ != nullptr);
     automation_.RunStartupPrefs();
     // A replay starts from the profile as its match found it, first-run settling included.
     if (app.profileOpened && !playback_) app.profileOpened(services_.Prefs(), DeviceLocale());
@@ -270,11 +273,23 @@ bool AppLoop::Step() {
         if (!playingInGame_) return false;
         EndPlaybackInGame();
     }
+    bool holding = false;
     if (playback_) {
+        // This machine going to the background holds the replay where it is, without the
+        // match's components hearing of it (a match opens its settings when called away, which
+        // the recording did not do).
+        if (pauseChange != 0 && watcherAway_ != (pauseChange > 0)) {
+            watcherAway_ = pauseChange > 0;
+            LogInfo(watcherAway_ ? "application paused: the replay holds"
+                                 : "application resumed: the replay goes on");
+            platform_->ApplicationPaused(watcherAway_);
+            if (!watcherAway_) lastFrame_ = platform_->NowSeconds();
+        }
+        holding = watcherAway_;
         // The recording's pauses, whatever this machine's window does: the match steps no frame
         // in the background, so a frame marked as coming back had the game away just before it.
         pauseChange = 0;
-        if (playback_->frames[played_].pause < 0) SetPaused(true), pauseChange = -1;
+        if (!holding && playback_->frames[played_].pause < 0) SetPaused(true), pauseChange = -1;
     }
     if (pauseChange != 0) SetPaused(pauseChange > 0);
     // Measured after the events: the frame that comes back from the background starts now.
@@ -286,7 +301,7 @@ bool AppLoop::Step() {
     if (playback_) dt = playback_->frames[played_].dt; // the recording's time steps
 
     if (options_.headless && endAt_ > 0 && clock_ >= endAt_ - 1e-9) return false;
-    if (paused_) return StepInBackground(dt);
+    if (paused_ || holding) return StepInBackground(dt);
     // The frame's clock moves on first: what commands and input start belongs to this frame.
     scene_->BeginFrame(dt);
     midFrame_ = true;
@@ -401,6 +416,7 @@ bool AppLoop::StepInBackground(float dt) {
 
 // The commands that are due; false when the run ends with them.
 bool AppLoop::RunScriptCommands() {
+    automation_.SetReplayPlaying(playback_ != nullptr);
     auto r = automation_.RunDue(clock_, *scene_, *platform_, options_.headless);
     platform_->ScriptRan();
     if (!std::cout) {
@@ -425,8 +441,8 @@ void AppLoop::WaitForNextFrame() {
     // Nothing to draw in the background: a few looks a second for the way back are enough.
     constexpr int kBackgroundChecksPerSecond = 10;
     if (!options_.headless)
-        platform_->LimitFrame(frameStart_,
-                              paused_ ? kBackgroundChecksPerSecond : services_.TargetFrameRate());
+        platform_->LimitFrame(frameStart_, paused_ || watcherAway_ ? kBackgroundChecksPerSecond
+                                                                   : services_.TargetFrameRate());
 }
 
 int AppLoop::Finish() {
@@ -437,6 +453,7 @@ int AppLoop::Finish() {
         if (exitCode_ == kExitOk) exitCode_ = kExitFailed;
     }
     EndRecording();
+    if (automation_.RefusedDuringReplay() && exitCode_ == kExitOk) exitCode_ = kExitScriptFailed;
     if (scene_) {
         platform_->SceneUnloading(*scene_);
         scene_->Unload();
@@ -471,6 +488,15 @@ void AppLoop::SceneStarting(int index) {
             else
                 profile->SetFloat(key, std::get<float>(value));
         }
+        // What only changes how the match reads, the player watches as they have it now.
+        const Profile& own = services_.LastingPrefs();
+        for (const std::string& key : lookOnlyPrefs_)
+            if (auto at = own.Entries().find(key); at != own.Entries().end()) {
+                if (const int32_t* i = std::get_if<int32_t>(&at->second))
+                    profile->SetInt(key, *i);
+                else
+                    profile->SetFloat(key, std::get<float>(at->second));
+            }
         services_.BeginScratchProfile(std::move(profile));
         services_.Rand().SetState(playback_->random);
     }

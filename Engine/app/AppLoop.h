@@ -110,9 +110,13 @@ class AppLoop final : public ReplayShelf {
     std::string saveError_, lastVersion_;
     std::unique_ptr<Replay> pendingPlayback_; // the last replay, to play from the end of this frame
     bool playingInGame_ = false;              // a playback the player started, not --replay
-    bool startingPlayback_ = false;           // its scene loads: profile and random source come next
-    bool leavingPlayback_ = false;            // it is over: the player's own profile with the next scene
-    int returnScene_ = 0;                     // where a playback the player started goes back to
+    // The application went to the background while a replay plays: the replay holds where it
+    // is until it comes back (the match's own pauses are the recording's).
+    bool watcherAway_ = false;
+    std::vector<std::string> lookOnlyPrefs_; // see AppDescription
+    bool startingPlayback_ = false;          // its scene loads: profile and random source come next
+    bool leavingPlayback_ = false;           // it is over: the player's own profile with the next scene
+    int returnScene_ = 0;                    // where a playback the player started goes back to
 };
 
 // Runs the loop to its end and returns the exit code.

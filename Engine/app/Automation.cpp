@@ -193,8 +193,24 @@ void Automation::RunStartupPrefs() {
     std::string error; // a malformed pref stays in the queue; RunDue reports it
     while (next_ < commands_.size() && commands_[next_].verb &&
            commands_[next_].verb->run == &Automation::Pref && commands_[next_].t <= 0 &&
-           ApplyPref(commands_[next_].data, services_.Prefs(), error))
+           CheckPref(commands_[next_].data, error)) {
+        if (!RefusedByReplay(commands_[next_])) ApplyPref(commands_[next_].data, services_.Prefs(), error);
         ++next_;
+    }
+}
+
+bool Automation::RefusedByReplay(const Command& c) {
+    if (!replayPlaying_ || !c.verb || !c.verb->matchInput) return false;
+    if (c.verb->run == &Automation::Pref && c.data.contains("pref") && c.data["pref"].is_string() &&
+        std::find(lookOnlyPrefs_.begin(), lookOnlyPrefs_.end(), c.data["pref"].get<std::string>()) !=
+            lookOnlyPrefs_.end())
+        return false;
+    out_ << ErrorLine(c.t, "script line " + std::to_string(c.line) + ": " + c.verb->name +
+                               " refused: a replay is playing, and its match takes no input but leaving it "
+                               "(Escape, the back key) and the application's pause and resume")
+         << std::endl;
+    refusedDuringReplay_ = true;
+    return true;
 }
 
 Automation::Result Automation::RunDue(double clock, Scene& scene, Platform& platform, bool headless) {
@@ -227,11 +243,11 @@ struct Automation::Context {
 // The verbs: one entry each, with what the verb needs before its handler runs.
 const std::vector<Automation::Verb>& Automation::Verbs() {
     static const std::vector<Verb> verbs = {
-        {"pref", &Automation::Pref},
+        {"pref", &Automation::Pref, false, false, true},
         {"quit", &Automation::Quit},
-        {"stick", &Automation::Stick},
-        {"press", &Automation::Press},
-        {"tap", &Automation::Tap},
+        {"stick", &Automation::Stick, false, false, true},
+        {"press", &Automation::Press, false, false, true},
+        {"tap", &Automation::Tap, false, false, true},
         {"screenshot", &Automation::Screenshot},
         {"ad", &Automation::Ad},
         {"app", &Automation::App},
@@ -243,8 +259,8 @@ const std::vector<Automation::Verb>& Automation::Verbs() {
         {"layout", &Automation::Layout},
         {"count", &Automation::Count},
         {"probe", &Automation::Probe, true},
-        {"call", &Automation::Call, true, true},
-        {"set", &Automation::Set, true, true},
+        {"call", &Automation::Call, true, true, true},
+        {"set", &Automation::Set, true, true, true},
     };
     return verbs;
 }
@@ -263,6 +279,7 @@ Automation::Result Automation::Run(const Command& c, Scene& scene, Platform& pla
             if (it.key() != "t") keys += (keys.empty() ? "" : ", ") + it.key();
         return Error(c, "unknown command '" + keys + "'");
     }
+    if (RefusedByReplay(c)) return Result::Continue;
     Context x{c, scene, platform, headless, ordered_json(), nullptr, nullptr, "", ""};
     x.line["t"] = Time(c.t);
     if (c.verb->needsTarget) {

@@ -27,6 +27,17 @@ class Automation {
     // At the start of a frame: every command whose time has come, in file order.
     Result RunDue(double clock, Scene& scene, Platform& platform, bool headless);
     bool Exhausted() const { return next_ >= commands_.size(); }
+
+    // While a replay plays, its match takes no input from outside but leaving it: the commands
+    // that would reach into it (a stick, a press, a tap, a call, a set, a profile write) are
+    // refused with an error line and nothing else, and the run goes on to watch the replay to
+    // its end. Keys and fingers are muted as a person's are, and the application may still go
+    // to the background and back. `lookOnlyPrefs` are the profile keys that only change how the
+    // match reads (the language): a script may still write those.
+    void SetReplayPlaying(bool playing) { replayPlaying_ = playing; }
+    void SetLookOnlyPrefs(std::vector<std::string> keys) { lookOnlyPrefs_ = std::move(keys); }
+    // Whether a command was refused so: the run then ends as a failed script.
+    bool RefusedDuringReplay() const { return refusedDuringReplay_; }
     bool Empty() const { return commands_.empty(); }
 
     // {"t":..,"error":".."}: the line every failure prints.
@@ -41,6 +52,7 @@ class Automation {
         Handler run;
         bool needsTarget = false;  // names an object and a component ("probe", "call", "set")
         bool headlessOnly = false; // changes the game, so only in headless runs
+        bool matchInput = false;   // reaches into the match past the player's muted devices
     };
     struct Command {
         nlohmann::json data;
@@ -51,6 +63,8 @@ class Automation {
     static const std::vector<Verb>& Verbs();
     static const Verb* FindVerb(const nlohmann::json& command);
     Result Run(const Command& c, Scene& scene, Platform& platform, bool headless);
+    // True (and the error line printed) when a playing replay refuses the command.
+    bool RefusedByReplay(const Command& c);
     Result Pref(Context& x);
     Result Quit(Context& x);
     Result Stick(Context& x);
@@ -76,6 +90,8 @@ class Automation {
     Services& services_;
     std::vector<Command> commands_;
     size_t next_ = 0;
+    bool replayPlaying_ = false, refusedDuringReplay_ = false;
+    std::vector<std::string> lookOnlyPrefs_;
 };
 
 } // namespace eng
