@@ -305,15 +305,22 @@ TEST(ThreatMarkers, ArrowsStayInsideTheSafeAreaOnEveryScreen) {
                      std::to_string(int(screen.insets.right)));
         Match match;
         ASSERT_TRUE(match.w.scene);
+        // What the platform tells the cameras and the canvases at the start of each frame.
         match.View().aspect = screen.surface.x / screen.surface.y;
+        for (eng::Component* c : match.w.scene->ComponentsOf<eng::Canvas>()) {
+            static_cast<eng::Canvas*>(c)->screenSize = screen.surface;
+            static_cast<eng::Canvas*>(c)->screenInsets = screen.insets;
+        }
         const Vec2 half = match.View().HalfExtents();
-        // The boss beyond the top-right corner, a gunman beyond each other corner, and four gunmen
-        // bunched beyond the bottom right.
+        // The boss beyond the top-right corner, a gunman beyond each other corner, four gunmen
+        // bunched beyond the bottom right, and two below, either side of the middle.
         match.SpawnInView("GreenBoss", {half.x * 1.5f, half.y * 1.5f});
         match.SpawnInView("ShootingZombie", {-half.x * 1.5f, half.y * 1.5f});
         match.SpawnInView("ShootingZombie", {-half.x * 1.5f, -half.y * 1.5f});
         for (int i = 0; i < 4; ++i)
             match.SpawnInView("ShootingZombie", {half.x * (1.4f + 0.02f * i), -half.y * (1.3f + 0.03f * i)});
+        for (const float side : {-1.0f, 1.0f})
+            match.SpawnInView("ShootingZombie", {side * 0.6f, -half.y * 1.6f});
         match.w.Frame();
         ASSERT_GE(match.Arrows().size(), 4u);
 

@@ -212,24 +212,39 @@ float ThreatMarkers::SizeOf(Kind kind) const {
     return kind == Kind::Boss ? BossSize : kind == Kind::Shooter ? ShooterSize : MeleeSize;
 }
 
-eng::Vec2 ThreatMarkers::CanvasSize() const {
-    // The canvas covers the whole screen, as the view does: the same shape.
+float ThreatMarkers::CanvasScale(eng::Vec2& canvas) const {
+    // Until the platform has said which screen the canvas is on, one of the view's shape: the
+    // canvas covers the whole screen, as the view does.
     const float aspect =
         View && View->aspect > 0 ? View->aspect : eng::kReferenceCanvas.x / eng::kReferenceCanvas.y;
     const eng::Vec2 reference = canvas_ ? canvas_->referenceResolution : eng::kReferenceCanvas;
-    const eng::Vec2 surface{reference.y * aspect, reference.y};
+    eng::Vec2 surface{reference.y * aspect, reference.y};
+    if (canvas_ && canvas_->screenSize.x > 0 && canvas_->screenSize.y > 0) surface = canvas_->screenSize;
     const float scale = canvas_ ? eng::CanvasScaleFactor(reference, canvas_->matchWidthOrHeight, surface,
                                                          canvas_->screenMatchMode)
                                 : 1.0f;
-    return scale > 0 ? eng::Vec2{surface.x / scale, surface.y / scale} : surface;
+    if (scale <= 0) {
+        canvas = surface;
+        return 1;
+    }
+    canvas = {surface.x / scale, surface.y / scale};
+    return scale;
 }
 
-void ThreatMarkers::FrameOn(eng::Vec2 canvas, eng::Vec2& min, eng::Vec2& size) const {
-    // As the canvas lays it out (the cut-outs of a phone's screen aside: the arrows keep their
-    // distance from the nearest edges whatever they take off).
+void ThreatMarkers::FrameOn(eng::Vec2 canvas, float scale, eng::Vec2& min, eng::Vec2& size) const {
+    // As the canvas lays it out, its widgets' own scales aside.
+    const eng::ScreenInsets insets = canvas_ ? canvas_->screenInsets : eng::ScreenInsets{};
+    const eng::Vec2 clearLo{insets.left / scale, insets.bottom / scale};
+    const eng::Vec2 clearHi{canvas.x - insets.right / scale, canvas.y - insets.top / scale};
     min = {0, 0};
     size = canvas;
     for (const eng::RectTransform* r : frameChain_) {
+        if (r->safeArea) {
+            const eng::Vec2 lo{std::max(min.x, clearLo.x), std::max(min.y, clearLo.y)};
+            const eng::Vec2 hi{std::min(min.x + size.x, clearHi.x), std::min(min.y + size.y, clearHi.y)};
+            min = lo;
+            size = {std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
+        }
         const eng::Vec2 a{min.x + r->anchorMin.x * size.x, min.y + r->anchorMin.y * size.y};
         const eng::Vec2 span{(r->anchorMax.x - r->anchorMin.x) * size.x,
                              (r->anchorMax.y - r->anchorMin.y) * size.y};
@@ -273,9 +288,10 @@ void ThreatMarkers::Update() {
     const eng::Vec2 half = View->HalfExtents();
     FindThreats(View->gameObject().Position().xy(), half, Player->Position().xy());
 
-    const eng::Vec2 canvas = CanvasSize();
+    eng::Vec2 canvas;
+    const float scale = CanvasScale(canvas);
     eng::Vec2 frameMin;
-    FrameOn(canvas, frameMin, frame_);
+    FrameOn(canvas, scale, frameMin, frame_);
     const float ring = 0.5f * Reach * std::max({BossSize, ShooterSize, MeleeSize});
     wishes_.clear();
     for (const Threat& t : threats_) wishes_.push_back({t.offset, 0.5f * Reach * SizeOf(t.kind)});

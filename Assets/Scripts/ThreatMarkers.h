@@ -83,9 +83,10 @@ class ThreatMarkers : public eng::Behaviour<ThreatMarkers> {
     };
     void FindThreats(eng::Vec2 center, eng::Vec2 half, eng::Vec2 player);
     float SizeOf(Kind kind) const;
-    // This widget's rectangle on a canvas of that size: its bottom-left corner and its size.
-    void FrameOn(eng::Vec2 canvas, eng::Vec2& min, eng::Vec2& size) const;
-    eng::Vec2 CanvasSize() const;
+    // The canvas's size in its units, and its pixels per unit.
+    float CanvasScale(eng::Vec2& canvas) const;
+    // This widget's rectangle on the canvas: its bottom-left corner and its size.
+    void FrameOn(eng::Vec2 canvas, float scale, eng::Vec2& min, eng::Vec2& size) const;
     void Show(Arrow& arrow, const Threat& threat, const Spot& spot);
     void HideFrom(size_t first);
 

@@ -540,9 +540,15 @@ void SdlPlatform::BeginFrame(Scene& scene, float dt) {
     const Vec2 surface = Surface();
     adScreen_.SetSurface(surface);
     // The game reads what its cameras show from here on in this frame.
-    if (surface.x > 0 && surface.y > 0)
+    if (surface.x > 0 && surface.y > 0) {
         for (Component* c : scene.ComponentsOf<Camera>())
             static_cast<Camera*>(c)->aspect = surface.x / surface.y;
+        for (Component* c : scene.ComponentsOf<Canvas>()) {
+            auto* canvas = static_cast<Canvas*>(c);
+            canvas->screenSize = surface;
+            canvas->screenInsets = ui_.SafeInsets();
+        }
+    }
     ui_.BeginFrame(scene, surface, fingers, actions, sticks, dt);
 }
 

@@ -15,6 +15,12 @@ namespace eng {
 enum class ScreenMatch { WidthOrHeight, Expand, Shrink };
 inline constexpr const char* kScreenMatchNames[] = {"matchWidthOrHeight", "expand", "shrink"};
 
+// How far the screen's cut-outs and rounded corners reach in from each edge, in pixels.
+struct ScreenInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 // The canvas: the root of a widget tree, scaled to the window.
 class Canvas : public Behaviour<Canvas> {
   public:
@@ -23,6 +29,11 @@ class Canvas : public Behaviour<Canvas> {
     ScreenMatch screenMatchMode = ScreenMatch::WidthOrHeight;
     float matchWidthOrHeight = 1; // 0 scales by width, 1 by height
     int sortingOrder = 0;
+    // The screen the canvas is fitted to in this frame, for widgets that place their children
+    // themselves: its size and its cut-outs, in pixels (a zero size until a frame has begun).
+    // The platform writes them; they are no scene data.
+    Vec2 screenSize;
+    ScreenInsets screenInsets;
 
     void DeclareFields(FieldVisitor& f) override {
         f("referenceResolution", referenceResolution);

@@ -52,12 +52,6 @@ struct WidgetBox {
     Joystick* stick = nullptr;
 };
 
-// How far the screen's cut-outs and rounded corners reach in from each edge, in pixels.
-struct ScreenInsets {
-    float left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const ScreenInsets&) const = default;
-};
-
 struct CanvasLayout {
     Canvas* canvas = nullptr;
     float scale = 1;

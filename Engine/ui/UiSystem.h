@@ -38,6 +38,7 @@ class UiSystem {
   public:
     void SetOverlay(UiOverlay* overlay) { overlay_ = overlay; }
     // The screen's cut-outs and rounded corners, for the widgets laid out in its safe area.
+    const ScreenInsets& SafeInsets() const { return safeInsets_; }
     void SetSafeInsets(ScreenInsets insets) {
         if (insets == safeInsets_) return;
         safeInsets_ = insets;
