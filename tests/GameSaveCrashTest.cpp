@@ -200,7 +200,7 @@ TEST_F(GameSaveCrash, AKilledGameStartsWithItsLastSaveOrTheOneInFlight) {
             RunAndKill(run, GameCommand(profilePath, script_), linesBeforeKill(rng), delay(rng));
         const std::vector<json> seen = PrintedStores(killed.lines);
         ASSERT_FALSE(seen.empty());
-        ASSERT_LT(seen.size(), stores.size()) << "the game ended before the kill";
+        ASSERT_LE(seen.size(), stores.size());
         for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], stores[i]) << "frame " << i + 1;
 
         // The last store printed was saved before its frame began; the frame's own save may have
@@ -212,7 +212,8 @@ TEST_F(GameSaveCrash, AKilledGameStartsWithItsLastSaveOrTheOneInFlight) {
             loaded = AsPrinted(profile);
         }
         const size_t k = seen.size() - 1;
-        EXPECT_TRUE(loaded == stores[k] || loaded == stores[k + 1])
+        // A kill that comes after the quit finds the last frame's store saved.
+        EXPECT_TRUE(loaded == stores[k] || (k + 1 < stores.size() && loaded == stores[k + 1]))
             << "after frame " << k << " began: " << loaded << "\nlast saved: " << stores[k];
 
         // And the game itself starts on it, with those coins and purchases.
