@@ -63,3 +63,36 @@ TEST(FramePacing, AnOccasionalQuickFrameUnderVsyncDoesNotCountAgainstIt) {
     }
     EXPECT_TRUE(pacer.PacedByDisplay());
 }
+
+TEST(FramePacing, AFrameLeftOutWaitedForNothingAndSleepsToTheNextRefreshAtMost) {
+    struct Case {
+        const char* what;
+        int vsyncHz, targetFps;
+        double sleep; // after a frame that took 2 ms
+    };
+    const Case cases[] = {
+        {"under vsync, one refresh", 60, 120, 1.0 / 60 - 0.002},
+        {"under vsync, a target slower than the refresh", 60, 20, 1.0 / 20 - 0.002},
+        {"under vsync without a target, one refresh", 60, 0, 1.0 / 60 - 0.002},
+        {"a display as quick as the target", 120, 120, 1.0 / 120 - 0.002},
+        {"without vsync, the target", 0, 120, 1.0 / 120 - 0.002},
+        {"without vsync or a target, no sleep", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        eng::FramePacer pacer(c.vsyncHz);
+        EXPECT_NEAR(pacer.SleepSeconds(10.0, 10.002, c.targetFps, false), c.sleep, 1e-9) << c.what;
+    }
+}
+
+TEST(FramePacing, FramesLeftOutDoNotCountAgainstVsync) {
+    eng::FramePacer pacer(60);
+    double start = 0;
+    // A menu standing still: many frames left out, each as quick as its work, then one presented.
+    for (int round = 0; round < 5; ++round) {
+        for (int frame = 0; frame < 3 * eng::FramePacer::kUnpacedFramesToGiveUp; ++frame, start += 0.0005)
+            EXPECT_GT(pacer.SleepSeconds(start, start + 0.0002, 120, false), 0.016);
+        EXPECT_EQ(pacer.SleepSeconds(start, start + 0.0002, 120, true), 0);
+        start += 1.0 / 60;
+    }
+    EXPECT_TRUE(pacer.PacedByDisplay());
+}

@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <tuple>
@@ -776,3 +777,193 @@ TEST(PagePixels, TheFastCopyHoldsThePngsPixelsAndADamagedOneIsRefused) {
         EXPECT_EQ(eng::DecodeFastPage(c.copy, c.w, c.h), nullptr);
     }
 }
+
+namespace {
+
+using FrameEnd = eng::Renderer::FrameEnd;
+
+// The world (and, with a canvas, the interface) gathered and then drawn as `end` says.
+bool GatherAndEnd(DrawWorld& w, FrameEnd end, UiCanvas* canvas = nullptr) {
+    w.renderer->BeginFrame();
+    w.renderer->DrawWorld(*w.scene);
+    if (canvas) canvas->ui.Draw(*canvas->scene, *canvas->renderer, *canvas->texts);
+    const bool drawn = w.renderer->EndFrame(end);
+    SDL_RenderFlush(w.sdl);
+    return drawn;
+}
+
+// A colour no frame of these scenes has, painted over the whole surface behind the renderer's back.
+constexpr Uint32 kMarker = 0xff13579bu;
+void Mark(DrawWorld& w) {
+    SDL_FillRect(w.surface, nullptr, kMarker);
+}
+bool StillMarked(const DrawWorld& w) {
+    for (Uint32 p : w.Pixels())
+        if ((p & 0xffffff) != (kMarker & 0xffffff)) return false;
+    return true;
+}
+
+const std::string kHeldScene =
+    R"({"objects": [{"name": "Cam", "position": [0.1, 0], "components": [{"type": "Camera", "orthographicSize": 1, "background": [0.2, 0.3, 0.4, 1]}]},)" +
+    Sprite("A", "white", {-0.5f, 0.2f}, 0, R"(, "color": [1, 0.5, 0.25, 1])") + "," +
+    Sprite("B", "blue", {0.4f, -0.1f}, 1, R"(, "color": [1, 1, 1, 0.6])") + "," +
+    Sprite("C", "green", {0.2f, 0.3f}, -1, R"(, "flipX": true)");
+
+TEST(HeldBackFrames, DrawTheSamePictureAsDrawingAtOnce) {
+    const std::string data = MakeAtlas();
+    const char* volumes[] = {
+        "",
+        R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 0.8, "intensity": 2, "color": [0.5, 0, 0, 1]}]})",
+        R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 1, "intensity": 3}]})",
+        R"(, {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "chromaticAberration", "weight": 1}]},
+           {"name": "W", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 1}]})",
+    };
+    for (const char* v : volumes) {
+        SCOPED_TRACE(*v ? v : "no post-processing");
+        DrawWorld w(data);
+        ASSERT_TRUE(w.Load(kHeldScene + v + "]}")) << w.lastError;
+        w.Find("B")->SetLocalRotation(30);
+        w.Draw();
+        const std::vector<Uint32> atOnce = w.Pixels();
+        Mark(w);
+        ASSERT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+        EXPECT_EQ(w.Pixels(), atOnce);
+        // Drawn again over the first (the aberration's target and the vignette are reused).
+        Mark(w);
+        ASSERT_TRUE(GatherAndEnd(w, FrameEnd::Show));
+        EXPECT_EQ(w.Pixels(), atOnce);
+    }
+}
+
+TEST(HeldBackFrames, TheInterfaceGatheredDrawsAsAtOnce) {
+    UiCanvas w;
+    ASSERT_TRUE(w.Load(
+        R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "background": [0, 0, 0, 1]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}], "children": [
+        {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.3], "sizeDelta": [0, 0]},
+          {"type": "Image", "sprite": "green", "fillMethod": "horizontal", "fillAmount": 0.6, "color": [1, 1, 1, 0.7]}]},
+        {"name": "L", "components": [{"type": "RectTransform", "anchorMin": [0, 0.4], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+          {"type": "Text", "text": "Волна: 3", "fontSize": 40}]}]}]})"))
+        << w.lastError;
+    ASSERT_FALSE(w.fonts.Path(false).empty()) << "no DejaVuSans.ttf";
+    w.renderer->DrawWorld(*w.scene);
+    w.ui.Draw(*w.scene, *w.renderer, *w.texts);
+    w.renderer->Batch().Flush();
+    SDL_RenderFlush(w.sdl);
+    const std::vector<Uint32> atOnce = w.Pixels();
+    int lit = 0;
+    for (int x = 0; x < 200; ++x) lit += w.Lit(x, 60);
+    ASSERT_GT(lit, 10) << "the label is there to compare";
+    Mark(w);
+    ASSERT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown, &w));
+    EXPECT_EQ(w.Pixels(), atOnce);
+}
+
+TEST(HeldBackFrames, AFrameLikeTheOneShownIsLeftOutAndAnyChangeIsDrawn) {
+    const std::string data = MakeAtlas();
+    const struct {
+        const char* what;
+        std::function<void(UiCanvas&)> change;
+    } changes[] = {
+        {"nothing", nullptr},
+        {"a sprite moved by a hundredth of a pixel",
+         [](UiCanvas& w) {
+             w.Find("A")->SetLocalPosition({-0.5f + 2e-4f, 0.2f, 0});
+         }},
+        {"a sprite turned", [](UiCanvas& w) { w.Find("B")->SetLocalRotation(1); }},
+        {"a sprite tinted", [](UiCanvas& w) { w.Get<eng::SpriteRenderer>("C")->color.a = 0.99f; }},
+        {"a sprite gone", [](UiCanvas& w) { w.Find("A")->SetActive(false); }},
+        {"the camera's background", [](UiCanvas& w) { w.Get<eng::Camera>("Cam")->background.g = 0.31f; }},
+        {"the vignette fades in", [](UiCanvas& w) { w.Get<eng::PostProcessVolume>("V")->weight = 0.01f; }},
+        {"an image's fill", [](UiCanvas& w) { w.Get<eng::Image>("Bar")->fillAmount = 0.61f; }},
+        // The same size of label, perhaps even the same texture address: only the count of
+        // textures made tells the pictures apart.
+        {"a label shows other letters of the same width",
+         [](UiCanvas& w) { w.Get<eng::Text>("L")->SetText("ba"); }},
+        {"a texture made or refilled", [](UiCanvas&) { eng::NoteTextureChange(); }},
+        {"the screen lost its picture", [](UiCanvas& w) { w.renderer->ForgetShown(); }},
+        {"the textures released", [](UiCanvas& w) { w.renderer->ReleaseTextures(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        UiCanvas w;
+        ASSERT_TRUE(w.Load(kHeldScene + R"(,
+          {"name": "V", "components": [{"type": "PostProcessVolume", "effect": "vignette", "weight": 0}]},
+          {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}], "children": [
+            {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.2], "sizeDelta": [0, 0]},
+              {"type": "Image", "fillMethod": "horizontal", "fillAmount": 0.6}]},
+            {"name": "L", "components": [{"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+              {"type": "Text", "text": "ab", "fontSize": 30}]}]}]})"))
+            << w.lastError;
+        ASSERT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown, &w)) << "nothing was on the screen yet";
+        Mark(w);
+        ASSERT_FALSE(GatherAndEnd(w, FrameEnd::SkipIfShown, &w)) << "the same picture again";
+        ASSERT_TRUE(StillMarked(w)) << "a frame left out draws nothing";
+        if (!c.change) continue;
+        c.change(w);
+        EXPECT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown, &w));
+        EXPECT_FALSE(StillMarked(w));
+        // The changed picture is the one on the screen now.
+        Mark(w);
+        EXPECT_FALSE(GatherAndEnd(w, FrameEnd::SkipIfShown, &w));
+        EXPECT_TRUE(StillMarked(w));
+    }
+}
+
+TEST(HeldBackFrames, AFrameDrawnToBeReadIsNotTheOneOnTheScreen) {
+    DrawWorld w(MakeAtlas());
+    ASSERT_TRUE(w.Load(kHeldScene + "]}")) << w.lastError;
+    ASSERT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    const std::vector<Uint32> shown = w.Pixels();
+    w.Find("A")->SetLocalPosition({0.6f, -0.4f, 0});
+    // A screenshot of the moved sprite: always drawn, even twice, and never shown.
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::Offscreen));
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::Offscreen));
+    EXPECT_NE(w.Pixels(), shown);
+    // The screen still shows the first picture, so the moved one must be drawn to be seen...
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    // ...and the first one, back after a screenshot of it, is left out no more than any other change.
+    w.Find("A")->SetLocalPosition({-0.5f, 0.2f, 0});
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::Offscreen));
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    EXPECT_EQ(w.Pixels(), shown);
+}
+
+TEST(HeldBackFrames, GlSpritesGatheredDrawAsAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the OpenGL driver is not ours to check for leaks";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the OpenGL driver is not ours to check for leaks";
+#endif
+#endif
+    GlWorld w(MakeAtlas(), 192, 108);
+    if (!w.ready) GTEST_SKIP() << "no OpenGL ES 3 on this machine";
+    ASSERT_TRUE(w.Load(kHeldScene + "]}")) << w.lastError;
+    w.Find("B")->SetLocalRotation(30);
+    auto read = [&] {
+        std::vector<Uint32> out(192 * 108);
+        SDL_RenderReadPixels(w.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), 192 * 4);
+        return out;
+    };
+    w.renderer->DrawWorld(*w.scene);
+    SDL_RenderFlush(w.sdl);
+    const std::vector<Uint32> atOnce = read();
+    auto gathered = [&](FrameEnd end) {
+        SDL_SetRenderDrawColor(w.sdl, 0x13, 0x57, 0x9b, 255);
+        SDL_RenderClear(w.sdl);
+        w.renderer->BeginFrame();
+        w.renderer->DrawWorld(*w.scene);
+        const bool drawn = w.renderer->EndFrame(end);
+        SDL_RenderFlush(w.sdl);
+        return drawn;
+    };
+    ASSERT_TRUE(gathered(FrameEnd::SkipIfShown));
+    EXPECT_EQ(read(), atOnce);
+    EXPECT_FALSE(gathered(FrameEnd::SkipIfShown));
+    w.Find("C")->SetLocalPosition({0.25f, 0.3f, 0});
+    EXPECT_TRUE(gathered(FrameEnd::SkipIfShown));
+    EXPECT_NE(read(), atOnce);
+}
+
+} // namespace

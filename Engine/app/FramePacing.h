@@ -14,8 +14,9 @@ class FramePacer {
     // target. While presents wait for the display and the target is no slower than its refresh,
     // the present is the wait: sleeping as well would aim at the same moment twice and miss every
     // other refresh. A driver that says it waits and does not (frames keep coming far faster
-    // than the refresh) is not relied on again.
-    double SleepSeconds(double frameStart, double now, int targetFps);
+    // than the refresh) is not relied on again. A frame that was not `presented` (its picture
+    // was already on the screen) waited for nothing: it sleeps to the next refresh at the most.
+    double SleepSeconds(double frameStart, double now, int targetFps, bool presented = true);
 
     // Presents wait for the display, as far as the frames so far show.
     bool PacedByDisplay() const { return vsyncHz_ > 0; }

@@ -138,9 +138,12 @@ class SdlPlatform final : public Platform {
         audio_.Frame();
     }
     void Draw(Scene& scene) override {
+        presented_ = false;
         if (minimized_ || background_) return;
-        RenderFrame(scene);
+        // A picture the same as the one on the screen is neither drawn nor presented.
+        if (!RenderFrame(scene, Renderer::FrameEnd::SkipIfShown)) return;
         SDL_RenderPresent(sdl_);
+        presented_ = true;
     }
     void SceneLoaded(Scene& scene) override {
         scene_ = &scene;
@@ -211,7 +214,8 @@ class SdlPlatform final : public Platform {
     // Background, minimised or without the focus: the game pauses, as a phone's does.
     int PauseChange();
     Vec2 Surface() const { return renderer_->OutputSize(); }
-    void RenderFrame(Scene& scene);
+    // False when the frame was left out (see Renderer::FrameEnd).
+    bool RenderFrame(Scene& scene, Renderer::FrameEnd end);
     void ToggleFullscreen();
     void OpenPad(int deviceIndex);
     void ClosePad(SDL_JoystickID id);
@@ -241,6 +245,7 @@ class SdlPlatform final : public Platform {
     Scene* scene_ = nullptr;
     double idleSeconds_ = 0; // since a person last gave any input
     bool focused_ = true, minimized_ = false, background_ = false, reportedPause_ = false;
+    bool presented_ = false; // the last frame reached the screen
     bool provided_ = false;
     FramePacer pacer_{0}; // vsync or not, known once the renderer is made
 };
@@ -403,6 +408,8 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::WindowEvent(Uint8 event) {
+    // Uncovered, resized, shown again: what the window shows may be gone.
+    if (renderer_) renderer_->ForgetShown();
     switch (event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focused_ = false;
@@ -495,6 +502,7 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             background_ = false;
+            renderer_->ForgetShown();
             break;
         case SDL_WINDOWEVENT:
             WindowEvent(e.window.event);
@@ -552,13 +560,16 @@ void SdlPlatform::BeginFrame(Scene& scene, float dt) {
     ui_.BeginFrame(scene, surface, fingers, actions, sticks, dt);
 }
 
-void SdlPlatform::RenderFrame(Scene& scene) {
+bool SdlPlatform::RenderFrame(Scene& scene, Renderer::FrameEnd end) {
     renderer_->Batch().ResetCounters();
+    renderer_->BeginFrame();
     renderer_->DrawWorld(scene);
     ui_.Draw(scene, *renderer_, *texts_);
     adScreen_.Draw(*renderer_, *fonts_);
-    renderer_->Batch().Flush();
+    // Before the labels not drawn for a while go: the frame still draws with their textures.
+    const bool drawn = renderer_->EndFrame(end);
     texts_->EndFrame();
+    return drawn;
 }
 
 bool SdlPlatform::Screenshot(Scene& scene, const std::string& path, std::string& error) {
@@ -566,7 +577,7 @@ bool SdlPlatform::Screenshot(Scene& scene, const std::string& path, std::string&
         error = "screenshot needs a file name";
         return false;
     }
-    RenderFrame(scene);
+    RenderFrame(scene, Renderer::FrameEnd::Offscreen);
     Vec2 size = Surface();
     int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
@@ -624,7 +635,7 @@ bool SdlPlatform::Tap(Scene& scene, Vec2 point, std::string& error) {
 
 void SdlPlatform::LimitFrame(double frameStart, int targetFps) {
     if (minimized_ || background_) targetFps = std::min(targetFps, kBackgroundFps);
-    const double sleep = pacer_.SleepSeconds(frameStart, NowSeconds(), targetFps);
+    const double sleep = pacer_.SleepSeconds(frameStart, NowSeconds(), targetFps, presented_);
     if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace eng {
@@ -32,7 +33,7 @@ class GlSprites {
     // now; `textureOf` gives each sprite's page texture (null: not drawn).
     // Returns the number of draw calls.
     template <class TextureOf>
-    int Draw(const std::vector<SpriteDraw>& sprites, const WorldView& view, TextureOf&& textureOf);
+    int Draw(std::span<const SpriteDraw> sprites, const WorldView& view, TextureOf&& textureOf);
 
     // A page texture is about to be destroyed: its name is forgotten.
     void Forget(SDL_Texture* texture);
@@ -106,7 +107,7 @@ inline uint32_t PackColor(Color c) {
 } // namespace gl_sprites
 
 template <class TextureOf>
-int GlSprites::Draw(const std::vector<SpriteDraw>& sprites, const WorldView& view, TextureOf&& textureOf) {
+int GlSprites::Draw(std::span<const SpriteDraw> sprites, const WorldView& view, TextureOf&& textureOf) {
     if (sprites.empty()) return 0;
     Instance* out = Begin(sprites.size());
     if (!out) return 0;

@@ -70,14 +70,10 @@ void GeometryBatch::Quad(const Vec2 corners[4], const Vec2 uv[4], SDL_Color colo
 
 void GeometryBatch::Flush() {
     if (indexCount_ > 0 && renderer_) {
-        // SDL reads the blend mode of the texture when the call is queued.
-        if (texture_) SDL_SetTextureBlendMode(texture_, blend_);
-        const SDL_Vertex* v = vertices_.data();
-        SDL_RenderGeometryRaw(renderer_, texture_, &v->position.x, sizeof(SDL_Vertex), &v->color,
-                              sizeof(SDL_Vertex), &v->tex_coord.x, sizeof(SDL_Vertex), vertexCount_,
-                              indices_.data(), indexCount_, sizeof(int));
-        ++drawCalls_;
-        triangles_ += indexCount_ / 3;
+        if (record_)
+            record_->Geometry(texture_, blend_, vertices_.data(), vertexCount_, indices_.data(), indexCount_);
+        else
+            SubmitTriangles(texture_, blend_, vertices_.data(), vertexCount_, indices_.data(), indexCount_);
     }
     vertexCount_ = indexCount_ = 0;
 }
@@ -86,6 +82,35 @@ void GeometryBatch::DrawQuads(SDL_Texture* texture, SDL_BlendMode blend, const S
                               int quads) {
     Flush();
     if (quads <= 0 || !renderer_) return;
+    if (record_)
+        record_->Quads(texture, blend, vertices, quads);
+    else
+        SubmitTriangles(texture, blend, vertices, 4 * quads, QuadIndices(quads), 6 * quads);
+}
+
+void GeometryBatch::Submit(const DrawList& list, const DrawCommand& c) {
+    if (!renderer_) return;
+    if (c.kind == DrawCommand::Kind::Geometry)
+        SubmitTriangles(c.texture, c.blend, list.Vertices(c), int(c.count), list.Indices(c),
+                        int(c.indexCount));
+    else if (c.kind == DrawCommand::Kind::Quads)
+        SubmitTriangles(c.texture, c.blend, list.Vertices(c), 4 * int(c.count), QuadIndices(int(c.count)),
+                        6 * int(c.count));
+}
+
+void GeometryBatch::SubmitTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* v,
+                                    int vertexCount, const int* indices, int indexCount) {
+    // SDL reads the blend mode of the texture when the call is queued.
+    if (texture) SDL_SetTextureBlendMode(texture, blend);
+    SDL_RenderGeometryRaw(renderer_, texture, &v->position.x, sizeof(SDL_Vertex), &v->color,
+                          sizeof(SDL_Vertex), &v->tex_coord.x, sizeof(SDL_Vertex), vertexCount, indices,
+                          indexCount, sizeof(int));
+    ++drawCalls_;
+    triangles_ += size_t(indexCount / 3);
+}
+
+// 0 1 2 2 3 0, 4 5 6 6 7 4, ...: the same for every run of quads.
+const int* GeometryBatch::QuadIndices(int quads) {
     if (int(quadIndices_.size()) < 6 * quads) {
         size_t have = quadIndices_.size() / 6, want = std::max<size_t>(2 * have, size_t(quads));
         quadIndices_.resize(6 * want);
@@ -94,12 +119,7 @@ void GeometryBatch::DrawQuads(SDL_Texture* texture, SDL_BlendMode blend, const S
             i[0] = base, i[1] = base + 1, i[2] = base + 2, i[3] = base + 2, i[4] = base + 3, i[5] = base;
         }
     }
-    if (texture) SDL_SetTextureBlendMode(texture, blend);
-    SDL_RenderGeometryRaw(renderer_, texture, &vertices->position.x, sizeof(SDL_Vertex), &vertices->color,
-                          sizeof(SDL_Vertex), &vertices->tex_coord.x, sizeof(SDL_Vertex), 4 * quads,
-                          quadIndices_.data(), 6 * quads, sizeof(int));
-    ++drawCalls_;
-    triangles_ += 2 * size_t(quads);
+    return quadIndices_.data();
 }
 
 Renderer::Renderer(SDL_Renderer* renderer, SpriteAtlas& atlas)
@@ -123,6 +143,7 @@ void Renderer::ReleaseTextures() {
         if (*t) SDL_DestroyTexture(*t), *t = nullptr;
     vignetteIntensity_ = -1;
     worldTargetSize_ = {};
+    shownValid_ = false;
 }
 
 void Renderer::LimitGlPagesPerDraw(int pages) {
@@ -141,6 +162,7 @@ SDL_Texture* Renderer::White() {
         SDL_FillRect(s, nullptr, 0xffffffffu);
         white_ = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
+        NoteTextureChange();
         SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
     }
     return white_;
@@ -178,6 +200,7 @@ SDL_Texture* Renderer::Texture(const SpriteFrame& frame) {
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        NoteTextureChange();
     }
     return t;
 }
@@ -288,11 +311,17 @@ template <class A, class B> bool Overlap(const A& a, const B& b) {
 
 void Renderer::SubmitSprites(const std::vector<SpriteDraw>& sprites, const WorldView& view) {
     if (!DrawsWithGl()) return SubmitThroughBatch(sprites, view);
-    // What SDL queued before (the clear) is drawn first.
     batch_.Flush();
+    GlDraw(sprites.data(), sprites.size(), view);
+}
+
+void Renderer::GlDraw(const SpriteDraw* sprites, size_t count, const WorldView& view) {
+    if (recording_) return frame_.Sprites(sprites, count, view);
+    // What SDL queued before (the clear) is drawn first.
     SDL_RenderFlush(renderer_);
-    const int calls = gl_->Draw(sprites, view, [this](const SpriteFrame& f) { return Texture(f); });
-    batch_.CountDraws(calls, 2 * sprites.size());
+    const int calls = gl_->Draw(std::span<const SpriteDraw>(sprites, count), view,
+                                [this](const SpriteFrame& f) { return Texture(f); });
+    batch_.CountDraws(calls, 2 * count);
 }
 
 void Renderer::SubmitThroughBatch(const std::vector<SpriteDraw>& sprites, const WorldView& view) {
@@ -344,6 +373,7 @@ void Renderer::SubmitThroughBatch(const std::vector<SpriteDraw>& sprites, const 
         const bool nearest = pageNearestSprites_[p] == pageSprites_[p];
         if (nearest == pageNearest_[p]) continue;
         SDL_SetTextureScaleMode(pages_[p], nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        NoteTextureChange();
         pageNearest_[p] = nearest;
     }
 
@@ -430,6 +460,7 @@ SDL_Texture* Renderer::WorldTarget(Vec2 size) {
     worldTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      int(size.x), int(size.y));
     worldTargetSize_ = size;
+    NoteTextureChange();
     if (!worldTarget_)
         LogWarning(std::string("no render target for the chromatic aberration: ") + SDL_GetError());
     return worldTarget_;
@@ -440,12 +471,10 @@ void Renderer::DrawWorld(Scene& scene) {
     Camera* camera = FindCamera(scene);
     PostEffects fx = GatherPostEffects(scene);
     SDL_Texture* target = fx.aberration > 0 ? WorldTarget(size) : nullptr;
-    if (target) SDL_SetRenderTarget(renderer_, target);
+    if (target) Target(target);
 
     SDL_Color bg = ToSdlColor(camera ? camera->background : kNoCameraBackground);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
+    Clear({bg.r, bg.g, bg.b, 255});
     if (camera) {
         WorldView view = MakeWorldView(camera, size);
         CollectSprites(scene, view, sprites_);
@@ -454,16 +483,14 @@ void Renderer::DrawWorld(Scene& scene) {
     batch_.Flush();
 
     if (target) {
-        SDL_SetRenderTarget(renderer_, nullptr);
+        Target(nullptr);
         ComposeAberration(target, fx, size);
     }
     if (fx.vignette > 0) DrawVignette(fx, size);
 }
 
 void Renderer::ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2 size) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    Clear({0, 0, 0, 255});
     // Each channel is added back on its own; red is spread outwards most,
     // blue not at all, so the fringes grow towards the screen's edges.
     float d = AberrationPixels(fx, size);
@@ -473,13 +500,10 @@ void Renderer::ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2
         float grow;
     };
     const Channel channels[] = {{255, 0, 0, 2 * d}, {0, 255, 0, d}, {0, 0, 255, 0}};
-    SDL_SetTextureBlendMode(world, SDL_BLENDMODE_ADD);
     for (const Channel& c : channels) {
-        SDL_SetTextureColorMod(world, c.r, c.g, c.b);
         SDL_FRect dst{-c.grow, -c.grow * aspect, size.x + 2 * c.grow, size.y + 2 * c.grow * aspect};
-        SDL_RenderCopyF(renderer_, world, nullptr, &dst);
+        Copy(world, SDL_BLENDMODE_ADD, {c.r, c.g, c.b, 255}, dst);
     }
-    SDL_SetTextureColorMod(world, 255, 255, 255);
 }
 
 SDL_Texture* Renderer::VignetteTexture(float intensity) {
@@ -509,6 +533,7 @@ SDL_Texture* Renderer::VignetteTexture(float intensity) {
         SDL_SetTextureScaleMode(vignette_, SDL_ScaleModeLinear);
     }
     vignetteIntensity_ = intensity;
+    NoteTextureChange();
     return vignette_;
 }
 
@@ -516,10 +541,74 @@ void Renderer::DrawVignette(const PostEffects& fx, Vec2 size) {
     SDL_Texture* t = VignetteTexture(fx.vignetteIntensity);
     if (!t) return;
     SDL_Color c = ToSdlColor(fx.vignetteColor);
-    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t, ToSdlColor({1, 1, 1, fx.vignette * fx.vignetteColor.a}).a);
-    SDL_FRect dst{0, 0, size.x, size.y};
-    SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+    c.a = ToSdlColor({1, 1, 1, fx.vignette * fx.vignetteColor.a}).a;
+    Copy(t, SDL_BLENDMODE_BLEND, c, {0, 0, size.x, size.y});
+}
+
+void Renderer::Clear(SDL_Color color) {
+    if (recording_) return frame_.Clear(color);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderClear(renderer_);
+}
+
+void Renderer::Target(SDL_Texture* texture) {
+    if (recording_) return frame_.Target(texture);
+    SDL_SetRenderTarget(renderer_, texture);
+}
+
+void Renderer::Copy(SDL_Texture* texture, SDL_BlendMode blend, SDL_Color modulation, const SDL_FRect& dst) {
+    if (recording_) return frame_.Copy(texture, blend, modulation, dst);
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, modulation.r, modulation.g, modulation.b);
+    SDL_SetTextureAlphaMod(texture, modulation.a);
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    // The texture's own colour is white again for whoever draws it next.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
+void Renderer::BeginFrame() {
+    batch_.Flush();
+    frame_.Reset();
+    recording_ = true;
+    batch_.Record(&frame_);
+}
+
+bool Renderer::EndFrame(FrameEnd end) {
+    batch_.Record(nullptr);
+    recording_ = false;
+    if (end == FrameEnd::SkipIfShown && shownValid_ && shownTextures_ == TextureChanges() && frame_ == shown_)
+        return false;
+    Submit(frame_);
+    if (end != FrameEnd::Offscreen) {
+        std::swap(frame_, shown_);
+        shownValid_ = true;
+        // Textures the drawing made (atlas pages on first use) belong to the picture shown.
+        shownTextures_ = TextureChanges();
+    }
+    return true;
+}
+
+void Renderer::Submit(const DrawList& list) {
+    for (const DrawCommand& c : list.Commands()) switch (c.kind) {
+        case DrawCommand::Kind::Clear:
+            Clear(c.color);
+            break;
+        case DrawCommand::Kind::Target:
+            Target(c.texture);
+            break;
+        case DrawCommand::Kind::Geometry:
+        case DrawCommand::Kind::Quads:
+            batch_.Submit(list, c);
+            break;
+        case DrawCommand::Kind::Copy:
+            Copy(c.texture, c.blend, c.color, c.dst);
+            break;
+        case DrawCommand::Kind::Sprites:
+            if (gl_) GlDraw(list.SpritesOf(c), c.count, c.view);
+            break;
+        }
 }
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing the world: the camera's view, sprites batched per atlas page with
 // SDL_RenderGeometry, and the post-processing volumes over the world.
+#include "DrawList.h"
 #include "Graphics.h"
 #include "VectorMath.h"
 
@@ -18,39 +19,9 @@ class Scene;
 class SpriteAtlas;
 struct AtlasPage;
 
-// The world seen through the camera, mapped to the drawing surface (pixels, y down).
-struct WorldView {
-    Vec2 center;
-    float halfHeight = 5; // world units: the camera's orthographic size
-    Vec2 surface = kReferenceCanvas;
-
-    float PixelsPerUnit() const { return surface.y / (2 * halfHeight); }
-    float HalfWidth() const { return halfHeight * surface.x / surface.y; }
-    Vec2 ToScreen(Vec2 world) const {
-        float k = PixelsPerUnit();
-        return {surface.x * 0.5f + (world.x - center.x) * k, surface.y * 0.5f - (world.y - center.y) * k};
-    }
-    // Whether a circle of `radius` world units around `p` reaches into the view.
-    bool Sees(Vec2 p, float radius) const {
-        return std::abs(p.x - center.x) <= HalfWidth() + radius &&
-               std::abs(p.y - center.y) <= halfHeight + radius;
-    }
-};
-
 // The first active camera of the scene, or null.
 Camera* FindCamera(Scene& scene);
 WorldView MakeWorldView(const Camera* camera, Vec2 surface);
-
-// One sprite to draw, in world units.
-struct SpriteDraw {
-    const SpriteFrame* frame = nullptr;
-    Vec2 position;
-    float rotationDeg = 0;
-    Vec2 size; // world size of the whole frame
-    Color color;
-    bool flipX = false;
-    int sortingOrder = 0;
-};
 
 // World to screen as a scale and a shift (y flipped): x * k + ox, oy - y * k.
 struct ScreenMapping {
@@ -137,6 +108,13 @@ class GeometryBatch {
     // Draws `quads` quads of four vertices each straight from the caller's
     // array, after what was gathered; SDL copies them before this returns.
     void DrawQuads(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int quads);
+    // While a list is given, what would go to SDL goes to the list instead (see DrawList.h).
+    void Record(DrawList* list) {
+        Flush();
+        record_ = list;
+    }
+    // A recorded call, now to SDL.
+    void Submit(const DrawList& list, const DrawCommand& command);
 
     int DrawCalls() const { return drawCalls_; }
     size_t Triangles() const { return triangles_; }
@@ -154,7 +132,12 @@ class GeometryBatch {
             indices_.resize(std::max<size_t>(indices_.size() * 2, indexCount_ + indices));
     }
 
+    void SubmitTriangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices,
+                         int vertexCount, const int* indices, int indexCount);
+    const int* QuadIndices(int quads);
+
     SDL_Renderer* renderer_;
+    DrawList* record_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
@@ -207,6 +190,18 @@ class Renderer {
     void FillRect(float x, float y, float w, float h, Color color);
     void DrawTexture(SDL_Texture* texture, float x, float y, float w, float h, SDL_Color color);
 
+    // From here to EndFrame the frame is gathered rather than drawn (see DrawList.h).
+    void BeginFrame();
+    enum class FrameEnd {
+        SkipIfShown, // a frame the same as the one on the screen is left out
+        Show,        // drawn whatever the screen shows, and then shown
+        Offscreen,   // drawn to be read back, never shown: the screen keeps what it had
+    };
+    // Draws what was gathered since BeginFrame; false when it was left out.
+    bool EndFrame(FrameEnd end);
+    // The screen lost its picture (a window uncovered, a device reset): the next frame is drawn.
+    void ForgetShown() { shownValid_ = false; }
+
     // Textures are gone after a device reset; they are made again on use.
     void ReleaseTextures();
     // Whether the sprites go straight to OpenGL ES; they can be sent through
@@ -238,6 +233,12 @@ class Renderer {
     SDL_Texture* WorldTarget(Vec2 size);
     void ComposeAberration(SDL_Texture* world, const PostEffects& fx, Vec2 size);
     void DrawVignette(const PostEffects& fx, Vec2 size);
+    // Each goes to SDL at once, or to the frame being gathered.
+    void Clear(SDL_Color color);
+    void Target(SDL_Texture* texture);
+    void Copy(SDL_Texture* texture, SDL_BlendMode blend, SDL_Color modulation, const SDL_FRect& dst);
+    void GlDraw(const SpriteDraw* sprites, size_t count, const WorldView& view);
+    void Submit(const DrawList& list);
 
     void SubmitThroughBatch(const std::vector<SpriteDraw>& sprites, const WorldView& view);
 
@@ -267,6 +268,11 @@ class Renderer {
     std::vector<PendingBatch> batches_;
     std::vector<int> batchOf_;
     std::vector<int> batchStart_;
+    // The frame being gathered, and the last one shown with the texture changes it saw.
+    bool recording_ = false;
+    DrawList frame_, shown_;
+    bool shownValid_ = false;
+    uint64_t shownTextures_ = 0;
 };
 
 } // namespace eng

@@ -1,5 +1,7 @@
 #include "TextCache.h"
 
+#include "DrawList.h"
+
 #include "Component.h"
 
 #include "Log.h"
@@ -123,6 +125,7 @@ bool TextLabel::Update(SDL_Renderer* renderer, FontLibrary& fonts, const std::st
         if (ink) *ink = InkBounds(*s);
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
         SDL_FreeSurface(s);
+        NoteTextureChange();
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
     };
