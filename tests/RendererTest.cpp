@@ -967,3 +967,27 @@ TEST(HeldBackFrames, GlSpritesGatheredDrawAsAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HeldBackFrames, ALabelMadeAgainCountsAsANewTextureAndATintDoesNot) {
+    UiCanvas w;
+    ASSERT_TRUE(w.Load(
+        R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 200]}],
+      "children": [{"name": "L", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Text", "text": "ab", "fontSize": 30}]}]}]})"))
+        << w.lastError;
+    ASSERT_FALSE(w.fonts.Path(false).empty()) << "no DejaVuSans.ttf";
+    auto* text = w.Get<eng::Text>("L");
+    w.DrawUi();
+    uint64_t before = eng::TextureChanges();
+    text->color = {1, 0, 0, 1};
+    w.DrawUi();
+    EXPECT_EQ(eng::TextureChanges(), before) << "a tint is in the vertices";
+    text->SetText("ba");
+    w.DrawUi();
+    EXPECT_GT(eng::TextureChanges(), before) << "new letters may come on a texture at the old one's address";
+}
+
+} // namespace
