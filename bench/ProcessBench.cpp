@@ -324,6 +324,51 @@ BENCHMARK(BM_WindowedMemoryOverMatches)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// What a screen that waits for the player costs in that window: the processor
+// time of every thread over 10 s of it, as a share of one core (100 = one core
+// busy). The figure is a run that stays 10 s longer than another, less that
+// other, so the start and the exit drop out. Screens: 0 the untouched menu,
+// 1 a match paused by its settings panel, 2 a match in play with the player
+// standing (drawn every frame, for comparison). Music plays in all three.
+void BM_WindowedIdleCpu(benchmark::State& state) {
+    const int screen = static_cast<int>(state.range(0));
+    std::vector<std::string> lines = {Pref("Mode", 1)};
+    if (screen > 0) {
+        lines.push_back(
+            At(0.5, "\"press\":{\"op\":\"Change\",\"arg\":1,\"component\":\"MenuAnimatorController\"}"));
+        lines.push_back(At(1.5, "\"press\":\"StartButton\""));
+    }
+    if (screen == 1) lines.push_back(At(3, "\"press\":{\"op\":\"SettingsPanel\",\"arg\":0}"));
+    const double settled = 5, measured = 10;
+    std::vector<std::string> brief = lines, whole = lines;
+    brief.push_back(At(settled, "\"quit\":true"));
+    whole.push_back(At(settled + measured, "\"quit\":true"));
+    std::string briefScript = WriteScript("idle_brief", brief),
+                wholeScript = WriteScript("idle_whole", whole);
+    double share = 0;
+    for (auto _ : state) {
+        ProcessRun a = RunGame({"--scene", "0"}, briefScript, Screen::SoftwareGlWindow);
+        ProcessRun b = RunGame({"--scene", "0"}, wholeScript, Screen::SoftwareGlWindow);
+        if (!a.ok || !b.ok) {
+            state.SkipWithError("no window on a virtual display (is Xvfb installed?)");
+            break;
+        }
+        state.SetIterationTime(b.seconds - a.seconds);
+        share += 100 * std::max(0.0, b.cpuSeconds - a.cpuSeconds) / measured;
+    }
+    state.counters["cpu_percent"] = share / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    std::remove(briefScript.c_str());
+    std::remove(wholeScript.c_str());
+}
+BENCHMARK(BM_WindowedIdleCpu)
+    ->ArgName("screen")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
+
 // The `prefs` verb over a profile of N keys: the run that prints the whole
 // store less the same run without that line, so the figure is the verb alone.
 void BM_PrefsVerb(benchmark::State& state) {

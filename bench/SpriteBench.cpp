@@ -239,6 +239,51 @@ BENCHMARK(BM_SpritesOneCallEach)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// The same frame held back until it is complete and compared with the one
+// last shown (see DrawList.h): `still` 0 moves every sprite between frames, so
+// each frame is gathered, compared and then handed to SDL (the figure less
+// BM_BuildAndSubmitSprites is what holding back costs a match); `still` 1
+// leaves them standing, so every frame after the first is gathered, found the
+// same bit for bit and left out (the whole cost of a frame nobody sees change).
+void BM_HeldBackSprites(benchmark::State& state) {
+    const bool still = state.range(0) == 1;
+    const int gl = int(state.range(1));
+    SpriteField field(true, 6, gl);
+    if (!RendererReady(state, field, gl)) return;
+    field.renderer->LimitGlPagesPerDraw(8);
+    std::vector<eng::SpriteDraw> sprites;
+    eng::WorldView view = eng::MakeWorldView(field.scene->FindByName("Camera")->GetComponent<eng::Camera>(),
+                                             field.renderer->OutputSize());
+    SDL_Texture* tiny =
+        SDL_CreateTexture(field.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    SDL_SetRenderTarget(field.sdl, tiny);
+    int drawn = 0, frames = 0, calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!still) field.Move(1.0f / 120);
+        SDL_RenderClear(field.sdl);
+        SDL_RenderFlush(field.sdl);
+        field.renderer->Batch().ResetCounters();
+        state.ResumeTiming();
+
+        field.renderer->BeginFrame();
+        field.renderer->CollectSprites(*field.scene, view, sprites);
+        field.renderer->SubmitSprites(sprites, view);
+        drawn += field.renderer->EndFrame(eng::Renderer::FrameEnd::SkipIfShown);
+        ++frames;
+        calls = field.renderer->Batch().DrawCalls();
+    }
+    Report(state, calls, sprites.size());
+    state.counters["drawn_frames_percent"] = 100.0 * drawn / std::max(1, frames);
+    SDL_RenderFlush(field.sdl);
+    SDL_SetRenderTarget(field.sdl, nullptr);
+    SDL_DestroyTexture(tiny);
+}
+BENCHMARK(BM_HeldBackSprites)
+    ->ArgNames({"still", "gl"})
+    ->ArgsProduct({{0, 1}, {0, 2}})
+    ->Unit(benchmark::kMillisecond);
+
 // The two halves of the above: gathering the sprites in drawing order, and
 // turning them into vertices and draw calls.
 void BM_CollectSprites(benchmark::State& state) {
