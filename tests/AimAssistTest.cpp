@@ -214,7 +214,7 @@ TEST(AimAssist, HelpsAFingerOnATouchScreenUnlessThePlayerChoseOtherwise) {
 TEST(AimAssist, LeavesTheMeleeSwingAndTheGrenadeWhereTheyWere) {
     // Only bullets bend: with the assist on for every hand and a zombie just off the line, a swing
     // still lands at the blade's reach and a grenade still flies at the aiming point.
-    for (int weapon : {PlayerRotation::kMelee, PlayerRotation::kGrenade}) {
+    for (int weapon : {kMelee, kGrenade}) {
         SCOPED_TRACE(weapon);
         Match m({0, 0}, {{TouchSettings::kAimAssistKey, 1}, {"Character", 1}});
         m.Zombie("SimpleZombie1", 6, 4);
@@ -222,13 +222,13 @@ TEST(AimAssist, LeavesTheMeleeSwingAndTheGrenadeWhereTheyWere) {
         m.scene->FindWithTag("MainCamera")->GetComponent<StatisticManager>()->_grenades = 3;
         const eng::StickInputs keys{{}, {1, 0}, {}, {}};
         auto thrown = [&]() -> eng::GameObject* {
-            if (weapon == PlayerRotation::kMelee) return m.scene->FindWithTag("Explosion");
+            if (weapon == kMelee) return m.scene->FindWithTag("Explosion");
             const auto& grenades = m.scene->ComponentsOf<SimpleGrenade>();
             return grenades.empty() ? nullptr : &grenades.front()->gameObject();
         };
         while (!thrown() && m.Now() < 3) m.Frame({}, keys);
         ASSERT_NE(thrown(), nullptr);
-        if (weapon == PlayerRotation::kMelee)
+        if (weapon == kMelee)
             EXPECT_EQ(thrown()->Position(), m.Find("MeleeHitPoint0")->Position());
         else
             EXPECT_EQ(thrown()->GetComponent<SimpleGrenade>()->targetPosition, m.AimPoint());

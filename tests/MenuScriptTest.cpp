@@ -3,7 +3,7 @@
 // coins the script gave, map 1 and mode 2, the match with its settings, and
 // back to the menu. Every step is probed and photographed.
 #include "GameRun.h"
-#include "WeaponCatalogue.h"
+#include "WeaponData.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(MenuScript, ANewPlayerTapsEnglishShopsPicksAMapAndModePlaysAndComesBack) {
     EXPECT_EQ(guns["ButtonChooseText.text"], "Buy: 10");
     guns = run.Values(12, "GunPanel");
     EXPECT_EQ(guns["Coins"], 0);
-    std::vector<int> owned(kPistols, 0), chosen(kPistols, 0);
+    std::vector<int> owned(test::WeaponCount(kPistol), 0), chosen(owned);
     owned[0] = owned[3] = chosen[3] = 1;
     EXPECT_EQ(guns["GunsCount"], json(owned));
     guns = run.Values(12.7, "GunPanel");

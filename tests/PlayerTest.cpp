@@ -117,18 +117,15 @@ TEST(PlayerRotation, EachWeaponAttacksAtItsCadence) {
     };
     // The loop starts idle (no stick at creation): a `ShotCoolDown` after 1 s, then the type's delay.
     const Case cases[] = {
-        {"pistol", PlayerRotation::kPistol, 0.1f, 1.5, 0.6, "Bullet"},
-        {"slow pistol", PlayerRotation::kPistol, 0.7f, 1.5, 1.2, "Bullet"},
-        {"rifle", PlayerRotation::kRifle, 0.1f, 1.1, 0.2, "Bullet"},
-        {"rifle, entry 0", PlayerRotation::kRifle, 0.19f, 1.1, 0.29, "Bullet"},
-        {"melee", PlayerRotation::kMelee, 0.3f, 1.5, 0.8, "KnifeHit"},
-        {"grenade", PlayerRotation::kGrenade, 0, 2, 1.5, "Grenade"},
-        {"barrel", PlayerRotation::kBarrel, 0, 2, 1.5, "Barrel"},
+        {"pistol", kPistol, 0.1f, 1.5, 0.6, "Bullet"}, {"slow pistol", kPistol, 0.7f, 1.5, 1.2, "Bullet"},
+        {"rifle", kRifle, 0.1f, 1.1, 0.2, "Bullet"},   {"rifle, entry 0", kRifle, 0.19f, 1.1, 0.29, "Bullet"},
+        {"melee", kMelee, 0.3f, 1.5, 0.8, "KnifeHit"}, {"grenade", kGrenade, 0, 2, 1.5, "Grenade"},
+        {"barrel", kBarrel, 0, 2, 1.5, "Barrel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PlayerWorld p(
-            c.type == PlayerRotation::kBarrel ? 2 : 1,
+            c.type == kBarrel ? 2 : 1,
             {{"CoolDownGun", c.coolDown}, {"CoolDownAR", c.coolDown}, {"CoolDownKnife", c.coolDown}});
         ASSERT_TRUE(p.Load()) << p.w.lastError;
         p.gm->_gunIndex = c.type;
@@ -140,7 +137,7 @@ TEST(PlayerRotation, EachWeaponAttacksAtItsCadence) {
         ExpectSpacing(trace.attacks, c.spacing, 3);
         EXPECT_EQ(trace.shots.size(), trace.attacks.size()); // every `Shot` since the idle one attacked
         EXPECT_GE(test::CountNamed(*p.w.scene, c.spawned), 1);
-        const bool firearm = c.type == PlayerRotation::kPistol || c.type == PlayerRotation::kRifle;
+        const bool firearm = c.type == kPistol || c.type == kRifle;
         EXPECT_EQ(p.sm->_bullets,
                   p.sm->_max_Bullets - (firearm ? static_cast<float>(trace.attacks.size()) : 0));
     }
@@ -214,7 +211,7 @@ TEST(PlayerRotation, TheLastBulletFiresAndThenTheGunsFallSilent) {
 TEST(PlayerRotation, NoGrenadesAndNoBulletsSilenceBothGunsAndThrowNothing) {
     PlayerWorld p(1);
     ASSERT_TRUE(p.Load()) << p.w.lastError;
-    p.gm->_gunIndex = PlayerRotation::kGrenade;
+    p.gm->_gunIndex = kGrenade;
     p.sm->_grenades = 0;
     p.sm->_bullets = 0;
     p.w.Get<eng::Animator>("Pistol0")->SetBool("Shot", true);
@@ -252,7 +249,7 @@ TEST(PlayerRotation, ASwitchWhileARecoveryIsPendingFollowsTheNewWeapon) {
     ASSERT_EQ(p.Pending(), std::vector<std::string>{"ShotCoolDown"});
     p.gm->ChangeGun(); // melee
     p.gm->ChangeGun(); // pistol
-    ASSERT_EQ(p.gm->_gunIndex, PlayerRotation::kPistol);
+    ASSERT_EQ(p.gm->_gunIndex, kPistol);
     auto trace = p.Run(3);
     ASSERT_GE(trace.attacks.size(), 2u);
     // The pending call runs the pistol row: 0.5 s to the next `Shot`, which fires the pistol.
@@ -264,14 +261,14 @@ TEST(PlayerRotation, ASwitchWhileARecoveryIsPendingFollowsTheNewWeapon) {
 TEST(PlayerRotation, MeleeSwingsAtTheEquippedHitPoint) {
     PlayerWorld p(0, {}, {{"_whatKnife", 2}});
     ASSERT_TRUE(p.Load()) << p.w.lastError;
-    p.gm->_gunIndex = PlayerRotation::kMelee;
-    p.gm->GunInitialize(PlayerRotation::kMelee);
+    p.gm->_gunIndex = kMelee;
+    p.gm->GunInitialize(kMelee);
     p.Aim(0, -1); // straight down counts as released; turn first with a little h
     p.Aim(0.001f, -1);
     p.w.RunUntil(1.5 + kFrame);
     auto hits = test::Named(*p.w.scene, "KnifeHit");
     ASSERT_EQ(hits.size(), 1u);
-    eng::Vec3 point = p.w.Find("MeleePoint2")->Position();
+    eng::Vec3 point = p.w.Find("MeleeHitPoint2")->Position();
     EXPECT_NEAR(hits[0]->Position().x, point.x, 1e-4);
     EXPECT_NEAR(hits[0]->Position().y, point.y, 1e-4);
     EXPECT_TRUE(p.Shot("Melee2"));
@@ -296,10 +293,23 @@ TEST(PlayerRotation, RecoveryTimesFollowTheCatalogue) {
         float gun, ar, knife;
     };
     const Case cases[] = {
-        {0, 0, 0.5f, 9, 9},     {0, 1, 0.1f, 9, 9},    {0, 2, 0.3f, 9, 9},  {0, 3, 0.2f, 9, 9},
-        {0, 4, 0.7f, 9, 9},     {0, 5, 0.7f, 9, 9},    {1, 0, 9, 0.19f, 9}, {1, 1, 9, 0.1f, 9},
-        {1, 2, 9, 0.15f, 9},    {2, 0, 9, 9, 0.3f},    {2, 1, 9, 9, 0.5f},  {2, 2, 9, 9, 0.3f},
-        {0, kPistols, 9, 9, 9}, {1, kRifles, 9, 9, 9}, {2, -1, 9, 9, 9},    {3, 0, 9, 9, 9},
+        {kPistol, 0, 0.5f, 9, 9},
+        {kPistol, 1, 0.1f, 9, 9},
+        {kPistol, 2, 0.3f, 9, 9},
+        {kPistol, 3, 0.2f, 9, 9},
+        {kPistol, 4, 0.7f, 9, 9},
+        {kPistol, 5, 0.7f, 9, 9},
+        {kRifle, 0, 9, 0.19f, 9},
+        {kRifle, 1, 9, 0.1f, 9},
+        {kRifle, 2, 9, 0.15f, 9},
+        {kMelee, 0, 9, 9, 0.3f},
+        {kMelee, 1, 9, 9, 0.5f},
+        {kMelee, 2, 9, 9, 0.3f},
+        {kPistol, test::WeaponCount(kPistol), 9, 9, 9},
+        {kRifle, test::WeaponCount(kRifle), 9, 9, 9},
+        {kMelee, -1, 9, 9, 9},
+        {kGrenade, 0, 9, 9, 9},
+        {kBarrel, 0, 9, 9, 9},
     };
     PlayerWorld p;
     ASSERT_TRUE(p.Load()) << p.w.lastError;
@@ -323,15 +333,15 @@ TEST(GunManager, WithoutStoredFlagsTheSceneLoadoutStays) {
     EXPECT_EQ(p.pr->CoolDownGun, 0.42f);
     EXPECT_EQ(p.pr->CoolDownAR, 0.43f);
     EXPECT_EQ(p.pr->CoolDownKnife, 0.44f);
-    EXPECT_EQ(p.gm->ChoosedGun, std::vector<int>(kPistols, 0));
+    EXPECT_EQ(p.gm->ChoosedGun, std::vector<int>(test::WeaponCount(kPistol), 0));
     // Every match starts with the pistol: the one the scene holds is shown.
     EXPECT_EQ(p.gm->_gunIndex, 1);
-    for (int i = 0; i < kPistols; ++i)
+    for (int i = 0; i < test::WeaponCount(kPistol); ++i)
         EXPECT_EQ(p.w.Find("Pistol" + std::to_string(i))->ActiveSelf(), i == 2) << i;
     EXPECT_FALSE(p.w.Find("Rifle1")->ActiveSelf());
     EXPECT_FALSE(p.w.Find("Melee1")->ActiveSelf());
     EXPECT_EQ(p.pr->Gun_Animator.get(), p.w.Get<eng::Animator>("Pistol2"));
-    EXPECT_EQ(p.w.Get<eng::Image>("CurrentGunIcon")->sprite.name, "icon_gun_2");
+    EXPECT_EQ(p.w.Get<eng::Image>("CurrentGunIcon")->sprite.name, "weapons/icon_pistol_2");
     EXPECT_EQ(p.player->GetComponent<eng::SpriteRenderer>()->sprite.name, "p_gun");
     EXPECT_FALSE(p.w.Find("SpecialCounter")->ActiveSelf());
 }
@@ -351,7 +361,7 @@ TEST(GunManager, TheStoredFlagsChooseTheWeaponsAndTheirRecoveryTimes) {
     EXPECT_EQ(p.pr->CoolDownAR, 0.19f);
     EXPECT_EQ(p.gm->_whatKnife, 1);
     EXPECT_EQ(p.pr->CoolDownKnife, 0.5f);
-    std::vector<int> pistols(kPistols, 0);
+    std::vector<int> pistols(test::WeaponCount(kPistol), 0);
     pistols[1] = pistols[4] = 1;
     EXPECT_EQ(p.gm->ChoosedGun, pistols);
     EXPECT_EQ(p.gm->ChoosedKnife, (std::vector<int>{0, 1, 2}));
@@ -374,24 +384,28 @@ TEST(GunManager, EachCharacterCyclesItsOwnWeapons) {
     const Case cases[] = {
         {0,
          1,
-         {{2, "p_ar", "icon_ar_1", false, ""},
-          {0, "p_knife", "icon_knife_2", false, ""},
-          {1, "p_gun", "icon_gun_3", false, ""},
-          {2, "p_ar", "icon_ar_1", false, ""}}},
+         {{2, "p_ar", "weapons/icon_rifle_1", false, ""},
+          {0, "p_knife", "weapons/icon_melee_2", false, ""},
+          {1, "p_gun", "weapons/icon_pistol_3", false, ""},
+          {2, "p_ar", "weapons/icon_rifle_1", false, ""}}},
         {1,
          1,
-         {{2, "s_ar", "icon_ar_1", false, ""},
+         {{2, "s_ar", "weapons/icon_rifle_1", false, ""},
           {3, "s_knife", "icon_grenade", true, "Grenades:0"},
-          {0, "s_knife", "icon_knife_2", false, ""},
-          {1, "s_gun", "icon_gun_3", false, ""}}},
-        {1, 0, {{2, "s_ar", "icon_ar_1", false, ""}, {3, "s_knife", "icon_grenade", true, "Гранаты:0"}}},
+          {0, "s_knife", "weapons/icon_melee_2", false, ""},
+          {1, "s_gun", "weapons/icon_pistol_3", false, ""}}},
+        {1,
+         0,
+         {{2, "s_ar", "weapons/icon_rifle_1", false, ""}, {3, "s_knife", "icon_grenade", true, "Гранаты:0"}}},
         {2,
          1,
-         {{2, "b_ar", "icon_ar_1", false, ""},
+         {{2, "b_ar", "weapons/icon_rifle_1", false, ""},
           {4, "b_barrel", "icon_barrel", true, "Barrels:2"},
-          {0, "b_knife", "icon_knife_2", false, ""},
-          {1, "b_gun", "icon_gun_3", false, ""}}},
-        {2, 0, {{2, "b_ar", "icon_ar_1", false, ""}, {4, "b_barrel", "icon_barrel", true, "Бочки:2"}}},
+          {0, "b_knife", "weapons/icon_melee_2", false, ""},
+          {1, "b_gun", "weapons/icon_pistol_3", false, ""}}},
+        {2,
+         0,
+         {{2, "b_ar", "weapons/icon_rifle_1", false, ""}, {4, "b_barrel", "icon_barrel", true, "Бочки:2"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("character " + std::to_string(c.character) + ", language " + std::to_string(c.language));
@@ -443,6 +457,6 @@ TEST(GunManager, AnIconIndexOutsideTheSceneDataLeavesTheIcon) {
     p.gm->_whatAR = 5;
     p.gm->ChangeGun();
     EXPECT_EQ(p.gm->_gunIndex, 2);
-    EXPECT_EQ(p.w.Get<eng::Image>("CurrentGunIcon")->sprite.name, "icon_gun_0");
+    EXPECT_EQ(p.w.Get<eng::Image>("CurrentGunIcon")->sprite.name, "weapons/icon_pistol_0");
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(p.w.Find("Rifle" + std::to_string(i))->ActiveSelf());
 }

@@ -4,6 +4,7 @@
 #include "TestWorld.h"
 #include "TextPro.h"
 #include "Ui.h"
+#include "WeaponData.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -149,24 +150,16 @@ TEST(ChangeCharacterPanel, ShowsAndHidesItsPanel) {
 
 namespace {
 
-// A list of `n` names, "g0", "g1", ...: one entry a weapon of the catalogue.
-std::string Items(const char* prefix, int n) {
-    std::string out = "[";
-    for (int i = 0; i < n; ++i) out += std::string(i ? ", \"" : "\"") + prefix + std::to_string(i) + "\"";
-    return out + "]";
-}
+const int kPistols = test::WeaponCount(kPistol), kRifles = test::WeaponCount(kRifle),
+          kMeleeWeapons = test::WeaponCount(kMelee);
 
-const std::string kGunScene = R"({"objects": [
+// The shop with the game's weapon catalogue and a picture of each weapon, "weapons/<kind>_<number>"
+// (`missing` pictures fewer of that kind).
+std::string GunScene(WeaponType shortKind = kGrenade, int missing = 0) {
+    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
     {"name": "Shop", "components": [{"type": "ChangeGunPanel",
         "GunPreview": "Preview", "Gun_Preview": "GunButton", "AR_Preview": "ARButton",
         "Knife_Preview": "KnifeButton",
-        "Guns": )" + Items("g", kPistols) +
-                              R"(, "ARs": )" + Items("a", kRifles) + R"(, "Knifes": )" +
-                              Items("k", kMeleeWeapons) + R"(,
-        "GunsOnButton": )" + Items("bg", kPistols) +
-                              R"(, "ARsOnButton": )" + Items("ba", kRifles) + R"(,
-        "KnifesOnButton": )" + Items("bk", kMeleeWeapons) +
-                              R"(,
         "ButtonChooseText": "Action", "CoinsCounter": "Coins", "DescriptionGun": "Description"},
         {"type": "Animator", "parameters": {"Active": false}}]},
     {"name": "Preview", "components": [{"type": "Image"}]},
@@ -176,7 +169,15 @@ const std::string kGunScene = R"({"objects": [
     {"name": "Action", "components": [{"type": "Text"}]},
     {"name": "Coins", "components": [{"type": "Text"}]},
     {"name": "Description", "components": [{"type": "Text"}]}
-]})";
+], "templates": []})");
+    test::AddWeaponCatalogue(scene["templates"]);
+    nlohmann::json& shop = scene["objects"][0]["components"][0];
+    for (auto [type, field] :
+         {std::pair{kPistol, "Guns"}, std::pair{kRifle, "ARs"}, std::pair{kMelee, "Knifes"}})
+        for (int i = 0; i < test::WeaponCount(type) - (type == shortKind ? missing : 0); ++i)
+            shop[field].push_back(std::string("weapons/") + kWeaponTypeNames[type] + "_" + std::to_string(i));
+    return scene.dump();
+}
 
 // `n` flags with those at `set` raised.
 std::vector<int> Flags(int n, std::initializer_list<int> set) {
@@ -192,7 +193,7 @@ struct GunShop {
     }
     bool Open() {
         if (w.scene) w.scene->Unload();
-        bool ok = w.Load(kGunScene);
+        bool ok = w.Load(GunScene());
         shop = w.Get<ChangeGunPanel>("Shop");
         return ok;
     }
@@ -222,14 +223,14 @@ TEST(ChangeGunPanel, TheFirstOpeningOwnsAndEquipsTheFirstItemOfEachCategory) {
     EXPECT_EQ(s.Text("Action"), "Выбрано");
     EXPECT_EQ(s.Text("Description"), Says(s.w, "ru", "weapon.pistol.0"));
     EXPECT_EQ(s.Text("Coins"), ":0");
-    EXPECT_EQ(s.Picture("Preview"), "g0");
-    EXPECT_EQ(s.Picture("GunButton"), "bg0");
-    EXPECT_EQ(s.Picture("ARButton"), "ba0");
-    EXPECT_EQ(s.Picture("KnifeButton"), "bk0");
+    EXPECT_EQ(s.Picture("Preview"), "weapons/pistol_0");
+    EXPECT_EQ(s.Picture("GunButton"), "weapons/icon_pistol_0");
+    EXPECT_EQ(s.Picture("ARButton"), "weapons/icon_rifle_0");
+    EXPECT_EQ(s.Picture("KnifeButton"), "weapons/icon_melee_0");
 }
 
 TEST(ChangeGunPanel, BuysWithTenCoinsButNotWithNineInEveryCategory) {
-    for (int category = 0; category <= 2; ++category)
+    for (WeaponType category : kShopOrder)
         for (int coins : {9, 10}) {
             GunShop s(coins, 1);
             ASSERT_TRUE(s.Open()) << s.w.lastError;
@@ -237,8 +238,8 @@ TEST(ChangeGunPanel, BuysWithTenCoinsButNotWithNineInEveryCategory) {
             s.shop->Next();
             EXPECT_EQ(s.Text("Action"), "Buy: 10");
             s.shop->ChooseGun();
-            const char* owned[] = {"GunCount1", "ARCount1", "KnifeCount1"};
-            const char* chosen[] = {"Gun1", "AR1", "Knife1"};
+            const char* owned[] = {"KnifeCount1", "GunCount1", "ARCount1"};
+            const char* chosen[] = {"Knife1", "Gun1", "AR1"};
             EXPECT_EQ(s.w.Prefs().GetInt(owned[category]), coins == 10 ? 1 : 0) << category << " " << coins;
             EXPECT_EQ(s.w.Prefs().GetInt(chosen[category]), 0) << "a purchase does not equip";
             EXPECT_EQ(s.w.Prefs().GetInt("Coins"), coins == 10 ? 0 : 9);
@@ -261,12 +262,13 @@ TEST(ChangeGunPanel, ChoosingPistolThreeClearsEveryPistolThenMarksIt) {
     EXPECT_EQ(s.shop->ChoosedGun, Flags(kPistols, {3}));
     EXPECT_EQ(s.Text("Action"), "Выбрано");
     EXPECT_EQ(s.Stored("AR", kRifles), Flags(kRifles, {0})) << "other categories keep their choice";
-    EXPECT_EQ(s.Picture("GunButton"), "bg0") << "the category button follows from the next opening";
+    EXPECT_EQ(s.Picture("GunButton"), "weapons/icon_pistol_0")
+        << "the category button follows from the next opening";
 
     ASSERT_TRUE(s.Open());
     EXPECT_EQ(s.Stored("Gun", kPistols), Flags(kPistols, {3})) << "a second opening keeps the choice";
     EXPECT_EQ(s.Stored("GunCount", kPistols), Flags(kPistols, {0, 3}));
-    EXPECT_EQ(s.Picture("GunButton"), "bg3");
+    EXPECT_EQ(s.Picture("GunButton"), "weapons/icon_pistol_3");
     EXPECT_EQ(s.Text("Action"), "Выбрать") << "the panel opens on pistol 0";
 }
 
@@ -275,17 +277,17 @@ TEST(ChangeGunPanel, BrowsingWrapsRoundEachCategoryAndASwitchShowsItemZero) {
     ASSERT_TRUE(s.Open()) << s.w.lastError;
     s.shop->Back();
     EXPECT_EQ(s.shop->_id, kPistols - 1);
-    EXPECT_EQ(s.Picture("Preview"), "g" + std::to_string(kPistols - 1));
+    EXPECT_EQ(s.Picture("Preview"), "weapons/pistol_" + std::to_string(kPistols - 1));
     s.shop->Next();
     EXPECT_EQ(s.shop->_id, 0);
-    s.shop->ChangeCurrent(1);
+    s.shop->ChangeCurrent(kRifle);
     s.shop->Back();
     EXPECT_EQ(s.shop->_id, kRifles - 1);
-    EXPECT_EQ(s.Picture("Preview"), "a" + std::to_string(kRifles - 1));
+    EXPECT_EQ(s.Picture("Preview"), "weapons/rifle_" + std::to_string(kRifles - 1));
     EXPECT_EQ(s.Text("Description"), Says(s.w, "ru", "weapon.rifle." + std::to_string(kRifles - 1)));
-    s.shop->ChangeCurrent(2);
+    s.shop->ChangeCurrent(kMelee);
     EXPECT_EQ(s.shop->_id, 0);
-    EXPECT_EQ(s.Picture("Preview"), "k0");
+    EXPECT_EQ(s.Picture("Preview"), "weapons/melee_0");
     for (int i = 0; i < kMeleeWeapons; ++i) s.shop->Next();
     EXPECT_EQ(s.shop->_id, 0);
 }
@@ -305,10 +307,22 @@ TEST(ChangeGunPanel, ALanguageSwitchRedrawsTheLabelAndTheDescription) {
 TEST(ChangeGunPanel, AnUnknownCategoryChangesNothing) {
     GunShop s(50);
     ASSERT_TRUE(s.Open()) << s.w.lastError;
-    s.shop->ChangeCurrent(3);
-    s.shop->Next();
-    s.shop->ChooseGun();
-    EXPECT_EQ(s.shop->_id, 0);
-    EXPECT_EQ(s.w.Prefs().GetInt("Coins"), 50);
-    EXPECT_EQ(s.Picture("Preview"), "g0");
+    for (int category : {int{kGrenade}, int{kBarrel}, -1}) {
+        s.shop->ChangeCurrent(category);
+        s.shop->Next();
+        s.shop->ChooseGun();
+        EXPECT_EQ(s.shop->_id, 0);
+        EXPECT_EQ(s.w.Prefs().GetInt("Coins"), 50);
+        EXPECT_EQ(s.Picture("Preview"), "weapons/pistol_0");
+    }
+}
+
+TEST(ChangeGunPanel, AShopWithoutAPictureOfEveryCatalogueWeaponDoesNotLoad) {
+    for (WeaponType type : kShopOrder) {
+        SCOPED_TRACE(kWeaponTypeNames[type]);
+        TestWorld w;
+        EXPECT_FALSE(w.Load(GunScene(type, 1)));
+        EXPECT_NE(w.lastError.find(std::string(kWeaponTypeNames[type]) + " weapons"), std::string::npos)
+            << w.lastError;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "GameText.h"
 #include "Profile.h"
+#include "Weapon.h"
 
 void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f("ChoosedGun", ChoosedGun);
@@ -22,9 +23,6 @@ void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f("Guns", Guns);
     f("ARs", ARs);
     f("Knifes", Knifes);
-    f("GunsOnButton", GunsOnButton);
-    f("ARsOnButton", ARsOnButton);
-    f("KnifesOnButton", KnifesOnButton);
     f.Optional("ButtonChooseText", ButtonChooseText);
     f.Optional("CoinsCounter", CoinsCounter);
     f.Optional("DescriptionGun", DescriptionGun);
@@ -42,22 +40,31 @@ void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) 
 }
 
 ChangeGunPanel::Category ChangeGunPanel::Of(int category) {
+    const auto& weapons = catalogue_->Of(category);
+    const WeaponKind& kind = *WeaponKindOf(category);
     switch (category) {
-    case 1:
-        return {kRifleKind, ChoosedAR, ARcount, ARs, ARsOnButton, AR_Preview};
-    case 2:
-        return {kMeleeKind, ChoosedKnife, KnifesCount, Knifes, KnifesOnButton, Knife_Preview};
+    case kRifle:
+        return {kind, weapons, ARs, ChoosedAR, ARcount, AR_Preview};
+    case kMelee:
+        return {kind, weapons, Knifes, ChoosedKnife, KnifesCount, Knife_Preview};
     default:
-        return {kPistolKind, ChoosedGun, GunsCount, Guns, GunsOnButton, Gun_Preview};
+        return {kind, weapons, Guns, ChoosedGun, GunsCount, Gun_Preview};
     }
 }
 
+// The shop always has a first item of each category to equip, and a picture of every item.
 bool ChangeGunPanel::Validate(std::string& error) {
-    for (int c = 0; c < kWeaponKinds; ++c) {
-        Category k = Of(c);
-        const size_t n = static_cast<size_t>(k.kind.Count());
-        if (k.chosen.size() != n || k.owned.size() != n || k.pictures.size() != n || k.onButton.size() != n) {
-            error = std::string("every ") + k.kind.chosenKey + " item needs its flags and both pictures";
+    catalogue_.emplace(scene());
+    for (WeaponType type : kShopOrder) {
+        const Category k = Of(type);
+        if (k.Count() == 0) {
+            error = std::string("the scene's weapon catalogue has no ") + kWeaponTypeNames[type];
+            return false;
+        }
+        if (k.pictures.size() != k.weapons.size()) {
+            error = std::string("the catalogue has ") + std::to_string(k.Count()) + " " +
+                    kWeaponTypeNames[type] + " weapons and the shop " + std::to_string(k.pictures.size()) +
+                    " pictures of them";
             return false;
         }
     }
@@ -69,10 +76,16 @@ void ChangeGunPanel::WriteCoins() {
 }
 
 void ChangeGunPanel::OnCreate() {
+    catalogue_.emplace(scene());
+    for (WeaponType type : kShopOrder) {
+        Category k = Of(type);
+        k.chosen.assign(static_cast<size_t>(k.Count()), 0);
+        k.owned.assign(static_cast<size_t>(k.Count()), 0);
+    }
     FirstOpen = Prefs().GetInt("FirstOpen");
     if (FirstOpen == 0) {
-        for (int c = 0; c < kWeaponKinds; ++c) {
-            Category k = Of(c);
+        for (WeaponType type : kShopOrder) {
+            Category k = Of(type);
             k.chosen[0] = 1;
             Prefs().SetInt(k.kind.Chosen(0), 1);
         }
@@ -80,8 +93,8 @@ void ChangeGunPanel::OnCreate() {
         Prefs().SetInt("FirstOpen", 1);
     }
     Language = Prefs().GetInt("Language");
-    for (int c = 0; c < kWeaponKinds; ++c) {
-        Category k = Of(c);
+    for (WeaponType type : kShopOrder) {
+        Category k = Of(type);
         k.owned[0] = 1;
         Prefs().SetInt(k.kind.Owned(0), 1);
     }
@@ -90,14 +103,14 @@ void ChangeGunPanel::OnCreate() {
     // The header stays the scene's own picture on every visit.
     SelfAnimator = GetComponent<eng::Animator>();
     _id = 0;
-    currentGun = 0;
-    for (int c = 0; c < kWeaponKinds; ++c) {
-        Category k = Of(c);
-        for (int i = 0; i < k.kind.Count(); ++i) {
+    currentGun = kPistol;
+    for (WeaponType type : kShopOrder) {
+        Category k = Of(type);
+        for (int i = 0; i < k.Count(); ++i) {
             k.chosen[i] = Prefs().GetInt(k.kind.Chosen(i));
             k.owned[i] = Prefs().GetInt(k.kind.Owned(i));
             if (k.chosen[i] != 0 && k.button) {
-                k.button->sprite = k.onButton[i];
+                k.button->sprite = k.weapons[i]->Icon;
                 k.button->SetNativeSize();
             }
         }
@@ -114,7 +127,7 @@ void ChangeGunPanel::Update() {
 
 void ChangeGunPanel::Initialize() {
     shownLanguage_ = Language;
-    if (!IsCategory(currentGun)) return;
+    if (!catalogue_ || !IsCategory(currentGun)) return;
     Category k = Of(currentGun);
     if (_id < 0 || _id >= static_cast<int>(k.owned.size())) return;
     if (DescriptionGun) DescriptionGun->SetText(GameText::Say(Services(), Language, k.kind.Description(_id)));
@@ -139,7 +152,7 @@ void ChangeGunPanel::ChangeCurrent(int index) {
 }
 
 void ChangeGunPanel::Next() {
-    if (IsCategory(currentGun)) {
+    if (catalogue_ && IsCategory(currentGun)) {
         const int last = static_cast<int>(Of(currentGun).owned.size()) - 1;
         _id += 1;
         if (_id > last) _id = 0;
@@ -148,7 +161,7 @@ void ChangeGunPanel::Next() {
 }
 
 void ChangeGunPanel::Back() {
-    if (IsCategory(currentGun)) {
+    if (catalogue_ && IsCategory(currentGun)) {
         const int last = static_cast<int>(Of(currentGun).owned.size()) - 1;
         _id -= 1;
         if (_id < 0) _id = last;
@@ -157,7 +170,7 @@ void ChangeGunPanel::Back() {
 }
 
 void ChangeGunPanel::ChooseGun() {
-    if (IsCategory(currentGun)) {
+    if (catalogue_ && IsCategory(currentGun)) {
         Category k = Of(currentGun);
         if (_id >= 0 && _id < static_cast<int>(k.owned.size())) {
             if (k.owned[_id] == 0) {
@@ -173,7 +186,7 @@ void ChangeGunPanel::ChooseGun() {
                 }
             } else if (k.owned[_id] == 1) {
                 sounds.Play(sounds.ChooseSFX);
-                for (int i = 0; i < k.kind.Count(); ++i) {
+                for (int i = 0; i < k.Count(); ++i) {
                     k.chosen[i] = 0;
                     Prefs().SetInt(k.kind.Chosen(i), 0);
                 }

@@ -6,26 +6,26 @@
 #include "Ui.h"
 #include "WeaponCatalogue.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
-// The weapon shop: browses pistols (category 0), assault rifles (1) and melee
-// weapons (2), buys an item for 10 coins and equips one item of each category.
+// The weapon shop: browses the catalogue's pistols, assault rifles and melee weapons (a category
+// is a WeaponType), buys an item for 10 coins and equips one item of each category.
 // The first opening ever equips the first item of each; that item is always owned.
 class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
   public:
-    std::vector<int> ChoosedGun = std::vector<int>(kPistols), ChoosedAR = std::vector<int>(kRifles),
-                     ChoosedKnife = std::vector<int>(kMeleeWeapons);
+    // The stored flags, one a catalogue weapon.
+    std::vector<int> ChoosedGun, ChoosedAR, ChoosedKnife;
     int _id = 0;
-    int currentGun = 0;
+    int currentGun = kPistol;
     int Coins = 0;
     int Language = 0;
     int FirstOpen = 0;
-    std::vector<int> ARcount = std::vector<int>(kRifles), GunsCount = std::vector<int>(kPistols),
-                     KnifesCount = std::vector<int>(kMeleeWeapons);
+    std::vector<int> ARcount, GunsCount, KnifesCount;
     eng::Ref<eng::Image> GunPreview, AR_Preview, Gun_Preview, Knife_Preview;
+    // The large picture of each catalogue weapon, by kind in catalogue order.
     eng::Sprites Guns, ARs, Knifes;
-    eng::Sprites GunsOnButton, ARsOnButton, KnifesOnButton;
     eng::Ref<eng::Text> ButtonChooseText, CoinsCounter, DescriptionGun;
     eng::Ref<eng::Animator> SelfAnimator;
     ShopSounds sounds;
@@ -51,15 +51,18 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     int shownLanguage_ = 0;
     // Everything the panel keeps about one category.
     struct Category {
-        const WeaponKind& kind; // its profile keys, descriptions and how many items it has
+        const WeaponKind& kind; // its profile keys and descriptions
+        const std::vector<const Weapon*>& weapons;
+        eng::Sprites& pictures;
         std::vector<int>& chosen;
         std::vector<int>& owned;
-        eng::Sprites& pictures;
-        eng::Sprites& onButton;
         eng::Ref<eng::Image>& button;
+        int Count() const { return static_cast<int>(weapons.size()); }
     };
+    // Of a category that IsCategory.
     Category Of(int category);
     static bool IsCategory(int category) { return WeaponKindOf(category) != nullptr; }
+    std::optional<WeaponCatalogue> catalogue_; // the scene's, from creation on
     void Initialize();
     void WriteCoins();
 };

@@ -5,6 +5,7 @@
 #include "PlayerRotation.h"
 #include "Profile.h"
 #include "StatisticManager.h"
+#include "Weapon.h"
 
 #include <string>
 
@@ -18,11 +19,6 @@ void SetShown(eng::Ref<eng::GameObject>& object, bool shown) {
 void ShowOnly(eng::Refs<eng::GameObject>& models, int shown) {
     for (size_t i = 0; i < models.size(); ++i)
         if (eng::GameObject* model = models[i].get()) model->SetActive(static_cast<int>(i) == shown);
-}
-
-const eng::Sprite* EntryOf(const eng::Sprites& sprites, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= sprites.size()) return nullptr;
-    return &sprites[index];
 }
 
 } // namespace
@@ -50,9 +46,6 @@ void GunManager::DeclareFields(eng::FieldVisitor& f) {
     f("_builder_Barrel", _builder_Barrel);
     f("_grenade", _grenade);
     f("_barrel", _barrel);
-    f("GunIcons", GunIcons);
-    f("ArIcons", ArIcons);
-    f("KnifeIcons", KnifeIcons);
     f.Optional("CurrentGunIcon", CurrentGunIcon);
     f("Guns", Guns);
     f("ARs", ARs);
@@ -70,14 +63,21 @@ void GunManager::DeclareOperations(eng::OperationList<GunManager>& ops) {
     ops("ChangeGun", &GunManager::ChangeGun);
 }
 
-void GunManager::ScanFlags(const WeaponKind& kind, std::vector<int>& flags, int category, int& equipped) {
-    flags.assign(static_cast<size_t>(kind.Count()), 0);
+void GunManager::ScanFlags(const WeaponCatalogue& catalogue, WeaponType type, std::vector<int>& flags,
+                           int& equipped) {
+    const WeaponKind& kind = *WeaponKindOf(type);
+    flags.assign(static_cast<size_t>(catalogue.Count(type)), 0);
     for (size_t i = 0; i < flags.size(); ++i) {
         flags[i] = Prefs().GetInt(kind.Chosen(static_cast<int>(i)));
         if (flags[i] != 1) continue;
         equipped = static_cast<int>(i);
-        if (PR) PR->ChangeCoolDown(category, equipped);
+        if (PR) PR->ChangeCoolDown(type, equipped);
     }
+}
+
+const eng::Sprite* GunManager::IconOf(WeaponType type, int index) const {
+    const Weapon* weapon = WeaponCatalogue(scene()).Find(type, index);
+    return weapon ? &weapon->Icon : nullptr;
 }
 
 void GunManager::OnCreate() {
@@ -86,10 +86,14 @@ void GunManager::OnCreate() {
     _playerRenderer.Clear();
     if (eng::GameObject* player = FindWithTag("Player"))
         _playerRenderer = player->GetComponent<eng::SpriteRenderer>();
-    _gunIndex = PlayerRotation::kPistol;
-    ScanFlags(kPistolKind, ChoosedGun, 0, _whatGun);
-    ScanFlags(kRifleKind, ChoosedAR, 1, _whatAR);
-    ScanFlags(kMeleeKind, ChoosedKnife, 2, _whatKnife);
+    const WeaponCatalogue catalogue(scene());
+    catalogue.TakeParts(Guns, gameObject(), kPistol, &Weapon::Model);
+    catalogue.TakeParts(ARs, gameObject(), kRifle, &Weapon::Model);
+    catalogue.TakeParts(Knifes, gameObject(), kMelee, &Weapon::Model);
+    _gunIndex = kPistol;
+    ScanFlags(catalogue, kPistol, ChoosedGun, _whatGun);
+    ScanFlags(catalogue, kRifle, ChoosedAR, _whatAR);
+    ScanFlags(catalogue, kMelee, ChoosedKnife, _whatKnife);
     GunInitialize(_gunIndex);
 }
 
@@ -116,40 +120,40 @@ void GunManager::FitIcon() {
 
 void GunManager::GunInitialize(int index) {
     switch (index) {
-    case PlayerRotation::kMelee:
+    case kMelee:
         SetShown(Grenade, false);
         SetShown(Barrel, false);
         SetCharacterSprite(_player_Knife, _soldier_Knife, _builder_Knife);
-        SetIcon(EntryOf(KnifeIcons, _whatKnife));
-        if (PR) PR->ChangeAnimators(PlayerRotation::kMelee, _whatKnife);
+        SetIcon(IconOf(kMelee, _whatKnife));
+        if (PR) PR->ChangeAnimators(kMelee, _whatKnife);
         FitIcon();
         ShowOnly(Guns, -1);
         ShowOnly(ARs, -1);
         ShowOnly(Knifes, _whatKnife);
         break;
-    case PlayerRotation::kPistol:
+    case kPistol:
         SetShown(Grenade, false);
         SetShown(Barrel, false);
         SetCharacterSprite(_player_Gun, _soldier_Gun, _builder_Gun);
-        SetIcon(EntryOf(GunIcons, _whatGun));
-        if (PR) PR->ChangeAnimators(PlayerRotation::kPistol, _whatGun);
+        SetIcon(IconOf(kPistol, _whatGun));
+        if (PR) PR->ChangeAnimators(kPistol, _whatGun);
         FitIcon();
         ShowOnly(Guns, _whatGun);
         ShowOnly(ARs, -1);
         ShowOnly(Knifes, -1);
         break;
-    case PlayerRotation::kRifle:
+    case kRifle:
         SetShown(Grenade, false);
         SetShown(Barrel, false);
         SetCharacterSprite(_player_AR, _soldier_AR, _builder_AR);
-        SetIcon(EntryOf(ArIcons, _whatAR));
-        if (PR) PR->ChangeAnimators(PlayerRotation::kRifle, _whatAR);
+        SetIcon(IconOf(kRifle, _whatAR));
+        if (PR) PR->ChangeAnimators(kRifle, _whatAR);
         FitIcon();
         ShowOnly(Guns, -1);
         ShowOnly(ARs, _whatAR);
         ShowOnly(Knifes, -1);
         break;
-    case PlayerRotation::kGrenade:
+    case kGrenade:
         SetShown(Grenade, true);
         SetShown(Barrel, false);
         SetCharacterSprite(_soldier_Knife, _soldier_Knife, _soldier_Knife);
@@ -159,7 +163,7 @@ void GunManager::GunInitialize(int index) {
         ShowOnly(ARs, -1);
         ShowOnly(Knifes, -1);
         break;
-    case PlayerRotation::kBarrel:
+    case kBarrel:
         SetShown(Barrel, true);
         SetCharacterSprite(_builder_Barrel, _builder_Barrel, _builder_Barrel);
         SetIcon(&_barrel);
@@ -176,23 +180,23 @@ void GunManager::GunInitialize(int index) {
 void GunManager::ChangeGun() {
     if (Died) return;
     int next;
-    if (_gunIndex == PlayerRotation::kGrenade || _gunIndex == PlayerRotation::kBarrel) {
-        next = PlayerRotation::kMelee;
+    if (_gunIndex == kGrenade || _gunIndex == kBarrel) {
+        next = kMelee;
         ShowSpecialCounter(false);
     } else {
         next = _gunIndex + 1;
-        if (next > PlayerRotation::kRifle) {
+        if (next > kRifle) {
             if (ChoosedCharacter == 0) {
-                next = PlayerRotation::kMelee;
+                next = kMelee;
                 ShowSpecialCounter(false);
             } else if (ChoosedCharacter == 1) {
-                next = PlayerRotation::kGrenade;
+                next = kGrenade;
                 ShowSpecialCounter(true);
                 if (SpecialCounter && SM)
                     SpecialCounter->SetText(GameText::Fill(GameText::Say(*this, "hud.grenades"), "count",
                                                            StatisticManager::CountText(SM->_grenades)));
             } else if (ChoosedCharacter == 2) {
-                next = PlayerRotation::kBarrel;
+                next = kBarrel;
                 ShowSpecialCounter(true);
                 if (SpecialCounter && SM)
                     SpecialCounter->SetText(GameText::Fill(GameText::Say(*this, "hud.barrels"), "count",

@@ -19,17 +19,15 @@ class GunManager : public eng::Behaviour<GunManager> {
     int _whatAR = 0;
     int _whatKnife = 0;
     int ChoosedCharacter = 0;
-    std::vector<int> ChoosedGun = std::vector<int>(kPistols), ChoosedAR = std::vector<int>(kRifles),
-                     ChoosedKnife = std::vector<int>(kMeleeWeapons);
+    std::vector<int> ChoosedGun, ChoosedAR, ChoosedKnife; // the stored flags, one a catalogue weapon
     bool Died = false;
     eng::Ref<eng::SpriteRenderer> _playerRenderer;
     eng::Sprite _player_Gun, _player_AR, _player_Knife;
     eng::Sprite _soldier_Gun, _soldier_AR, _soldier_Knife;
     eng::Sprite _builder_Gun, _builder_AR, _builder_Knife, _builder_Barrel;
     eng::Sprite _grenade, _barrel;
-    eng::Sprites GunIcons, ArIcons, KnifeIcons;
     eng::Ref<eng::Image> CurrentGunIcon;
-    eng::Refs<eng::GameObject> Guns, ARs, Knifes;
+    eng::Refs<eng::GameObject> Guns, ARs, Knifes; // each catalogue weapon's model: filled from the catalogue
     eng::Ref<eng::GameObject> Grenade, Barrel;
     eng::Ref<eng::GameObject> SpecialBulletsCounter;
     eng::Ref<PlayerRotation> PR;
@@ -44,7 +42,8 @@ class GunManager : public eng::Behaviour<GunManager> {
     void ChangeGun();
 
   private:
-    void ScanFlags(const WeaponKind& kind, std::vector<int>& flags, int category, int& equipped);
+    void ScanFlags(const WeaponCatalogue& catalogue, WeaponType type, std::vector<int>& flags, int& equipped);
+    const eng::Sprite* IconOf(WeaponType type, int index) const;
     void SetCharacterSprite(const eng::Sprite& base, const eng::Sprite& soldier, const eng::Sprite& builder);
     void SetIcon(const eng::Sprite* sprite);
     void FitIcon();

@@ -6,6 +6,7 @@
 #include "Random.h"
 #include "SimpleBullet.h"
 #include "StatisticManager.h"
+#include "Weapon.h"
 #include "WeaponCatalogue.h"
 
 namespace {
@@ -21,10 +22,25 @@ eng::GameObject* Entry(eng::Refs<eng::GameObject>& list, int index) {
 
 } // namespace
 
-float PlayerRotation::RecoveryTime(int category, int index) {
-    const WeaponKind* kind = WeaponKindOf(category);
-    if (!kind || index < 0 || index >= kind->Count()) return -1;
-    return kind->recovery[static_cast<size_t>(index)];
+float PlayerRotation::RecoveryTime(int type, int index) const {
+    const Weapon* weapon = WeaponCatalogue(scene()).Find(type, index);
+    return weapon ? weapon->Recovery : -1;
+}
+
+bool PlayerRotation::Validate(std::string& error) {
+    error = WeaponCatalogue(scene()).MissingParts(gameObject());
+    return error.empty();
+}
+
+// The models and muzzles of the weapons, in catalogue order: a weapon's number picks its own.
+void PlayerRotation::TakeWeaponsFromCatalogue() {
+    const WeaponCatalogue catalogue(scene());
+    catalogue.TakeParts(Guns, gameObject(), kPistol, &Weapon::Model);
+    catalogue.TakeParts(ARs, gameObject(), kRifle, &Weapon::Model);
+    catalogue.TakeParts(Knifes, gameObject(), kMelee, &Weapon::Model);
+    catalogue.TakeParts(GunsBulletsSpawn, gameObject(), kPistol, &Weapon::Muzzle);
+    catalogue.TakeParts(ARsBulletsSpawn, gameObject(), kRifle, &Weapon::Muzzle);
+    catalogue.TakeParts(KnifesBulletSpawn, gameObject(), kMelee, &Weapon::Muzzle);
 }
 
 void PlayerRotation::DeclareFields(eng::FieldVisitor& f) {
@@ -68,6 +84,7 @@ void PlayerRotation::SetShot(eng::Ref<eng::Animator>& animator, bool value) {
 }
 
 void PlayerRotation::OnCreate() {
+    TakeWeaponsFromCatalogue();
     assist_ = GetComponent<AimAssist>();
     Shot();
 }
@@ -200,9 +217,9 @@ void PlayerRotation::ShotCoolDown() {
 void PlayerRotation::ChangeCoolDown(int type, int index) {
     float time = RecoveryTime(type, index);
     if (time < 0) return;
-    if (type == 0) CoolDownGun = time;
-    if (type == 1) CoolDownAR = time;
-    if (type == 2) CoolDownKnife = time;
+    if (type == kPistol) CoolDownGun = time;
+    if (type == kRifle) CoolDownAR = time;
+    if (type == kMelee) CoolDownKnife = time;
 }
 
 void PlayerRotation::ChangeAnimators(int type, int index) {

@@ -3,6 +3,9 @@
 #include "Audio.h"
 #include "Registry.h"
 #include "Ui.h"
+#include "WeaponCatalogue.h"
+
+#include <string>
 
 class AimAssist;
 class GunManager;
@@ -16,6 +19,7 @@ class PlayerRotation : public eng::Behaviour<PlayerRotation> {
     eng::Ref<eng::Joystick> _JoystickRotation;
     eng::TemplateRef Bullet, KnifeBullet, Grenade, Barrel, ShootEffect;
     eng::Ref<eng::GameObject> GrenadeSpawn, BarrelSpawn;
+    // Each catalogue weapon's muzzle and model, in catalogue order: filled from the catalogue.
     eng::Refs<eng::GameObject> GunsBulletsSpawn, ARsBulletsSpawn, KnifesBulletSpawn;
     bool Cooldown = false; // the trigger is held
     bool Limit = true;     // ready to attack at the next `Shot`
@@ -30,15 +34,15 @@ class PlayerRotation : public eng::Behaviour<PlayerRotation> {
     eng::AudioClip KnifeShot;
     float offset = 0;
 
-    // Weapon types, as the loadout counts them.
-    static constexpr int kMelee = 0, kPistol = 1, kRifle = 2, kGrenade = 3, kBarrel = 4;
-    // Recovery time of each catalogue entry after an attack, in the shop's order.
-    static float RecoveryTime(int category, int index);
+    // Recovery time of a catalogue weapon after an attack; -1 for a number that is none.
+    float RecoveryTime(int type, int index) const;
 
     void DeclareFields(eng::FieldVisitor& f) override;
+    bool Validate(std::string& error) override;
     void OnCreate() override;
     void Update() override;
 
+    // `type` is a WeaponType.
     void ChangeCoolDown(int type, int index);
     void ChangeAnimators(int type, int index);
 
@@ -52,4 +56,5 @@ class PlayerRotation : public eng::Behaviour<PlayerRotation> {
     void PlayRandomShotSound();
     void SetShot(eng::Ref<eng::Animator>& animator, bool value);
     int WeaponType() const;
+    void TakeWeaponsFromCatalogue();
 };

@@ -12,18 +12,13 @@
 #include "StatisticManager.h"
 #include "TestWorld.h"
 #include "Ui.h"
+#include "WeaponData.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace test {
-
-inline nlohmann::json Names(const std::string& prefix, int n) {
-    nlohmann::json out = nlohmann::json::array();
-    for (int i = 0; i < n; ++i) out.push_back(prefix + std::to_string(i));
-    return out;
-}
 
 // A weapon model: an object with an animator that has the "Shot" parameter.
 inline nlohmann::json Model(const std::string& name) {
@@ -83,9 +78,6 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
                {"ShootEffect", "Smoke"},
                {"GrenadeSpawn", "GrenadeSpawn"},
                {"BarrelSpawn", "BarrelSpawn"},
-               {"GunsBulletsSpawn", Names("PistolMuzzle", kPistols)},
-               {"ARsBulletsSpawn", Names("RifleMuzzle", kRifles)},
-               {"KnifesBulletSpawn", Names("MeleePoint", kMeleeWeapons)},
                {"Limit", true},
                {"CoolDownGun", 0.5},
                {"CoolDownAR", 0.19},
@@ -93,9 +85,6 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
                {"Gun_Animator", "Pistol0"},
                {"AR_Animator", "Rifle0"},
                {"Knife_Animator", "Melee0"},
-               {"Guns", Names("Pistol", kPistols)},
-               {"ARs", Names("Rifle", kRifles)},
-               {"Knifes", Names("Melee", kMeleeWeapons)},
                {"GM", "Player"},
                {"SM", "Main Camera"},
                {"AudioSourceShot", "Player"},
@@ -115,13 +104,7 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
                {"_builder_Barrel", "b_barrel"},
                {"_grenade", "icon_grenade"},
                {"_barrel", "icon_barrel"},
-               {"GunIcons", Names("icon_gun_", kPistols)},
-               {"ArIcons", Names("icon_ar_", kRifles)},
-               {"KnifeIcons", Names("icon_knife_", kMeleeWeapons)},
                {"CurrentGunIcon", "CurrentGunIcon"},
-               {"Guns", Names("Pistol", kPistols)},
-               {"ARs", Names("Rifle", kRifles)},
-               {"Knifes", Names("Melee", kMeleeWeapons)},
                {"Grenade", "GrenadeModel"},
                {"Barrel", "BarrelModel"},
                {"SpecialBulletsCounter", "SpecialCounter"},
@@ -134,15 +117,16 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
     children.push_back({{"name", "FirePoint"}, {"tag", "FirePoint"}, {"position", {10, 0}}});
     children.push_back({{"name", "GrenadeSpawn"}, {"position", {0.7, 0.3}}});
     children.push_back({{"name", "BarrelSpawn"}, {"position", {0.8, 0}}});
-    for (int i = 0; i < kPistols; ++i)
+    // The muzzles and models that the game's catalogue names.
+    for (int i = 0; i < WeaponCount(kPistol); ++i)
         children.push_back({{"name", "PistolMuzzle" + std::to_string(i)}, {"position", {0.8, 0.1 * i}}});
-    for (int i = 0; i < kRifles; ++i)
+    for (int i = 0; i < WeaponCount(kRifle); ++i)
         children.push_back({{"name", "RifleMuzzle" + std::to_string(i)}, {"position", {1.2, 0.1 * i}}});
-    for (int i = 0; i < kMeleeWeapons; ++i)
-        children.push_back({{"name", "MeleePoint" + std::to_string(i)}, {"position", {1.1, 0.1 * i}}});
-    for (int i = 0; i < kPistols; ++i) children.push_back(Model("Pistol" + std::to_string(i)));
-    for (int i = 0; i < kRifles; ++i) children.push_back(Model("Rifle" + std::to_string(i)));
-    for (int i = 0; i < kMeleeWeapons; ++i) children.push_back(Model("Melee" + std::to_string(i)));
+    for (int i = 0; i < WeaponCount(kMelee); ++i)
+        children.push_back({{"name", "MeleeHitPoint" + std::to_string(i)}, {"position", {1.1, 0.1 * i}}});
+    for (int i = 0; i < WeaponCount(kPistol); ++i) children.push_back(Model("Pistol" + std::to_string(i)));
+    for (int i = 0; i < WeaponCount(kRifle); ++i) children.push_back(Model("Rifle" + std::to_string(i)));
+    for (int i = 0; i < WeaponCount(kMelee); ++i) children.push_back(Model("Melee" + std::to_string(i)));
     children.push_back({{"name", "GrenadeModel"}, {"active", false}});
     children.push_back({{"name", "BarrelModel"}, {"active", false}});
 
@@ -218,6 +202,7 @@ inline std::string PlayerScene(const nlohmann::json& playerRotation = nlohmann::
                            {{"type", "KnifeCollider"}}}}});
     for (const char* name : {"Impact", "Smoke", "Blast", "Outcome0", "Outcome1", "Outcome2"})
         templates.push_back({{"name", name}});
+    AddWeaponCatalogue(templates);
     return json{{"objects", objects}, {"templates", templates}}.dump();
 }
 
