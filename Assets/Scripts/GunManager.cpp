@@ -118,40 +118,31 @@ void GunManager::FitIcon() {
     if (CurrentGunIcon) CurrentGunIcon->SetNativeSize();
 }
 
+// A catalogue weapon in hand: the special weapons put away, the character's pose, the weapon's icon
+// and its model alone among all the models.
+void GunManager::TakeUp(WeaponType type, int index, const eng::Sprite& base, const eng::Sprite& soldier,
+                        const eng::Sprite& builder) {
+    SetShown(Grenade, false);
+    SetShown(Barrel, false);
+    SetCharacterSprite(base, soldier, builder);
+    SetIcon(IconOf(type, index));
+    if (PR) PR->ChangeAnimators(type, index);
+    FitIcon();
+    ShowOnly(Guns, type == kPistol ? index : -1);
+    ShowOnly(ARs, type == kRifle ? index : -1);
+    ShowOnly(Knifes, type == kMelee ? index : -1);
+}
+
 void GunManager::GunInitialize(int index) {
     switch (index) {
     case kMelee:
-        SetShown(Grenade, false);
-        SetShown(Barrel, false);
-        SetCharacterSprite(_player_Knife, _soldier_Knife, _builder_Knife);
-        SetIcon(IconOf(kMelee, _whatKnife));
-        if (PR) PR->ChangeAnimators(kMelee, _whatKnife);
-        FitIcon();
-        ShowOnly(Guns, -1);
-        ShowOnly(ARs, -1);
-        ShowOnly(Knifes, _whatKnife);
+        TakeUp(kMelee, _whatKnife, _player_Knife, _soldier_Knife, _builder_Knife);
         break;
     case kPistol:
-        SetShown(Grenade, false);
-        SetShown(Barrel, false);
-        SetCharacterSprite(_player_Gun, _soldier_Gun, _builder_Gun);
-        SetIcon(IconOf(kPistol, _whatGun));
-        if (PR) PR->ChangeAnimators(kPistol, _whatGun);
-        FitIcon();
-        ShowOnly(Guns, _whatGun);
-        ShowOnly(ARs, -1);
-        ShowOnly(Knifes, -1);
+        TakeUp(kPistol, _whatGun, _player_Gun, _soldier_Gun, _builder_Gun);
         break;
     case kRifle:
-        SetShown(Grenade, false);
-        SetShown(Barrel, false);
-        SetCharacterSprite(_player_AR, _soldier_AR, _builder_AR);
-        SetIcon(IconOf(kRifle, _whatAR));
-        if (PR) PR->ChangeAnimators(kRifle, _whatAR);
-        FitIcon();
-        ShowOnly(Guns, -1);
-        ShowOnly(ARs, _whatAR);
-        ShowOnly(Knifes, -1);
+        TakeUp(kRifle, _whatAR, _player_AR, _soldier_AR, _builder_AR);
         break;
     case kGrenade:
         SetShown(Grenade, true);
@@ -159,22 +150,24 @@ void GunManager::GunInitialize(int index) {
         SetCharacterSprite(_soldier_Knife, _soldier_Knife, _soldier_Knife);
         SetIcon(&_grenade);
         FitIcon();
-        ShowOnly(Guns, -1);
-        ShowOnly(ARs, -1);
-        ShowOnly(Knifes, -1);
+        HideModels();
         break;
     case kBarrel:
         SetShown(Barrel, true);
         SetCharacterSprite(_builder_Barrel, _builder_Barrel, _builder_Barrel);
         SetIcon(&_barrel);
         FitIcon();
-        ShowOnly(Guns, -1);
-        ShowOnly(ARs, -1);
-        ShowOnly(Knifes, -1);
+        HideModels();
         break;
     default:
         break;
     }
+}
+
+void GunManager::HideModels() {
+    ShowOnly(Guns, -1);
+    ShowOnly(ARs, -1);
+    ShowOnly(Knifes, -1);
 }
 
 void GunManager::ChangeGun() {

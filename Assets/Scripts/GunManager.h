@@ -44,6 +44,9 @@ class GunManager : public eng::Behaviour<GunManager> {
   private:
     void ScanFlags(const WeaponCatalogue& catalogue, WeaponType type, std::vector<int>& flags, int& equipped);
     const eng::Sprite* IconOf(WeaponType type, int index) const;
+    void TakeUp(WeaponType type, int index, const eng::Sprite& base, const eng::Sprite& soldier,
+                const eng::Sprite& builder);
+    void HideModels();
     void SetCharacterSprite(const eng::Sprite& base, const eng::Sprite& soldier, const eng::Sprite& builder);
     void SetIcon(const eng::Sprite* sprite);
     void FitIcon();
