@@ -8,7 +8,10 @@ namespace eng {
 int RunApp(const AppDescription& app, int argc, char** argv) {
     auto loop = std::make_unique<AppLoop>();
     int exitCode = 0;
-    if (!loop->Start(app, argc, argv, exitCode)) return exitCode;
+    if (!loop->Start(app, argc, argv, exitCode)) {
+        RunEnded(exitCode);
+        return exitCode;
+    }
     return RunLoop(std::move(loop));
 }
 
@@ -20,6 +23,7 @@ int RunLoop(std::unique_ptr<AppLoop> loop) {
 }
 
 void ProfileSaved(const std::string&) {}
+void RunEnded(int) {}
 #endif
 
 } // namespace eng

@@ -243,6 +243,17 @@ void AppLoop::SetPaused(bool paused) {
     if (!paused) lastFrame_ = platform_->NowSeconds();
 }
 
+void AppLoop::SetAway(bool away) {
+    // A replay keeps to its recording's own trips to the background: this one only holds its
+    // frames back (the page sends none meanwhile), as a window's does on the desktop.
+    if (playback_) {
+        LogInfo(away ? "application away; the replay waits" : "application back; the replay goes on");
+        SaveProfile();
+        return;
+    }
+    SetPaused(away);
+}
+
 void AppLoop::SetSafeArea(float left, float top, float right, float bottom) {
     if (platform_) platform_->SetSafeArea(left, top, right, bottom);
 }
@@ -516,9 +527,7 @@ void AppLoop::SceneStarting(int index) {
     for (const auto& [key, value] : services_.Prefs().Entries()) recording_->prefs.emplace(key, value);
     presses_.clear();
     Button::SetPressObserver(&AppLoop::ButtonPressed, this);
-#ifndef __EMSCRIPTEN__
-    saveState_ = Save::Ready; // the browser keeps no files of the player's
-#endif
+    saveState_ = Save::Ready;
 }
 
 void AppLoop::RecordInput(float dt, int pauseChange) {
@@ -597,14 +606,14 @@ bool AppLoop::StartPlayback(int& exitCode) {
     auto replay = std::make_unique<Replay>();
     std::string error;
     if (!ReadReplayFile(options_.replayPath, *replay, error)) {
-        std::cerr << error << '\n';
+        LogError(error);
         exitCode = kExitUsage;
         return false;
     }
     if (replay->version != version_) {
-        std::cerr << "cannot play the replay " << options_.replayPath << ": it was recorded by version "
-                  << replay->version << " of the game and this is version " << version_
-                  << ", which may play the same input differently\n";
+        LogError("cannot play the replay " + options_.replayPath + ": it was recorded by version " +
+                 replay->version + " of the game and this is version " + version_ +
+                 ", which may play the same input differently");
         exitCode = kExitUsage;
         return false;
     }
@@ -635,6 +644,7 @@ void AppLoop::WriteSavedMatch() {
     if (written) {
         saveState_ = Save::Saved;
         saveError_.clear();
+        ProfileSaved(shelfPath_); // it lives in the profile's folder, and is kept with it
         LogInfo("the match's replay of " + std::to_string(recording_->frames.size()) + " frames kept in " +
                 shelfPath_);
     } else {
@@ -646,9 +656,6 @@ void AppLoop::WriteSavedMatch() {
 
 ReplayShelf::Last AppLoop::LastReplay() {
     lastVersion_.clear();
-#ifdef __EMSCRIPTEN__
-    return Last::None;
-#else
     struct stat st {};
     if (::lstat(shelfPath_.c_str(), &st) != 0) return Last::None;
     Replay replay;
@@ -662,7 +669,6 @@ ReplayShelf::Last AppLoop::LastReplay() {
         return Last::OtherVersion;
     }
     return Last::Playable;
-#endif
 }
 
 bool AppLoop::PlayLast() {

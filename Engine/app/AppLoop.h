@@ -37,6 +37,9 @@ class AppLoop final : public ReplayShelf {
     // The application went to the background (true) or came back.
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
+    // The application went away (or came back) between frames: a replay that plays goes on from
+    // where it was, anything else pauses as SetPaused does.
+    void SetAway(bool away);
     // No window and a fixed frame time: frames need not wait for the screen.
     bool Headless() const { return options_.headless; }
     // Every frame lasts 1 / --fps in a window too, as headless: a soak draws
@@ -121,7 +124,11 @@ class AppLoop final : public ReplayShelf {
 
 // Runs the loop to its end and returns the exit code.
 int RunLoop(std::unique_ptr<AppLoop> loop);
-// A profile save reached the file at `path` (the browser copies it into lasting storage).
+// A file of the profile's folder was written at `path` (the browser copies the folder into
+// lasting storage).
 void ProfileSaved(const std::string& path);
+// The run is over with this exit code, whether its loop ran or the game never started (the
+// browser's page hears of it).
+void RunEnded(int exitCode);
 
 } // namespace eng

@@ -351,10 +351,22 @@ bool WriteReplayFile(const std::string& path, const std::string& text, std::stri
     }
     // A new file takes a free name only (link fails when something appeared there meanwhile);
     // an earlier replay is replaced in one step.
-    const bool placed = replacing ? ::rename(temporary.c_str(), path.c_str()) == 0
-                                  : ::link(temporary.c_str(), path.c_str()) == 0;
+    bool placed = false, linked = false;
+    if (replacing)
+        placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+    else {
+        placed = linked = ::link(temporary.c_str(), path.c_str()) == 0;
+        // A file system without hard links (a memory card's, the browser's): the name is looked at
+        // once more just before the rename, the nearest it offers.
+        if (!placed && (errno == EMLINK || errno == EPERM || errno == ENOTSUP || errno == ENOSYS)) {
+            if (::lstat(path.c_str(), &st) == 0)
+                errno = EEXIST;
+            else if (errno == ENOENT)
+                placed = ::rename(temporary.c_str(), path.c_str()) == 0;
+        }
+    }
     const int placeErrno = errno;
-    if (!replacing || !placed) ::unlink(temporary.c_str());
+    if (linked || !placed) ::unlink(temporary.c_str());
     if (!placed)
         return refuse(placeErrno == EEXIST ? "something else appeared there" : std::strerror(placeErrno));
     return true;

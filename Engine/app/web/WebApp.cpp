@@ -22,7 +22,7 @@ bool gHidden = false, gUpright = false;
 
 void FollowAway() {
     const bool away = gHidden || gUpright;
-    gLoop->SetPaused(away);
+    gLoop->SetAway(away);
     if (away)
         emscripten_pause_main_loop();
     else
@@ -40,12 +40,7 @@ bool StepOnce() {
         const int exitCode = gLoop->Finish();
         delete gLoop;
         gLoop = nullptr;
-        LogInfo("the game ended with code " + std::to_string(exitCode));
-        EM_ASM(
-            {
-                if (Module.onGameEnded) Module.onGameEnded($0);
-            },
-            exitCode);
+        RunEnded(exitCode);
         return false;
     }
     return true;
@@ -84,6 +79,15 @@ int RunLoop(std::unique_ptr<AppLoop> loop) {
     return 0;
 }
 
+void RunEnded(int exitCode) {
+    LogInfo("the game ended with code " + std::to_string(exitCode));
+    EM_ASM(
+        {
+            if (Module.onGameEnded) Module.onGameEnded($0);
+        },
+        exitCode);
+}
+
 void ProfileSaved(const std::string& path) {
     EM_ASM(
         {
@@ -98,7 +102,8 @@ void ProfileSaved(const std::string& path) {
 // frames is then on its way to the browser's storage before the page goes.
 extern "C" EMSCRIPTEN_KEEPALIVE void zs_save_profile() {
     if (!eng::gLoop) return;
-    eng::Profile& prefs = eng::gLoop->RunServices().Prefs();
+    // The player's own profile, not the copy a replay or the demonstration plays on.
+    eng::Profile& prefs = eng::gLoop->RunServices().LastingPrefs();
     if (prefs.Dirty() && prefs.Save()) eng::ProfileSaved(prefs.Path());
 }
 
@@ -106,7 +111,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zs_save_profile() {
 // while no game runs.
 extern "C" EMSCRIPTEN_KEEPALIVE int zs_profile_int(const char* key) {
     if (!eng::gLoop || !key) return 0;
-    return eng::gLoop->RunServices().Prefs().GetInt(key);
+    return eng::gLoop->RunServices().LastingPrefs().GetInt(key);
 }
 
 // The page's orientation (web/shell.html): held upright, the match pauses under the note to turn it.
