@@ -115,7 +115,8 @@ test-web: web
 	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
-	node web/test/browser-test.mjs build/web/site build/web/test
+	cmake --build --preset release --target zombie-shooter
+	node web/test/browser-test.mjs build/web/site build/web/test build/release/zombie-shooter
 
 # One core, the same one every time, so that figures compare between runs.
 BENCH_CORE ?= 2

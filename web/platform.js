@@ -7,10 +7,12 @@
 // as the page allows, ?bot=1 has the game play itself, ?seconds=S ends a headless run after S
 // seconds of game time, and ?trace=1 keeps the hash of the simulated state once a game second,
 // printed to the console as "trace <line>" lines when the run ends (the desktop's --trace file).
+// ?replay=NAME plays the replay file NAME of this site (see playReplay).
 //
 // Profile: every file of the profile folder is one IndexedDB record (key: its path, value: its
-// bytes). The game writes the profile file atomically in memory, then a save copies the whole
-// folder in one transaction, asked to reach the disk before it reports completion; a save that
+// bytes). The game writes the profile file (and the last replay beside it) atomically in memory,
+// then a save copies the whole folder in one transaction (a large file the store already holds as
+// it is stays as it is), asked to reach the disk before it reports completion; a save that
 // is cut short (a closed tab) leaves the previous one whole. A refused save is tried again, and
 // the player is told when it keeps failing; a page that is leaving saves at once. A record that
 // is not a file is moved to the "aside" store, not read, and the game starts without it. One tab
@@ -49,12 +51,136 @@ Module.preRun = Module.preRun || [];
     };
   }
 
+  const replay = params.get('replay');
+  if (replay !== null) playReplay(replay);
+
   Module.preRun.push(() => {
     if (script !== null) {
       FS.mkdirTree('/tmp');
       FS.writeFile(SCRIPT_FILE, script.endsWith('\n') ? script : script + '\n');
     }
   });
+
+  // ?replay=NAME: a file of this site, by a plain relative name, played as --replay plays it. The
+  // game starts once the file is in, and not at all when it cannot be had; either way the page
+  // says how it went, on the console as the desktop does on its output (the game's result line,
+  // or the refusal and its reason) and, for a refusal, on the page.
+  function playReplay(name) {
+    const file = '/replay/' + name;
+    Module.arguments.push('--replay', file);
+    let ran = false;
+    let lastError = '';
+    const printErr = Module.printErr || ((line) => console.warn(line));
+    Module.printErr = (line) => {
+      if (!/^\[(info|warning)\]/.test(line)) lastError = line.replace(/^\[error\] /, '');
+      printErr(line);
+    };
+    // The game's main returns once its frame loop is set up; a run that ends before that never
+    // started.
+    Module.postRun = [].concat(Module.postRun || [], () => {
+      ran = true;
+    });
+    const ended = Module.onGameEnded;
+    Module.onGameEnded = (code) => {
+      // The game would not play it (a damaged file, another version): it said why on its way out.
+      if (code !== 0 && !ran) refused(lastError || 'the game ended with code ' + code);
+      if (ended) ended(code);
+    };
+    function refused(reason) {
+      window.zsReplayRefusal = reason;
+      console.error(reason);
+      if (Module.onReplayRefused) Module.onReplayRefused(reason);
+    }
+    Module.preRun.push(() => {
+      addRunDependency('replay');
+      fetchReplay(name).then(
+        (bytes) => {
+          FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+          FS.writeFile(file, bytes);
+          removeRunDependency('replay');
+        },
+        // The game does not start: there is nothing for it to play.
+        (error) => refused('cannot play the replay ' + name + ': ' + error.message),
+      );
+    });
+  }
+
+  // The game's own limit on a replay file: a body past it is not read to its end.
+  const REPLAY_MAX_BYTES = 64 * 1024 * 1024;
+  // A download that sends nothing for this long is given up.
+  const REPLAY_STALL_MS = 30000;
+
+  // Only a name of this site's own files: letters, digits, '.', '_', '-' and '/' between
+  // segments, none of them empty, '.' or '..' (so no scheme, no host, no way up or out).
+  function replayNameProblem(name) {
+    if (name === '') return 'no file is named';
+    if (name.length > 512) return 'the name is too long';
+    if (!/^[A-Za-z0-9._\/-]+$/.test(name)) return 'the name has characters other than letters, digits and . _ - /';
+    if (name.split('/').some((segment) => segment === '' || segment === '.' || segment === '..'))
+      return 'the name must be a plain path inside the site (no leading "/", no empty, "." or ".." part)';
+    return '';
+  }
+
+  async function fetchReplay(name) {
+    const problem = replayNameProblem(name);
+    if (problem) throw new Error(problem);
+    const url = new URL(name, document.baseURI);
+    if (url.origin !== location.origin) throw new Error('it is not a file of this site');
+    const abort = new AbortController();
+    let stall = null;
+    const watch = () => {
+      clearTimeout(stall);
+      stall = setTimeout(() => abort.abort(), REPLAY_STALL_MS);
+    };
+    const stalled = () => abort.signal.aborted && new Error('the download stalled for ' + REPLAY_STALL_MS / 1000 + ' s');
+    watch();
+    try {
+      let response;
+      try {
+        response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin', cache: 'no-store', signal: abort.signal });
+      } catch (error) {
+        throw stalled() || new Error('it could not be downloaded (' + error.message + ')');
+      }
+      if (!response.ok) {
+        response.body?.cancel().catch(() => {});
+        throw new Error('the server answered ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
+      }
+      // The stated length is that of what is sent, perhaps compressed: the bytes are counted too.
+      const stated = Number(response.headers.get('Content-Length'));
+      if (stated > REPLAY_MAX_BYTES) {
+        response.body?.cancel().catch(() => {});
+        throw new Error('it is larger than any match makes (' + stated + ' bytes)');
+      }
+      const reader = response.body.getReader();
+      const chunks = [];
+      let size = 0;
+      for (;;) {
+        let step;
+        try {
+          step = await reader.read();
+        } catch (error) {
+          throw stalled() || new Error('its download broke off (' + error.message + ')');
+        }
+        if (step.done) break;
+        size += step.value.length;
+        if (size > REPLAY_MAX_BYTES) {
+          reader.cancel().catch(() => {});
+          throw new Error('it is larger than any match makes (more than ' + REPLAY_MAX_BYTES + ' bytes)');
+        }
+        chunks.push(step.value);
+        watch();
+      }
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+      }
+      return bytes;
+    } finally {
+      clearTimeout(stall);
+    }
+  }
 
   function takeHashScript() {
     const hash = location.hash;
@@ -83,6 +209,15 @@ Module.zsProfileStore = (function () {
   let reopening = null;
   const pending = new Set();
   const storedKeys = new Set(); // the records the store holds, as far as this tab knows
+  // A large file (the last replay) that the store already holds as it is now is not copied again
+  // with every profile save. The game writes such a file anew and puts it in place (a new file
+  // node), so its node, size and time tell a change; small files are always copied.
+  const UNCHANGED_CHECK_BYTES = 64 * 1024;
+  const storedStamps = new Map(); // path: the stamp of the large file the store holds
+  function stampOf(path) {
+    const stat = FS.stat(path);
+    return stat.size >= UNCHANGED_CHECK_BYTES ? stat.ino + ':' + stat.size + ':' + stat.mtime.getTime() : null;
+  }
   let inFlight = 0;
   let retryTimer = null;
   let failuresInARow = 0;
@@ -156,6 +291,8 @@ Module.zsProfileStore = (function () {
         FS.mkdirTree(parentOf(key));
         FS.writeFile(key, value);
         storedKeys.add(key);
+        const stamp = stampOf(key);
+        if (stamp) storedStamps.set(key, stamp);
         restored += 1;
       } else {
         console.warn('profile storage: record ' + JSON.stringify(String(key)) + ' is not a file; kept aside');
@@ -172,16 +309,24 @@ Module.zsProfileStore = (function () {
   function writeFolder(folder) {
     const names = FS.readdir(folder).filter((name) => FS.isFile(FS.stat(folder + '/' + name).mode));
     const keys = names.map((name) => folder + '/' + name);
+    const stamps = keys.map(stampOf);
     const transaction = database.transaction(FILES, 'readwrite', { durability: 'strict' });
     const files = transaction.objectStore(FILES);
-    // Copies: the game's memory may move while the transaction runs.
-    names.forEach((name, i) => files.put(FS.readFile(folder + '/' + name).slice(), keys[i]));
+    keys.forEach((key, i) => {
+      if (stamps[i] && storedKeys.has(key) && storedStamps.get(key) === stamps[i]) return;
+      // A copy: the game's memory may move while the transaction runs.
+      files.put(FS.readFile(key).slice(), key);
+    });
     const gone = [...storedKeys].filter((key) => parentOf(key) === folder && !keys.includes(key));
     for (const key of gone) files.delete(key);
     if (transaction.commit) transaction.commit();
     return finished(transaction).then(() => {
-      for (const key of gone) storedKeys.delete(key);
-      for (const key of keys) storedKeys.add(key);
+      for (const key of gone) storedKeys.delete(key), storedStamps.delete(key);
+      keys.forEach((key, i) => {
+        storedKeys.add(key);
+        if (stamps[i]) storedStamps.set(key, stamps[i]);
+        else storedStamps.delete(key);
+      });
     });
   }
 

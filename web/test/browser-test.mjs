@@ -2,18 +2,24 @@
 // (960x432 CSS pixels at 2.5 device pixels each), real touch events, and the game's automation
 // interface through the page address for probes (web/platform.js).
 //
-//   node web/test/browser-test.mjs SITE_FOLDER OUTPUT_FOLDER
+//   node web/test/browser-test.mjs SITE_FOLDER OUTPUT_FOLDER [DESKTOP_GAME]
+//
+// DESKTOP_GAME (default build/release/zombie-shooter) records the match that the browser replays.
 //
 // Chromium is found as $CHROMIUM, or as chromium / chromium-browser on PATH. Nothing but this
 // machine's own server is reached: every other request goes to a proxy that refuses it.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { cpSync, mkdirSync, readFileSync, rmSync, statSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
 import { compressSite, servedSizes, writeServiceWorker } from '../finish-site.mjs';
 import { serve } from '../serve.mjs';
 
-const [builtSite = 'build/web/site', out = 'build/web/test'] = process.argv.slice(2);
+const [builtSite = 'build/web/site', out = 'build/web/test', desktopGame = 'build/release/zombie-shooter'] =
+  process.argv.slice(2);
+// The game's own limit on a replay file (Replay::kMaxFileBytes).
+const REPLAY_MAX_BYTES = 64 * 1024 * 1024;
 // A phone's first visit: wasm, script, data and the rest, as sent.
 const DOWNLOAD_LIMIT = 6e6;
 const SCREEN = { width: 960, height: 432, scale: 2.5 };
@@ -783,6 +789,240 @@ async function main() {
         }
       });
     }
+
+    // A page that plays a replay of this site (?replay=NAME) headless, to its end or its refusal.
+    async function playReplayPage(context, query) {
+      const tab = await context.newPage();
+      const played = new Game(tab, await context.newCDPSession(tab));
+      logs.push(played.log);
+      await tab.goto(`${origin}/?offline=0&headless=1&${query}`);
+      const deadline = Date.now() + 120000;
+      for (;;) {
+        const refusal = await played.value('window.zsReplayRefusal || ""');
+        if (refusal || played.log.some((line) => line.includes('the game ended with code'))) break;
+        expect(Date.now() < deadline, `the replay page ${query} neither ended nor refused in time`);
+        await sleep(200);
+      }
+      await sleep(300); // the trace's lines follow the end
+      const ended = played.log.find((line) => line.includes('the game ended with code'));
+      const result = played.lines.find((line) => 'replay' in line);
+      const trace = played.log.filter((line) => line.startsWith('trace ')).map((line) => line.slice('trace '.length));
+      return { tab, played, ended, result, trace };
+    }
+
+    // A match recorded now by the desktop build (a pinned file would be refused by the next
+    // version), served beside the game with a few files that are not whole replays.
+    const recorded = join(out, 'recorded');
+    rmSync(recorded, { recursive: true, force: true });
+    mkdirSync(recorded, { recursive: true });
+    const replays = join(site, 'replays');
+    mkdirSync(replays, { recursive: true });
+    let recording = null;
+    await check('the desktop build records a bot match for the browser to play', async () => {
+      writeFileSync(join(recorded, 'profile.txt'), '# zombie-shooter profile 1\nint Mode 2\nint Map 2\n');
+      execFileSync(resolve(desktopGame), ['--headless', '--scene', '1', '--seed', '41', '--bot', '--seconds', '20',
+        '--profile', 'profile.txt', '--trace', 'recorded.txt', '--record', 'match.replay'],
+      { cwd: recorded, stdio: ['ignore', 'ignore', 'pipe'], timeout: 300000 });
+      const text = readFileSync(join(recorded, 'match.replay'));
+      recording = {
+        text,
+        frames: Number(/\nframes (\d+)\n/.exec(text.toString('latin1'))[1]),
+        trace: readFileSync(join(recorded, 'recorded.txt'), 'utf8').split('\n').filter((line) => line),
+      };
+      writeFileSync(join(replays, 'match.replay'), text);
+      writeFileSync(join(replays, 'cut.replay'), text.subarray(0, text.length >> 1));
+      // As large as no match makes, sent as it is (its length said up front) or compressed (its
+      // length found only while reading); both are sparse files of nothing.
+      for (const name of ['huge.replay', 'packed.replay']) {
+        writeFileSync(join(replays, name), '');
+        truncateSync(join(replays, name), REPLAY_MAX_BYTES + 1);
+      }
+      writeFileSync(join(replays, 'packed.replay.gz'), gzipSync(Buffer.alloc(REPLAY_MAX_BYTES + 1)));
+      const later = new Date(Date.now() + 1000);
+      utimesSync(join(replays, 'packed.replay.gz'), later, later);
+      return `${recording.frames} frames, ${text.length} bytes, ${recording.trace.length} trace lines`;
+    });
+
+    await check('the desktop\'s replay plays to the same end in the browser, its trace line for line', async () => {
+      const fresh = await phone();
+      try {
+        const { ended, result, trace } = await playReplayPage(fresh, 'trace=1&replay=replays/match.replay');
+        expect(result && result.replay === 'same' && result.frames === recording.frames,
+          `the browser says ${JSON.stringify(result)} of a ${recording.frames}-frame replay (${ended})`);
+        for (let i = 0; i < Math.min(trace.length, recording.trace.length); i++)
+          expect(trace[i] === recording.trace[i], `line ${i + 1}: the browser has "${trace[i]}", the desktop "${recording.trace[i]}"`);
+        expect(trace.length === recording.trace.length, `${trace.length} trace lines in the browser, ${recording.trace.length} on the desktop`);
+        expect(/code 0$/.test(ended), 'the run ended badly: ' + ended);
+        return `${JSON.stringify(result)}, ending "${trace[trace.length - 1]}"`;
+      } finally {
+        await fresh.close();
+      }
+    });
+
+    await check('a replay that cannot be had or played is refused with its reason, on the console and the page', async () => {
+      const rows = [
+        { name: 'replays/cut.replay', reason: /cannot play the replay \/replay\/replays\/cut\.replay: .*cut short/ },
+        { name: 'replays/../replays/match.replay', reason: /cannot play the replay .*: the name must be a plain path/ },
+        { name: 'https://example.com/match.replay', reason: /the name has characters other than/ },
+        { name: '', reason: /no file is named/ },
+        { name: 'replays/missing.replay', reason: /the server answered 404/ },
+        { name: 'replays/huge.replay', reason: new RegExp(`larger than any match makes \\(${REPLAY_MAX_BYTES + 1} bytes\\)`) },
+        { name: 'replays/packed.replay', reason: /larger than any match makes \(more than/ },
+      ];
+      const fresh = await phone();
+      const said = [];
+      try {
+        for (const row of rows) {
+          const { tab, played, ended } = await playReplayPage(fresh, 'replay=' + encodeURIComponent(row.name));
+          const refusal = await played.value('window.zsReplayRefusal || ""');
+          const shown = await played.value(`document.getElementById('failure').classList.contains('shown') &&
+            document.getElementById('failure-text').textContent`);
+          expect(row.reason.test(refusal), `${JSON.stringify(row.name)}: refused with "${refusal}" (${ended})`);
+          expect(shown && shown.includes(refusal) && /Повтор не воспроизвести/.test(shown),
+            `${JSON.stringify(row.name)}: the page shows "${shown}"`);
+          expect(played.log.includes(refusal), `${JSON.stringify(row.name)}: the refusal is not on the console`);
+          expect(!(await played.value('window.zsFirstFrameMs')), `${JSON.stringify(row.name)}: a game started`);
+          if (row.name === 'replays/cut.replay') await tab.screenshot({ path: join(out, 'replay-refused.png') });
+          await tab.close();
+          said.push(refusal.replace(/^.*: /, ''));
+        }
+      } finally {
+        await fresh.close();
+      }
+      return said.map((reason) => `"${reason}"`).join('; ');
+    });
+
+    await check('a match kept on its result panel survives a reload, and the menu plays it back through a hidden page', async () => {
+      const fresh = await phone();
+      const storedReplay = `(async () => {
+        const db = await new Promise((ok) => { const r = indexedDB.open('zombie-shooter'); r.onsuccess = () => ok(r.result); });
+        const keys = await new Promise((ok) => { const r = db.transaction('files').objectStore('files').getAllKeys(); r.onsuccess = () => ok(r.result); });
+        const key = keys.find((k) => k.endsWith('/last.replay'));
+        const bytes = key && await new Promise((ok) => { const r = db.transaction('files').objectStore('files').get(key); r.onsuccess = () => ok(r.result); });
+        db.close();
+        return key ? { key, size: bytes.length, frames: Number(/\\nframes (\\d+)\\n/.exec(new TextDecoder().decode(bytes))[1]) } : null;
+      })()`;
+      const script = (commands) => encodeURIComponent(commands.map((c) => JSON.stringify(c)).join('\n'));
+      const ended = async (game, what) => {
+        const deadline = Date.now() + 120000;
+        while (!game.log.some((line) => line.includes('the game ended with code'))) {
+          expect(Date.now() < deadline, what + ' did not end in time');
+          await sleep(200);
+        }
+        await game.until('Module.zsProfileStore.idle()', 5000, 'the last save');
+        return game.log.find((line) => line.includes('the game ended with code'));
+      };
+      try {
+        // Standing still in a match, the player falls by 12 s; the defeat panel is up by 15 s.
+        const tab = await fresh.newPage();
+        let game = new Game(tab, await fresh.newCDPSession(tab));
+        logs.push(game.log);
+        await tab.goto(`${origin}/?offline=0&headless=1&seed=7&scene=1&script=` + script([
+          { t: 0, pref: 'Language', int: 1 },
+          { t: 15, probe: 'LoseSaveReplayButton/Label', component: 'Text', fields: ['text'] },
+          { t: 15.1, press: 'LoseSaveReplayButton' },
+          { t: 15.3, probe: 'LoseSaveReplayButton/Label', component: 'Text', fields: ['text'] },
+          { t: 15.4, quit: true },
+        ]));
+        await ended(game, 'the lost match');
+        const labels = game.lines.filter((line) => line.probe === 'LoseSaveReplayButton/Label').map((line) => line.values.text);
+        expect(labels.join() === 'Save replay,Replay saved', 'the panel\'s button read ' + JSON.stringify(labels));
+        const kept = await game.value(storedReplay);
+        expect(kept && Math.abs(kept.frames - 15.1 * 120) <= 2, 'the store holds ' + JSON.stringify(kept));
+
+        // The page loaded again, in the menu: Watch replay; once the played match has begun, the
+        // page is hidden for a while between two of its frames, as when the player switches apps.
+        await tab.addInitScript(() => {
+          const away = (hidden) => {
+            if (hidden) {
+              Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+              Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+            } else {
+              delete document.visibilityState;
+              delete document.hidden;
+            }
+            document.dispatchEvent(new Event('visibilitychange'));
+          };
+          const info = console.info;
+          console.info = function (line, ...rest) {
+            info.call(console, line, ...rest);
+            if (typeof line === 'string' && line.includes('playing the last replay'))
+              setTimeout(() => {
+                away(true);
+                setTimeout(() => away(false), 1500);
+              }, 0);
+          };
+        });
+        game = new Game(tab, await fresh.newCDPSession(tab));
+        logs.push(game.log);
+        await tab.goto(`${origin}/?offline=0&headless=1&seed=7&scene=0&script=` + script([
+          { t: 1, probe: 'LastReplayPlay', component: 'GameObject', fields: ['active'] },
+          { t: 1.1, press: 'LastReplayPlay' },
+          { t: 40, probe: 'LastReplayPlay', component: 'GameObject', fields: ['active'] },
+          { t: 40.1, quit: true },
+        ]));
+        const end = await ended(game, 'the played replay');
+        const offered = game.lines.filter((line) => line.probe === 'LastReplayPlay').map((line) => line.values.active);
+        const result = game.lines.find((line) => 'replay' in line);
+        const log = game.log.join('\n');
+        const playing = log.indexOf('playing the last replay'), away = log.indexOf('the replay waits');
+        const back = log.indexOf('the replay goes on'), said = log.indexOf('"replay":');
+        expect(offered.join() === 'true,true', 'Watch replay offered before and after: ' + JSON.stringify(offered));
+        expect(result && result.replay === 'same' && result.frames === kept.frames,
+          `the played match says ${JSON.stringify(result)} of ${kept.frames} frames (${end})`);
+        expect(playing >= 0 && playing < away && away < back && back < said,
+          'the page was not hidden in the middle of the played match: ' + JSON.stringify({ playing, away, back, said }));
+        expect(/code 0$/.test(end), 'the run ended badly: ' + end);
+        const still = await game.value(storedReplay);
+        expect(still && still.size === kept.size, 'the store holds afterwards ' + JSON.stringify(still));
+        return `${kept.frames} frames (${kept.size} bytes) kept; played back ${JSON.stringify(result)}`;
+      } finally {
+        await fresh.close();
+      }
+    });
+
+    await check('a large file the store holds as it is is not copied again with every save', async () => {
+      await game.until('Module.zsProfileStore.idle()', 5000, 'the saves before');
+      const puts = await game.value(`(async () => {
+        const store = Module.zsProfileStore;
+        const path = [...(function* walk(dir) {
+          for (const name of FS.readdir(dir)) {
+            if (name === '.' || name === '..' || dir === '/' && ['dev', 'proc', 'tmp', 'data', 'replay'].includes(name)) continue;
+            const child = (dir === '/' ? '' : dir) + '/' + name;
+            if (FS.isDir(FS.stat(child).mode)) yield* walk(child); else if (name === 'profile.txt') yield child;
+          }
+        })('/')][0];
+        const dir = path.slice(0, path.lastIndexOf('/'));
+        const put = IDBObjectStore.prototype.put;
+        const keys = [];
+        IDBObjectStore.prototype.put = function (value, key) { keys.push(key); return put.call(this, value, key); };
+        const saved = async () => {
+          keys.length = 0;
+          store.save(path);
+          while (!store.idle()) await new Promise((ok) => setTimeout(ok, 20));
+          return keys.filter((k) => k.endsWith('/large-file')).length;
+        };
+        const later = () => new Promise((ok) => setTimeout(ok, 20)); // a later time on the file
+        try {
+          const first = (FS.writeFile(dir + '/large-file', new Uint8Array(200000).fill(1)), await saved());
+          const unchanged = await saved();
+          await later();
+          const rewritten = (FS.writeFile(dir + '/large-file', new Uint8Array(200000).fill(2)), await saved());
+          await later();
+          FS.writeFile(dir + '/large-file.new', new Uint8Array(200000).fill(3));
+          FS.rename(dir + '/large-file.new', dir + '/large-file');
+          const replaced = await saved();
+          FS.unlink(dir + '/large-file');
+          await saved();
+          return { first, unchanged, rewritten, replaced, profileEachTime: keys.some((k) => k === path) };
+        } finally {
+          IDBObjectStore.prototype.put = put;
+        }
+      })()`);
+      expect(puts.first === 1 && puts.unchanged === 0 && puts.rewritten === 1 && puts.replaced === 1 && puts.profileEachTime,
+        'puts of the large file: ' + JSON.stringify(puts));
+      return JSON.stringify(puts);
+    });
 
     const sizes = {};
     for (const file of ['index.wasm', 'index.data', 'index.js', 'index.html'])
