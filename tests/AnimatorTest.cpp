@@ -479,3 +479,65 @@ TEST(Animator, BadClipDataIsReportedWithItsWholePath) {
 }
 
 } // namespace
+
+// A held play clock (a paused match) holds the world's animations where they stand, frame and
+// tween, while the canvas goes on (an animator on the canvas object, and one on a widget);
+// "clock" in the data overrides the choice by place.
+TEST(Animator, AHeldPlayClockHoldsTheWorldAndLeavesTheCanvasRunning) {
+    KnownSprites sprites{"fall_0", "fall_1", "fall_2", "fall_3"};
+    auto animator = [](const char* clock, const char* parameter, const std::string& track) {
+        const std::string field = clock ? std::string(R"("clock": ")") + clock + "\", " : "";
+        return std::string(R"({"type": "Animator", )") + field + R"("parameters": {")" + parameter +
+               R"(": false}, "clips": {")" + parameter + R"(": {"true": )" + track + "}}}";
+    };
+    const std::string fall =
+        R"({"property": "spriteFrames", "frames": ["fall_0", "fall_1", "fall_2", "fall_3"], "frameTime": 0.1})";
+    auto fade = [](const char* target) {
+        return std::string(R"({"target": ")") + target +
+               R"(", "property": "alpha", "from": 0, "to": 1, "duration": 0.4})";
+    };
+    struct Case {
+        const char* clock; // as the data says, or by place when null
+        bool worldHeld, canvasHeld;
+    };
+    const Case cases[] = {{nullptr, true, false}, {"play", true, true}, {"interface", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock ? c.clock : "by place");
+        AnimWorld w(&sprites);
+        ASSERT_TRUE(w.Load(R"({"objects": [
+          {"name": "Zombie", "components": [{"type": "SpriteRenderer"}, )" +
+                           animator(c.clock, "Die", fall) + R"(]},
+          {"name": "Canvas", "components": [{"type": "Canvas"}, )" +
+                           animator(c.clock, "Dim", fade("Hud")) + R"(], "children": [
+            {"name": "Hud", "components": [{"type": "RectTransform"}]},
+            {"name": "Panel", "components": [{"type": "RectTransform"}, )" +
+                           animator(c.clock, "Active", fade("")) + R"(]}]}
+        ]})"))
+            << w.error;
+        auto* sr = w.Find("Zombie")->GetComponent<eng::SpriteRenderer>();
+        w.Anim("Zombie").SetBool("Die", true);
+        w.Anim("Canvas").SetBool("Dim", true);
+        w.Anim("Panel").SetBool("Active", true);
+        w.Frames(15, 0.01f); // 0.15 s
+        w.scene->HoldPlayClock(true);
+        w.Frames(1000, 0.01f);
+        EXPECT_EQ(sr->sprite.name, c.worldHeld ? "fall_1" : "fall_3");
+        for (const char* rect : {"Hud", "Panel"}) {
+            SCOPED_TRACE(rect);
+            EXPECT_NEAR(w.Rect(rect).alpha, c.canvasHeld ? 0.375f : 1.0f, 1e-4);
+        }
+        w.scene->HoldPlayClock(false);
+        w.Frames(10, 0.01f); // 0.1 s more of play
+        EXPECT_EQ(sr->sprite.name, c.worldHeld ? "fall_2" : "fall_3");
+        if (c.canvasHeld) {
+            EXPECT_NEAR(w.Rect("Panel").alpha, 0.625f, 1e-4);
+        }
+    }
+}
+
+TEST(Animator, AClockThatIsNeitherPlayNorInterfaceFailsTheLoad) {
+    AnimWorld w;
+    EXPECT_FALSE(w.Load(R"({"objects": [{"name": "A", "components": [
+        {"type": "Animator", "clock": "wall", "parameters": {"On": false}}]}]})"));
+    EXPECT_THAT(w.error, testing::HasSubstr("clock"));
+}

@@ -246,8 +246,23 @@ Animator::Animator() = default;
 Animator::~Animator() = default;
 
 Animator::Animator(const Animator& other)
-    : Behaviour<Animator>(other), params_(other.params_), library_(other.library_),
+    : Behaviour<Animator>(other), clock(other.clock), params_(other.params_), library_(other.library_),
       dataError_(other.dataError_) {}
+
+void Animator::DeclareFields(FieldVisitor& f) {
+    static const char* const kClockNames[] = {"byPlace", "play", "interface"};
+    f.Choice("clock", clock, kClockNames);
+}
+
+namespace {
+
+bool OnCanvas(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->Parent())
+        if (o->GetComponent<Canvas>() || o->GetComponent<RectTransform>()) return true;
+    return false;
+}
+
+} // namespace
 
 bool Animator::ReadDynamicField(const std::string& name, json& out) const {
     auto it = params_.find(name);
@@ -329,13 +344,17 @@ bool Animator::Validate(std::string& error) {
 
 void Animator::OnCreate() {
     created_ = true;
+    if (clock == ClockChoice::ByPlace)
+        runsOn_ = OnCanvas(gameObject()) ? Clock::Interface : Clock::Play;
+    else
+        runsOn_ = clock == ClockChoice::Interface ? Clock::Interface : Clock::Play;
     // Each parameter starts in its own end state (a hidden panel starts hidden).
     const auto params = params_;
     for (const auto& [name, value] : params) Play(name, value, true);
 }
 
 void Animator::Update() {
-    Advance(DeltaTime());
+    Advance(DeltaTime(runsOn_));
 }
 
 void Animator::Advance(float dt) {

@@ -47,6 +47,11 @@ struct AnimPlayback;
 // A new value interrupts its parameter's running clip and starts the other
 // one from the current values. On creation, and whenever the object is
 // inactive, a clip jumps to its end state at once (looping tracks keep running).
+//
+// "clock": "play" or "interface" (see Clock). Without it an animator on a
+// canvas (its object or one above it has a Canvas or a RectTransform) runs on
+// the interface clock and one in the world on the play clock, so that a held
+// scene stands still under panels that still move.
 class Animator : public Behaviour<Animator> {
   public:
     static constexpr TraceRole kTraceRole = TraceRole::Presentation;
@@ -54,7 +59,11 @@ class Animator : public Behaviour<Animator> {
     Animator(const Animator& other); // parameters and clips; no playback
     ~Animator() override;
 
-    void DeclareFields(FieldVisitor&) override {}
+    // Which clock the clips run on: by where the animator is, or as the data says.
+    enum class ClockChoice { ByPlace, Play, Interface };
+    ClockChoice clock = ClockChoice::ByPlace;
+
+    void DeclareFields(FieldVisitor& f) override;
     bool ReadDynamicField(const std::string& name, nlohmann::json& out) const override;
     bool WriteDynamicField(const std::string& name, const nlohmann::json& value) override;
     bool Validate(std::string& error) override;
@@ -73,6 +82,8 @@ class Animator : public Behaviour<Animator> {
     // that is to stay as it is (a corpse's) costs nothing per frame. A clip
     // started after that still shows its first moment, and no more.
     void StopWhenIdle();
+    // The clock the clips run on (known from creation on).
+    Clock RunsOn() const { return runsOn_; }
 
   private:
     // Called when a parameter's value changes: plays the clip for the new value.
@@ -88,6 +99,7 @@ class Animator : public Behaviour<Animator> {
     std::map<std::string, std::shared_ptr<AnimPlayback>> playing_;
     std::vector<std::shared_ptr<AnimPlayback>> snapshot_; // reused by Advance
     bool created_ = false;
+    Clock runsOn_ = Clock::Play;
     int evaluating_ = 0;
     bool finishRequested_ = false;
     bool stopWhenIdle_ = false;

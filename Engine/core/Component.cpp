@@ -33,6 +33,12 @@ float Component::DeltaTime() const {
 double Component::Time() const {
     return scene().Time();
 }
+float Component::DeltaTime(Clock clock) const {
+    return scene().DeltaTime(clock);
+}
+double Component::Time(Clock clock) const {
+    return scene().Time(clock);
+}
 Profile& Component::Prefs() const {
     return scene().Services().Prefs();
 }
@@ -46,8 +52,8 @@ eng::Services& Component::Services() const {
     return scene().Services();
 }
 
-SequenceId Component::StartSequence(const char* name, Sequence sequence) {
-    return scene().GetScheduler().Start(this, name, std::move(sequence));
+SequenceId Component::StartSequence(const char* name, Sequence sequence, Clock clock) {
+    return scene().GetScheduler().Start(this, name, std::move(sequence), clock);
 }
 void Component::StopSequence(SequenceId id) {
     scene().GetScheduler().Stop(this, id);
@@ -63,8 +69,8 @@ void Component::StopFrameHooks() {
     hooksStopped_ = true;
     scene().StopFrameHooks(this);
 }
-void Component::InvokeNamed(const char* name, std::function<void()> call, float delay) {
-    scene().GetScheduler().Invoke(this, name, std::move(call), delay);
+void Component::InvokeNamed(const char* name, std::function<void()> call, float delay, Clock clock) {
+    scene().GetScheduler().Invoke(this, name, std::move(call), delay, clock);
 }
 
 } // namespace eng

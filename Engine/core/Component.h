@@ -79,6 +79,10 @@ class Component : public std::enable_shared_from_this<Component> {
     void Destroy(GameObject* object) const;
     float DeltaTime() const;
     double Time() const;
+    // The same on a chosen clock: what belongs to the action (a shake, a
+    // countdown) reads the play clock, which stands still while it is held.
+    float DeltaTime(Clock clock) const;
+    double Time(Clock clock) const;
     Profile& Prefs() const;
     Random& Rand() const;
     // For what only shows or sounds (see Services::PresentationRand).
@@ -87,13 +91,14 @@ class Component : public std::enable_shared_from_this<Component> {
     // and the sound and advert services (`Services().Find<AdService>()`).
     eng::Services& Services() const;
 
-    // Timed sequences owned by this component.
-    SequenceId StartSequence(const char* name, Sequence sequence);
+    // Timed sequences owned by this component, on the play clock unless they
+    // belong to the interface (a panel's, a result's).
+    SequenceId StartSequence(const char* name, Sequence sequence, Clock clock = Clock::Play);
     void StopSequence(SequenceId id);
     void StopSequences(const char* name); // every sequence started under that name
     void StopAllSequences();
     // A delayed call of one of this component's own operations.
-    void InvokeNamed(const char* name, std::function<void()> call, float delay);
+    void InvokeNamed(const char* name, std::function<void()> call, float delay, Clock clock = Clock::Play);
     // This component's every-frame and physics-step hooks are never called
     // again (from this moment, and it leaves the scene's hook lists at the end
     // of the frame): what stays on as scenery costs nothing per frame. Its

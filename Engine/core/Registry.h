@@ -93,10 +93,10 @@ template <class T> class Behaviour : public Component {
         return std::make_shared<T>(static_cast<const T&>(*this));
     }
     // Delayed call of one of this component's own operations, named for traces.
-    void Invoke(const char* name, void (T::*fn)(), float delay) {
+    void Invoke(const char* name, void (T::*fn)(), float delay, Clock clock = Clock::Play) {
         T* self = static_cast<T*>(this);
         InvokeNamed(
-            name, [self, fn] { (self->*fn)(); }, delay);
+            name, [self, fn] { (self->*fn)(); }, delay, clock);
     }
     static inline const ComponentClass* classInfo = nullptr;
 };

@@ -298,6 +298,13 @@ void Scene::BeginFrame(float dt) {
     nextTime_ += dt;
     deltaTime_ = dt;
     ++frame_;
+    interfaceClock_ = {time_, frame_, true};
+    playClock_.time = nextPlayTime_;
+    playClock_.runs = !playHeld_;
+    if (playClock_.runs) {
+        nextPlayTime_ += dt;
+        ++playClock_.frames;
+    }
 }
 
 void Scene::StepPhysics() {

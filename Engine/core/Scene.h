@@ -88,10 +88,19 @@ class Scene {
     void RemoveComponent(Component* component); // immediate
     bool Created() const { return created_; }
 
-    // Time.
+    // Time. The scene's own clock, which is the interface clock; the play
+    // clock is the same less the frames in which it was held.
     double Time() const { return time_; }
     float DeltaTime() const { return deltaTime_; }
     uint64_t Frame() const { return frame_; }
+    double Time(Clock clock) const { return clock == Clock::Play ? playClock_.time : time_; }
+    float DeltaTime(Clock clock) const {
+        return clock == Clock::Interface || playClock_.runs ? deltaTime_ : 0;
+    }
+    // Held, the play clock stands still from the next frame on until it is let go:
+    // its sequences, delayed calls and animations wait where they are.
+    void HoldPlayClock(bool held) { playHeld_ = held; }
+    bool PlayClockHeld() const { return playHeld_; }
     // A frame that falls further behind than this drops the rest of its physics time.
     static constexpr int kMaxPhysicsStepsPerFrame = 64;
     float FixedDeltaTime() const { return fixedDeltaTime_; }
@@ -170,13 +179,15 @@ class Scene {
     std::vector<TriggerEvent> triggers_;
     bool removing_ = false;       // components are detaching because their objects are destroyed
     bool silentTriggers_ = false; // unloading: contacts that end are not reported
-    double time_ = 0, nextTime_ = 0, physicsTime_ = 0;
+    double time_ = 0, nextTime_ = 0, physicsTime_ = 0, nextPlayTime_ = 0;
+    bool playHeld_ = false;
+    ClockReading playClock_, interfaceClock_;
     float deltaTime_ = 0, fixedDeltaTime_ = 0.02f;
     uint64_t frame_ = 0;
     uint64_t nextOrder_ = 1;
     bool created_ = false;
     bool physicsDropWarned_ = false;
-    Scheduler scheduler_{&time_, &frame_};
+    Scheduler scheduler_{&playClock_, &interfaceClock_};
 };
 
 } // namespace eng

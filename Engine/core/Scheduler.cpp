@@ -12,14 +12,16 @@ constexpr double kClockSlack = 1e-6;
 
 void WaitForSeconds::await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
-    p.due = p.scheduler->Clock() + seconds;
-    p.waitFrame = p.scheduler->Frame();
+    const ClockReading& now = p.scheduler->Reading(p.clock);
+    p.due = now.time + seconds;
+    p.waitFrame = now.frames;
 }
 
 void NextFrame::await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
-    p.due = p.scheduler->Clock();
-    p.waitFrame = p.scheduler->Frame();
+    const ClockReading& now = p.scheduler->Reading(p.clock);
+    p.due = now.time;
+    p.waitFrame = now.frames;
 }
 
 Scheduler::~Scheduler() {
@@ -27,7 +29,7 @@ Scheduler::~Scheduler() {
         if (e->handle) e->handle.destroy();
 }
 
-SequenceId Scheduler::Start(Component* owner, const char* name, Sequence sequence) {
+SequenceId Scheduler::Start(Component* owner, const char* name, Sequence sequence, Clock clock) {
     auto entry = std::make_unique<Entry>();
     entry->owner = owner;
     entry->alive = owner->weak_from_this();
@@ -36,6 +38,7 @@ SequenceId Scheduler::Start(Component* owner, const char* name, Sequence sequenc
     entry->handle = sequence.Release();
     if (!entry->handle) return 0;
     entry->handle.promise().scheduler = this;
+    entry->handle.promise().clock = clock;
     Entry* raw = entry.get();
     entries_.push_back(std::move(entry));
     entriesOf_[owner].push_back(raw);
@@ -81,9 +84,15 @@ void Scheduler::StopAll(Component* owner) {
         for (Entry* e : it->second) MarkStopped(*e);
 }
 
-void Scheduler::Invoke(Component* owner, const char* name, std::function<void()> call, float delay) {
-    calls_.push_back(
-        {owner, owner->weak_from_this(), name, std::move(call), Clock() + delay, nextCallOrder_++});
+void Scheduler::Invoke(Component* owner, const char* name, std::function<void()> call, float delay,
+                       Clock clock) {
+    calls_.push_back({owner, owner->weak_from_this(), name, std::move(call), clock,
+                      Reading(clock).time + delay, nextCallOrder_++});
+}
+
+bool Scheduler::Due(const Call& call) const {
+    const ClockReading& now = Reading(call.clock);
+    return now.runs && call.due <= now.time + kClockSlack;
 }
 
 void Scheduler::Forget(Component* owner) {
@@ -106,19 +115,21 @@ void Scheduler::Sweep() {
 }
 
 void Scheduler::RunDue() {
-    const double now = Clock() + kClockSlack;
     // Delayed calls first, earliest first; calls scheduled while these run wait for a later frame.
     std::vector<Call> due;
     size_t kept = 0;
     for (size_t i = 0; i < calls_.size(); ++i) {
-        if (calls_[i].due <= now)
+        if (Due(calls_[i]))
             due.push_back(std::move(calls_[i]));
         else if (kept++ != i)
             calls_[kept - 1] = std::move(calls_[i]);
     }
     calls_.resize(kept);
-    std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    // Earliest first: on two clocks, the one that came due longer ago.
+    auto ago = [this](const Call& c) { return Reading(c.clock).time - c.due; };
+    std::stable_sort(due.begin(), due.end(), [&ago](const Call& a, const Call& b) {
+        const double agoA = ago(a), agoB = ago(b);
+        return agoA != agoB ? agoA > agoB : a.order < b.order;
     });
     for (auto& call : due)
         if (!Gone(call.alive)) call.fn();
@@ -130,7 +141,8 @@ void Scheduler::RunDue() {
         Entry* e = entries_[i].get();
         if (e->stopped || !e->handle || e->running) continue;
         auto& p = e->handle.promise();
-        if (p.waitFrame >= Frame() || p.due > now) continue;
+        const ClockReading& now = Reading(p.clock);
+        if (!now.runs || p.waitFrame >= now.frames || p.due > now.time + kClockSlack) continue;
         if (Gone(e->alive)) {
             MarkStopped(*e);
             continue;

@@ -12,10 +12,18 @@ namespace eng {
 class Scheduler;
 using SequenceId = uint64_t;
 
+// The clock a timer, a sequence or an animation runs on. The play clock is the
+// scene's time less the frames in which the scene's components held it (the
+// action stands still: a paused match, an advert over it); the interface clock
+// is the scene's own and runs in every frame, so that panels and buttons stay
+// alive over a held scene. Neither runs while the application is away.
+enum class Clock { Play, Interface };
+
 class Sequence {
   public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
+        Clock clock = Clock::Play;
         double due = 0;         // clock at which the wait is over
         uint64_t waitFrame = 0; // frame in which the wait began
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
@@ -51,7 +59,7 @@ class Sequence {
 };
 
 // `co_await WaitForSeconds(t)`: resumes in the first later frame whose clock
-// has reached the start of the wait plus t.
+// (the sequence's own: play or interface) has reached the start of the wait plus t.
 struct WaitForSeconds {
     float seconds;
     explicit WaitForSeconds(float s) : seconds(s) {}
@@ -60,7 +68,7 @@ struct WaitForSeconds {
     void await_resume() const noexcept {}
 };
 
-// `co_await NextFrame{}`: resumes in the next frame.
+// `co_await NextFrame{}`: resumes in the next frame in which the sequence's clock runs.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;
