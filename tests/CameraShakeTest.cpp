@@ -6,6 +6,7 @@
 #include "TestWorld.h"
 
 #include <cmath>
+#include <vector>
 
 using test::TestWorld;
 
@@ -51,6 +52,38 @@ TEST(CameraShake, EachFrameDrawsXThenYAndOffsetsTheLocalPosition) {
         EXPECT_LE(std::fabs(p.x - kRest.x), 0.3f + 1e-6f);
         r.w.Frame();
     }
+}
+
+// A held play clock (a paused match) holds the shake where it stands, however long the hold:
+// once the clock goes on, it shows the offsets it had left, one a frame, and ends at rest: the
+// same offsets, in the same order, as a shake that nothing held.
+TEST(CameraShake, AHeldClockHoldsTheShakeWhereItStands) {
+    auto offsets = [](bool hold) {
+        Rig r;
+        EXPECT_TRUE(r.loaded) << r.w.lastError;
+        std::vector<eng::Vec3> shown;
+        r.cs->TriggerShake(0.1f, 0.5f);
+        for (int frame = 0; r.Running(); ++frame) {
+            if (shown.empty() || !(shown.back() == r.camera->LocalPosition()))
+                shown.push_back(r.camera->LocalPosition());
+            if (hold && frame == 5) {
+                r.w.scene->HoldPlayClock(true); // between frames: the next one is held
+                const eng::Vec3 held = r.camera->LocalPosition();
+                r.w.RunUntil(r.w.Now() + 30);
+                EXPECT_EQ(r.camera->LocalPosition(), held);
+                EXPECT_TRUE(r.Running());
+                r.w.scene->HoldPlayClock(false);
+            }
+            r.w.Frame();
+            if (frame > 1000) break;
+        }
+        EXPECT_EQ(r.camera->LocalPosition(), kRest);
+        return shown;
+    };
+    const std::vector<eng::Vec3> free = offsets(false), held = offsets(true);
+    EXPECT_GE(free.size(), 12u);
+    ASSERT_EQ(held.size(), free.size());
+    for (size_t i = 0; i < free.size(); ++i) EXPECT_EQ(held[i], free[i]) << "offset " << i;
 }
 
 TEST(CameraShake, EndsExactlyAtItsRestPosition) {

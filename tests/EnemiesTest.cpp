@@ -502,6 +502,8 @@ TEST(EnemyWithGunController, AKillWhileATurnWaitsEndsTheShooting) {
     EXPECT_EQ(a.Hp(), 90);
 }
 
+// The pause holds its two-second rhythm where it stood: the first shot after it comes
+// when the rest of the wait has been played, not on the scene's old beat.
 TEST(EnemyWithGunController, PausedItStandsAndTurnsButHoldsItsFire) {
     Arena a;
     ASSERT_TRUE(a.loaded) << a.w.lastError;
@@ -518,7 +520,10 @@ TEST(EnemyWithGunController, PausedItStandsAndTurnsButHoldsItsFire) {
     EXPECT_FLOAT_EQ(s->Rotation(), eng::AngleDeg(eng::Vec2{0, 8} - stands.xy()));
     EXPECT_EQ(voice->plays, 0);
     a.sm->Paused = false;
-    a.w.RunUntil(6.01);
+    // It had played three frames of its wait when the pause began.
+    a.w.RunUntil(6.95);
+    EXPECT_EQ(voice->plays, 0);
+    a.w.RunUntil(7.0);
     EXPECT_EQ(voice->plays, 1); // at its first turn after the pause
 }
 

@@ -62,6 +62,8 @@ TEST(PlayAgain, EitherResultPanelStartsTheSameMatchAgain) {
         script.push_back({{"t", 6}, {"texts", true}});
         script.push_back(
             {{"t", 6}, {"probe", "Main Camera"}, {"component", "StatisticManager"}, {"fields", vitals}});
+        // The victory's advert covers the panel until it is closed (a match under it would pause).
+        if (c.won) script.push_back({{"t", 6}, {"ad", "close"}});
         script.push_back({{"t", 6.1}, {"press", panel + "PlayAgainButton"}});
         script.push_back(
             {{"t", 6.6}, {"probe", "Main Camera"}, {"component", "GameModesContoller"}, {"fields", fields}});

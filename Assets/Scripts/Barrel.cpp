@@ -39,8 +39,7 @@ void Barrel::Burst() {
 }
 
 void Barrel::Optimize() {
-    if (float more = lifetime_.PausedMeanwhile(); more > 0)
-        return Invoke("Optimize", &Barrel::Optimize, more);
+    if (!lifetime_.Ends()) return;
     Burst();
 }
 

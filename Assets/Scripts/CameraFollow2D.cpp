@@ -58,7 +58,8 @@ void CameraFollow2D::Update() {
 
     const eng::Vec3 c = gameObject().Position();
     const eng::Vec3 aim{isLeft ? target.x - offset.x : target.x + offset.x, target.y + offset.y, c.z};
-    const float t = eng::Clamp01(dumping * DeltaTime());
+    // It glides on the play clock: over a paused match the view stays where it stood.
+    const float t = eng::Clamp01(dumping * DeltaTime(eng::Clock::Play));
     gameObject().SetPosition({c.x + (aim.x - c.x) * t, c.y + (aim.y - c.y) * t, c.z});
 }
 

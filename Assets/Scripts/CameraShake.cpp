@@ -12,7 +12,7 @@ eng::Sequence CameraShake::Shake(float duration, float magnitude) {
         float rx = Rand().Range(-1.0f, 1.0f);
         float ry = Rand().Range(-1.0f, 1.0f);
         self.SetLocalPosition({rest_.x + rx * magnitude, rest_.y + ry * magnitude, rest_.z});
-        elapsed += DeltaTime();
+        elapsed += DeltaTime(eng::Clock::Play);
         co_await eng::NextFrame{};
     }
     running_ -= 1;

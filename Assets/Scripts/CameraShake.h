@@ -3,6 +3,7 @@
 
 // Jolts the camera object after impacts: a new random offset of its local
 // position every frame, then back to where it rested before the shaking began.
+// A shake runs on the play clock: a paused match holds it where it stands.
 class CameraShake : public eng::Behaviour<CameraShake> {
   public:
     // The shake itself; callers start it on this component so that it runs to

@@ -42,8 +42,7 @@ void EnemieBullet::OnTriggerEnter(eng::Collider& other) {
 }
 
 void EnemieBullet::Optimize() {
-    if (float more = lifetime_.PausedMeanwhile(); more > 0)
-        return Invoke("Optimize", &EnemieBullet::Optimize, more);
+    if (!lifetime_.Ends()) return;
     Destroy(&gameObject());
 }
 

@@ -78,12 +78,8 @@ eng::Sequence EnemieController::PlayerDamage() {
         DamageMarks::Tell(SM.get(), gameObject().Position().xy());
         if (ZombieVoices* voices = zombie::VoicesOf(*this)) voices->Bite();
         if (Rand().Range(0, 4) == 0 && BloodEffect && player) Instantiate(BloodEffect, player->Position(), 0);
-        for (float left = kBiteEvery; left > 0;) {
-            const double pausedBefore = SM ? SM->PausedSeconds() : 0;
-            co_await eng::WaitForSeconds(left);
-            if (SM && SM->MatchOver()) co_return;
-            left = SM ? static_cast<float>(SM->PausedSeconds() - pausedBefore) : 0;
-        }
+        co_await eng::WaitForSeconds(kBiteEvery);
+        if (SM && SM->MatchOver()) co_return;
     } while (_isTouch);
 }
 

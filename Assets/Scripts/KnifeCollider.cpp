@@ -14,8 +14,7 @@ void KnifeCollider::OnTriggerEnter(eng::Collider& other) {
 }
 
 void KnifeCollider::Optimize() {
-    if (float more = lifetime_.PausedMeanwhile(); more > 0)
-        return Invoke("Optimize", &KnifeCollider::Optimize, more);
+    if (!lifetime_.Ends()) return;
     Destroy(&gameObject());
 }
 

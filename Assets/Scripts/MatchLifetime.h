@@ -2,21 +2,18 @@
 #include "Fields.h"
 #include "StatisticManager.h"
 
-// How long a short-lived thing of the match (a bullet, a grenade, a barrel, a
-// blast, a stain) has lived, in match time: the seconds the match stood paused
-// meanwhile do not count, so nothing expires behind the settings panel and it
-// goes on where it stood when the match resumes. Outside a match (no vitals on
-// the camera) it is plain scene time.
+// The end of a short-lived thing of the match (a bullet, a grenade, a barrel, a
+// blast, a stain). Its life runs on the play clock, which stands still while the
+// match is paused, so nothing expires behind the settings panel. Once the match
+// is won or lost nothing of it expires any more: the picture behind the result
+// panel stays as it stood, and no late blast counts a kill after the result.
+// Outside a match (no vitals on the camera) a life simply runs out.
 class MatchLifetime {
   public:
-    // Counting starts now.
     void Start(const eng::Component& owner);
-    // Called when the wait for the end of its life is over: the seconds of that
-    // wait that the match stood paused, still to be waited (0: its life is over
-    // now). The next wait counts from here.
-    float PausedMeanwhile();
+    // Called when its life has run out: false when it is to stay as it is.
+    bool Ends() const { return !sm_ || !sm_->MatchOver(); }
 
   private:
     eng::Ref<StatisticManager> sm_;
-    double pausedAtStart_ = 0;
 };

@@ -8,8 +8,7 @@ void OptimizeObject::OnCreate() {
 }
 
 void OptimizeObject::Destroing() {
-    if (float more = lifetime_.PausedMeanwhile(); more > 0)
-        return Invoke("Destroing", &OptimizeObject::Destroing, more);
+    if (!lifetime_.Ends()) return;
     Destroy(&gameObject());
 }
 

@@ -39,8 +39,7 @@ void SimpleBullet::OnTriggerEnter(eng::Collider& other) {
 }
 
 void SimpleBullet::Optimize() {
-    if (float more = lifetime_.PausedMeanwhile(); more > 0)
-        return Invoke("Optimize", &SimpleBullet::Optimize, more);
+    if (!lifetime_.Ends()) return;
     Destroy(&gameObject());
 }
 

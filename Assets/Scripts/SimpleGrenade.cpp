@@ -44,8 +44,7 @@ void SimpleGrenade::Detonate() {
 }
 
 void SimpleGrenade::Optimize() {
-    if (float more = lifetime_.PausedMeanwhile(); more > 0)
-        return Invoke("Optimize", &SimpleGrenade::Optimize, more);
+    if (!lifetime_.Ends()) return;
     Detonate();
 }
 

@@ -1,5 +1,6 @@
 #include "StatisticManager.h"
 
+#include "AdService.h"
 #include "AdsManager.h"
 #include "CameraShake.h"
 #include "GameObject.h"
@@ -10,6 +11,7 @@
 #include "Profile.h"
 #include "Random.h"
 #include "Scene.h"
+#include "Services.h"
 #include "VectorMath.h"
 
 #include <algorithm>
@@ -141,7 +143,17 @@ void StatisticManager::FixedUpdate() {
 }
 
 void StatisticManager::Update() {
-    if (Paused) pausedSeconds_ += DeltaTime();
+    // The match's clock stands still with the match, from the next frame on: its waits, shakes
+    // and animations go on where they stood when it resumes. A won or lost match keeps it going,
+    // so that what the last moment started (a shake, a fall, a flash) plays out behind the result;
+    // the match itself stands still all the same (see MatchOver).
+    const auto* ads = Services().Find<const eng::AdService>();
+    const bool advertShown = ads && ads->FullScreenAdShown();
+    // An advert over a match in play takes the player away as another window does: they come
+    // back to the settings panel over a paused match. Behind the victory's advert the match's
+    // last moment waits for the player too.
+    if (advertShown && !Paused) SettingsPanel(0);
+    scene().HoldPlayClock((Paused && !MatchOver()) || advertShown);
     if (Fill_Area_HP && _max_HP > 0) Fill_Area_HP->SetFillAmount(_hp / _max_HP);
     if (Fill_Area_Bullets && _max_Bullets > 0) Fill_Area_Bullets->SetFillAmount(_bullets / _max_Bullets);
 }
@@ -216,7 +228,8 @@ void StatisticManager::Defeat() {
     Die = true;
     Paused = true;
     PlaySfx(DeadSFX);
-    if (!LoseSFX.Empty()) Invoke("LoseJingle", &StatisticManager::LoseJingle, kLoseJingleDelay);
+    if (!LoseSFX.Empty())
+        Invoke("LoseJingle", &StatisticManager::LoseJingle, kLoseJingleDelay, eng::Clock::Interface);
     if (PC) PC->Died();
     if (GM) GM->Died = true;
     if (PR) PR->Died = true;

@@ -81,9 +81,6 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
 
     // Won or lost: nothing in the match goes on, whatever the settings panel does.
     bool MatchOver() const { return Die || Won; }
-    // Seconds of frames that ran with the match paused, since it started. A wait
-    // in match time is a wait in scene time plus what this grew by meanwhile.
-    double PausedSeconds() const { return pausedSeconds_; }
 
     // Speed boost: walking speed while it lasts, after it, and how long it lasts.
     static constexpr float kBoostSpeed = 10, kWalkSpeed = 6, kBoostTime = 4;
@@ -91,7 +88,6 @@ class StatisticManager : public eng::Behaviour<StatisticManager> {
     static constexpr float kLoseJingleDelay = 1.3f;
 
   private:
-    double pausedSeconds_ = 0;
     void ShowControls(bool shown);
     // Health has just reached zero.
     void Defeat();

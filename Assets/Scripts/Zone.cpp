@@ -57,12 +57,8 @@ eng::Sequence Zone::Fill() {
             Destroy(&gameObject());
             co_return;
         }
-        for (float left = 1; left > 0;) {
-            const double pausedBefore = sm ? sm->PausedSeconds() : 0;
-            co_await eng::WaitForSeconds(left);
-            if (sm && sm->MatchOver()) co_return;
-            left = sm ? static_cast<float>(sm->PausedSeconds() - pausedBefore) : 0;
-        }
+        co_await eng::WaitForSeconds(1);
+        if (sm && sm->MatchOver()) co_return;
         if (!isTouch) co_return;
     }
 }
