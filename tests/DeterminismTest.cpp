@@ -158,8 +158,9 @@ std::string DataWithInterfaceEdit(const std::string& sceneFile) {
     return (dir / "data").string();
 }
 
-// What the trace hashes is the simulation: a HUD or menu edit, another window size and another
-// language leave the trace of one seeded match as it was, line for line.
+// What the trace hashes is the simulation: a HUD or menu edit, another window size, another
+// language and frames drawn (a headless run draws only for screenshots) leave the trace of one
+// seeded match as it was, line for line.
 TEST(DeterminismTrace, InterfaceEditsAndWindowSizesLeaveTheTraceAsItWas) {
     struct Case {
         TraceCase match;
@@ -184,6 +185,11 @@ TEST(DeterminismTrace, InterfaceEditsAndWindowSizesLeaveTheTraceAsItWas) {
         test::GameOptions narrow;
         narrow.extra = "--window 1440x1080";
         ExpectSameTrace(plain, RunTraced(c.match, 41, narrow), "the match on a 4:3 window");
+
+        std::string drawn;
+        for (int step = 0; step < 2 * c.match.seconds; ++step)
+            drawn += R"({"t":)" + std::to_string(0.23 + 0.5 * step) + R"(,"screenshot":"frame.png"})" + "\n";
+        ExpectSameTrace(plain, RunTraced(c.match, 41, {}, drawn), "the match with frames drawn");
 
         for (int language : {0, 1})
             ExpectSameTrace(
