@@ -35,10 +35,14 @@ const eng::Vec3 kRest{1, 2, -10};
 
 } // namespace
 
+// The offsets come from the shake's own source, seeded by `_seed`: the game's
+// random numbers, which decide the match, are not touched by a shake.
 TEST(CameraShake, EachFrameDrawsXThenYAndOffsetsTheLocalPosition) {
     Rig r(11);
     ASSERT_TRUE(r.loaded) << r.w.lastError;
-    eng::Random replica(11);
+    eng::Random replica(1);
+    uint64_t before[2], after[2];
+    r.w.services.Rand().State(before);
     r.cs->TriggerShake(0.3f, 0.3f);
     for (int frame = 0; frame < 30; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -52,6 +56,21 @@ TEST(CameraShake, EachFrameDrawsXThenYAndOffsetsTheLocalPosition) {
         EXPECT_LE(std::fabs(p.x - kRest.x), 0.3f + 1e-6f);
         r.w.Frame();
     }
+    r.w.services.Rand().State(after);
+    EXPECT_EQ(before[0], after[0]);
+    EXPECT_EQ(before[1], after[1]);
+}
+
+TEST(CameraShake, TheSeedChoosesTheTremble) {
+    TestWorld w(3);
+    ASSERT_TRUE(w.Load(R"({"objects": [{"name": "Main Camera", "tag": "MainCamera",
+        "components": [{"type": "CameraShake", "_seed": 77}]}]})"))
+        << w.lastError;
+    eng::Random replica(77);
+    w.Find("Main Camera")->GetComponent<CameraShake>()->TriggerShake(0.3f, 1);
+    const float rx = replica.Range(-1.0f, 1.0f), ry = replica.Range(-1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(w.Find("Main Camera")->LocalPosition().x, rx);
+    EXPECT_FLOAT_EQ(w.Find("Main Camera")->LocalPosition().y, ry);
 }
 
 // A held play clock (a paused match) holds the shake where it stands, however long the hold:

@@ -1,7 +1,14 @@
 #include "CameraShake.h"
 
 #include "GameObject.h"
-#include "Random.h"
+
+void CameraShake::DeclareFields(eng::FieldVisitor& f) {
+    f("_seed", _seed);
+}
+
+void CameraShake::OnCreate() {
+    random_.Seed(static_cast<uint64_t>(_seed));
+}
 
 eng::Sequence CameraShake::Shake(float duration, float magnitude) {
     eng::GameObject& self = gameObject();
@@ -9,8 +16,8 @@ eng::Sequence CameraShake::Shake(float duration, float magnitude) {
     running_ += 1;
     float elapsed = 0;
     while (elapsed < duration) {
-        float rx = Rand().Range(-1.0f, 1.0f);
-        float ry = Rand().Range(-1.0f, 1.0f);
+        float rx = random_.Range(-1.0f, 1.0f);
+        float ry = random_.Range(-1.0f, 1.0f);
         self.SetLocalPosition({rest_.x + rx * magnitude, rest_.y + ry * magnitude, rest_.z});
         elapsed += DeltaTime(eng::Clock::Play);
         co_await eng::NextFrame{};
