@@ -310,7 +310,8 @@ TEST(AimAssist, InABotMatchItChangesTheHitsNotWhatAHitDoes) {
                 on = BotMatch(TouchSettings::kAssistAlways, 5);
     ASSERT_GT(off.fired, 20);
     ASSERT_GT(on.fired, 20);
-    EXPECT_NE(on.hits, off.hits);
+    // The waves may fall to either (as many hits, all their hit points): the assist shows in the misses.
+    EXPECT_LT(on.fired - on.hits, off.fired - off.hits);
     EXPECT_GT(on.hits * off.fired, off.hits * on.fired)
         << "hits per bullet: " << on.hits << "/" << on.fired << " with the assist, " << off.hits << "/"
         << off.fired << " without";
