@@ -1,8 +1,7 @@
 // The match's clock on the real game scene: whatever holds the match (the settings panel, the
 // application away, an advert over it), a camera shake, a zombie's walk and the match's one-second
 // timeline stand where they were, however long the hold, and go on from there; the settings
-// panel's own animation runs meanwhile. A won match lets the last moment play out, except behind
-// its advert.
+// panel's own animation runs meanwhile. A won or lost match lets its last moment play out.
 #include "AdService.h"
 #include "Animator.h"
 #include "CameraShake.h"
@@ -156,9 +155,9 @@ TEST_F(MatchClock, WhateverHoldsTheMatchItGoesOnFromWhereItStood) {
     }
 }
 
-// Behind the victory's advert the shake of the last moment waits; with the advert closed it
-// plays out behind the result panel, whose own animation ran meanwhile.
-TEST_F(MatchClock, AWonMatchPlaysOutItsLastMomentOnceItsAdvertIsClosed) {
+// A won match keeps its clock going: the shake of its last moment plays out behind the result
+// panel and the victory's advert alike, so that how long the advert stays up changes nothing.
+TEST_F(MatchClock, AWonMatchPlaysOutItsLastMomentBehindItsAdvert) {
     ASSERT_TRUE(LoadMatch());
     Run(1.5);
     gmc->Wave = GameModesContoller::kLastWave;
@@ -167,18 +166,15 @@ TEST_F(MatchClock, AWonMatchPlaysOutItsLastMomentOnceItsAdvertIsClosed) {
     shake->TriggerShake(0.3f, 0.3f);
     Run(w.Dt());
     ASSERT_TRUE(ads.FullScreenAdShown());
-    Run(w.Dt());
-    const eng::Vec3 held = camera->LocalPosition();
-    EXPECT_FALSE(held == (eng::Vec3{0, 0, -10}));
-    Run(10);
-    EXPECT_EQ(camera->LocalPosition(), held);
-    auto* winPanel = gmc->WinPanel.get();
-    ASSERT_TRUE(winPanel);
-    EXPECT_FALSE(winPanel->IsPlaying("Active")) << "the result panel is in place behind the advert";
-    ASSERT_TRUE(ads.CloseAd(true));
+    EXPECT_FALSE(camera->LocalPosition() == (eng::Vec3{0, 0, -10})) << "mid-shake";
     Run(0.5);
     EXPECT_EQ(camera->LocalPosition(), (eng::Vec3{0, 0, -10}));
     EXPECT_FALSE(w.scene->PlayClockHeld());
+    auto* winPanel = gmc->WinPanel.get();
+    ASSERT_TRUE(winPanel);
+    EXPECT_TRUE(winPanel->GetBool("Active"));
+    EXPECT_FALSE(winPanel->IsPlaying("Active")) << "the result panel is in place behind the advert";
+    EXPECT_FALSE(sm->_settingsPanel->GetBool("Active")) << "the advert opens no settings over a result";
 }
 
 // A lost match keeps its clock going so that the shake of the fatal bite plays out behind the

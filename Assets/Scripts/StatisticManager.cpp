@@ -143,17 +143,16 @@ void StatisticManager::FixedUpdate() {
 }
 
 void StatisticManager::Update() {
+    // An advert over a match in play takes the player away as another window does: they come
+    // back to the settings panel over a paused match.
+    const auto* ads = Services().Find<const eng::AdService>();
+    if (ads && ads->FullScreenAdShown() && !Paused) SettingsPanel(0);
     // The match's clock stands still with the match, from the next frame on: its waits, shakes
     // and animations go on where they stood when it resumes. A won or lost match keeps it going,
-    // so that what the last moment started (a shake, a fall, a flash) plays out behind the result;
-    // the match itself stands still all the same (see MatchOver).
-    const auto* ads = Services().Find<const eng::AdService>();
-    const bool advertShown = ads && ads->FullScreenAdShown();
-    // An advert over a match in play takes the player away as another window does: they come
-    // back to the settings panel over a paused match. Behind the victory's advert the match's
-    // last moment waits for the player too.
-    if (advertShown && !Paused) SettingsPanel(0);
-    scene().HoldPlayClock((Paused && !MatchOver()) || advertShown);
+    // so that what the last moment started (a shake, a fall, a flash) plays out behind the result
+    // (and the victory's advert: how long that stays up changes nothing of the match); the match
+    // itself stands still all the same (see MatchOver).
+    scene().HoldPlayClock(Paused && !MatchOver());
     if (Fill_Area_HP && _max_HP > 0) Fill_Area_HP->SetFillAmount(_hp / _max_HP);
     if (Fill_Area_Bullets && _max_Bullets > 0) Fill_Area_Bullets->SetFillAmount(_bullets / _max_Bullets);
 }
