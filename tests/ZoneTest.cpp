@@ -247,6 +247,21 @@ TEST(ArrowToZone, TurnsTowardsTheZone) {
     }
 }
 
+TEST(ArrowToZone, AHeldPlayClockHoldsItsTurnWhereItStands) {
+    Pointer p(5);
+    ASSERT_TRUE(p.loaded) << p.w.lastError;
+    p.TargetAt({0, 5});
+    p.w.Frame();
+    const float turned = p.arrow->Rotation();
+    p.w.scene->HoldPlayClock(true);
+    p.w.RunUntil(p.w.Now() + 10);
+    EXPECT_EQ(p.arrow->Rotation(), turned);
+    p.w.scene->HoldPlayClock(false);
+    p.w.Frame();
+    const float t = 5 * p.w.Dt();
+    EXPECT_NEAR(p.arrow->Rotation(), turned + (90 - turned) * t, 1e-4) << "one frame's turn on from there";
+}
+
 TEST(ArrowToZone, TurnsAtRotationSpeedTimesTheFrameTimeByTheShorterWay) {
     Pointer p(5);
     ASSERT_TRUE(p.loaded) << p.w.lastError;

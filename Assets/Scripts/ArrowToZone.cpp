@@ -15,7 +15,9 @@ void ArrowToZone::Update() {
     }
     eng::Vec2 d = (Zone->Position().xy() - self.Position().xy()).Normalized();
     float target = eng::AngleDeg(d);
-    self.SetRotation(eng::SlerpAngleDeg(self.Rotation(), target, RotationSpeed * DeltaTime()));
+    // It turns on the play clock: over a paused match it stays as it pointed.
+    self.SetRotation(
+        eng::SlerpAngleDeg(self.Rotation(), target, RotationSpeed * DeltaTime(eng::Clock::Play)));
 }
 
 ZS_REGISTER_COMPONENT(ArrowToZone);
