@@ -255,6 +255,42 @@ TEST(ReplayMatch, AScriptCannotReachIntoAReplayButMaySendTheAppAway) {
     fs::remove_all(r.dir);
 }
 
+// The advert a won match brings is no part of the match: over a replay, a finger on its close
+// button still closes it (elsewhere on it, it leaves it up), and nothing of either reaches the
+// match: the replay plays on the same.
+TEST(ReplayMatch, AnAdvertOverAReplayClosesToAFinger) {
+    const fs::path dir = test::RunFolder("zs-replay-advert");
+    // The autoplay player takes the three zones of the capture mode within 90 s.
+    WriteText(dir / "profile.txt", ProfileText({{"Mode", 2}, {"Map", 0}}));
+    test::GameRun recorded =
+        RunHeadless(dir, "--scene 1 --seed 41 --bot --seconds 100 --profile profile.txt --record win.replay");
+    ASSERT_EQ(recorded.status, 0) << recorded.log;
+    WriteText(dir / "watch.jsonl", R"({"t":94,"layout":true}
+{"t":94.5,"finger":"down","at":[960,900]}
+{"t":94.6,"finger":"up","at":[960,900]}
+{"t":95,"layout":true}
+{"t":95.5,"finger":"down","at":[1825,95]}
+{"t":95.6,"finger":"up","at":[1825,95]}
+{"t":96,"layout":true}
+)");
+    test::GameRun played = RunHeadless(dir, "--replay win.replay --script watch.jsonl");
+    ASSERT_EQ(played.status, 0) << played.log;
+    auto advertShown = [&](double t) {
+        const nlohmann::json* line = played.At(t, "layout");
+        if (!line) return false;
+        for (const auto& w : (*line)["layout"]["widgets"])
+            if (w["object"] == "advert.close") return true;
+        return false;
+    };
+    EXPECT_TRUE(advertShown(94)) << "the won match brings its advert";
+    EXPECT_TRUE(advertShown(95)) << "a finger off its close button leaves it";
+    EXPECT_FALSE(advertShown(96));
+    const nlohmann::json* said = ReplayLine(played);
+    ASSERT_NE(said, nullptr) << played.log;
+    EXPECT_EQ((*said)["replay"], "same");
+    fs::remove_all(dir);
+}
+
 // A thumb on a touch screen is part of the input a replay keeps: the aim assist that it brings
 // bends the same shots when the match plays again, and a script's stick without it gets no help.
 TEST(ReplayTouch, AThumbOnATouchScreenPlaysAgainWithTheSameHelp) {

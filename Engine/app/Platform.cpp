@@ -188,7 +188,10 @@ class SdlPlatform final : public Platform {
         ui_.PlayStick(StickRole::Move, move, held & 1, touch & 1);
         ui_.PlayStick(StickRole::Aim, aim, held & 2, touch & 2);
     }
-    void MuteInput(bool muted) override { muted_ = muted; }
+    void MuteInput(bool muted) override {
+        muted_ = muted;
+        ui_.SetOverlayOnly(muted);
+    }
     bool TakeLeaveRequest() override { return std::exchange(leaveRequested_, false); }
     double IdleSeconds() const override { return idleSeconds_; }
     void OpenUrl(const std::string& url) {
@@ -544,7 +547,8 @@ void SdlPlatform::BeginFrame(Scene& scene, float dt) {
     if (!covered) sticks = {input_.KeyMove(), input_.KeyAim(), input_.PadMove(), input_.PadAim()};
     std::vector<FingerEvent> fingers = input_.TakeFingerEvents();
     leaveRequested_ = input_.TakeLeaveKey() && muted_;
-    if (muted_) actions.clear(), fingers.clear(), sticks = StickInputs{};
+    // Fingers still reach an advert over a replay (the interface keeps none of them).
+    if (muted_) actions.clear(), sticks = StickInputs{};
     const Vec2 surface = Surface();
     adScreen_.SetSurface(surface);
     // The game reads what its cameras show from here on in this frame.

@@ -65,6 +65,8 @@ void UiSystem::HandleFinger(Scene&, const UiLayout& layout, const FingerEvent& e
         UiHit hit;
         if (overlay_ && overlay_->TakesFinger(e.pixel))
             hold.kind = Kind::Overlay;
+        else if (overlayOnly_)
+            return; // not held at all: its moves and lift reach nothing either
         else
             hit = HitTestUi(layout, e.pixel);
         if (hit.stick && hit.stick->finger < 0) {

@@ -60,6 +60,9 @@ class UiSystem {
     void PlayStick(StickRole role, Vec2 deflection, bool held, bool touch = false) {
         played_[role] = {deflection, held, touch};
     }
+    // A replay plays: a finger reaches the overlay over the interface (an advert and its close
+    // button, which are no part of the match), and nothing of the interface under it.
+    void SetOverlayOnly(bool only) { overlayOnly_ = only; }
     // Every finger lets go without tapping, script holds end, sticks centre.
     void ReleaseAll(Scene* scene);
     void SceneUnloading();
@@ -125,6 +128,7 @@ class UiSystem {
     std::map<StickRole, PlayedStick> played_;
     std::map<const Joystick*, StickRest> rests_;
     int nextStickFinger_ = 0;
+    bool overlayOnly_ = false;
 };
 
 } // namespace eng
