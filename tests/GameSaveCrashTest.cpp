@@ -39,9 +39,9 @@ double FrameTime(int frame) {
     return (frame + 0.5) / kFps;
 }
 
-// A player who buys and equips pistols, buys and chooses characters, starts a match and picks up a
-// coin every other frame: a save in almost every frame. Every frame begins by printing the store,
-// which at that moment holds what the end of the previous frame saved.
+// A player who buys and equips pistols, buys and chooses characters, is paid for two adverts,
+// starts a match and picks up a coin every other frame: a save in almost every frame. Every frame begins by
+// printing the store, which at that moment holds what the end of the previous frame saved.
 std::string SavingPlayerScript(int& lastFrame) {
     std::vector<std::pair<int, json>> actions;
     auto press = [&actions](int frame, const char* button) {
@@ -64,6 +64,11 @@ std::string SavingPlayerScript(int& lastFrame) {
         press(f + 8, "CharacterAction"); // chooses it
     }
     press(f, "CloseCharacters");
+    // Two rewarded adverts watched to their end: each close pays into the store.
+    for (int advert = 0; advert < 2; ++advert) {
+        actions.push_back({f += 30, {{"press", {{"op", "ShowRewarded"}, {"component", "AdsManager"}}}}});
+        actions.push_back({f += 4 * kFps, {{"ad", "close"}}});
+    }
     press(f += 30, "PlayButton");
     press(f += 30, "StartButton");
     f += 30;
@@ -184,7 +189,7 @@ TEST_F(GameSaveCrash, AKilledGameStartsWithItsLastSaveOrTheOneInFlight) {
     ASSERT_EQ(stores.size(), static_cast<size_t>(lastFrame_));
     // The player's actions reached the store: the script is what it means to be.
     const json& last = stores.back();
-    EXPECT_EQ(last["Coins"], kStartCoins - 7 * 10 + 150) << last;
+    EXPECT_EQ(last["Coins"], kStartCoins - 7 * 10 + 2 * 10 + 150) << last;
     EXPECT_EQ(last["Gun5"], 1) << last;
     EXPECT_EQ(last["boughtCharacter2"], 1) << last;
 
