@@ -47,7 +47,7 @@ WEB_CACHE ?= /var/cache/zombie-shooter-web
 WEB_PORT ?= 8080
 WEB_TEST_PACKAGES := chromium
 
-.PHONY: setup build play test test-release test-asan test-fuzz bench soak soak-window test-trace trace-pin install uninstall deb screenshots clean web web-serve test-web bench-web
+.PHONY: setup build play test test-release test-asan test-fuzz fuzz-long bench soak soak-window soak-saves test-trace trace-pin install uninstall deb screenshots clean web web-serve test-web bench-web
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || echo $$p; done); \
@@ -88,6 +88,23 @@ test-fuzz: setup
 	    || { tail -40 build/fuzz/$$name.log; exit 1; }; \
 	  tail -1 build/fuzz/$$name.log; \
 	done
+
+# Every fuzzer at once for a long run, FUZZ_LONG_CHILDREN processes each, nice'd, on the corpora
+# that test-fuzz keeps; a target stops at its first finding, which lands beside its log.
+FUZZ_LONG_SECONDS ?= 1500
+FUZZ_LONG_CHILDREN ?= 2
+fuzz-long: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	@pids=; for f in build/fuzz/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
+	  mkdir -p build/fuzz/corpus/$$name; \
+	  dict=; [ -f fuzz/$$name.dict ] && dict=-dict=fuzz/$$name.dict; \
+	  nice $$f -fork=$(FUZZ_LONG_CHILDREN) -max_total_time=$(FUZZ_LONG_SECONDS) -max_len=$(FUZZ_MAX_LEN) -len_control=0 \
+	    -timeout=$(FUZZ_TIMEOUT) $$dict -artifact_prefix=build/fuzz/$$name- build/fuzz/corpus/$$name fuzz/seeds/$$name \
+	    > build/fuzz/$$name-long.log 2>&1 & pids="$$pids $$!:$$name"; \
+	done; failed=; for p in $$pids; do wait $${p%%:*} || failed="$$failed $${p#*:}"; done; \
+	[ -z "$$failed" ] || { echo "Findings (build/fuzz/<name>-long.log):$$failed"; exit 1; }
 
 # The browser build takes the desktop build's art, sound and scenes.
 web: setup
@@ -143,6 +160,12 @@ soak-window: build
 	  SOAK_WINDOW_DRAW_EVERY=$(SOAK_WINDOW_DRAW_EVERY) \
 	  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1080x24" \
 	  ./build/release/tests/zs_soak 2> build/release/soak-window.log
+
+# The whole game killed at random moments of its saves, and the profile store inside one, many times.
+SOAK_KILLS ?= 300
+soak-saves: build
+	ZS_GAME_KILLS=$(SOAK_KILLS) ZS_PROFILE_KILLS=$(SOAK_KILLS) \
+	  ./build/release/tests/zs_tests --gtest_filter='GameSaveCrash.*:ProfileKillTest.*' 2> build/release/soak-saves.log
 
 test-trace: build
 	cmake --preset asan >/dev/null
