@@ -14,16 +14,29 @@
 namespace {
 
 // The description is read from a file: one folder of this process, written over for each input.
+// Never destroyed, so that the clean-up at exit can still name it.
 const std::string& AtlasFolder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "zs-fuzz-atlas-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
+}
+
+void RemoveAtlasFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(AtlasFolder(), ignored);
 }
 
 } // namespace
+
+// The folder goes when the run ends (a run stopped by a finding leaves it for a look).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    AtlasFolder();
+    std::atexit(RemoveAtlasFolder);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = AtlasFolder();

@@ -19,14 +19,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder of this process on a memory disk where there is one: a start renames and flushes.
+// Never destroyed, so that the clean-up at exit can still name it.
 const fs::path& Folder() {
-    static const fs::path folder = [] {
+    static const fs::path* folder = [] {
         const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "zs-fuzz-profile-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
+        return new fs::path(pattern);
     }();
-    return folder;
+    return *folder;
+}
+
+void RemoveFolder() {
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
 }
 
 void Write(const fs::path& path, std::string_view bytes) {
@@ -36,6 +42,13 @@ void Write(const fs::path& path, std::string_view bytes) {
 }
 
 } // namespace
+
+// The folder goes when the run ends (a run stopped by a finding leaves it for a look).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Folder();
+    std::atexit(RemoveFolder);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (eng::SetLogSink([](eng::LogLevel, std::string_view) {}), true);
