@@ -102,9 +102,10 @@ void ProfileSaved(const std::string& path) {
 // frames is then on its way to the browser's storage before the page goes.
 extern "C" EMSCRIPTEN_KEEPALIVE void zs_save_profile() {
     if (!eng::gLoop) return;
-    // The player's own profile, not the copy a replay or the demonstration plays on.
+    // The player's own profile, not the copy a replay or the demonstration plays on; a replay
+    // page has no profile file of its own to save.
     eng::Profile& prefs = eng::gLoop->RunServices().LastingPrefs();
-    if (prefs.Dirty() && prefs.Save()) eng::ProfileSaved(prefs.Path());
+    if (prefs.HasFile() && prefs.Dirty() && prefs.Save()) eng::ProfileSaved(prefs.Path());
 }
 
 // An integer of the profile, for the page's own notices (their language); 0 when absent or
