@@ -353,6 +353,50 @@ TEST_P(MapLayout, SceneryFillsTheWidestViewWhereverThePlayerStands) {
                        << "); the player reaches " << *reach << " and the view takes in " << seen;
 }
 
+TEST_P(MapLayout, NoCaptureZoneStartsUnderAThumb) {
+    // At the start the view stands on the look-ahead point of the player's start; a ring that comes
+    // up under a stick is hidden by the thumb on it. The ring's middle, with a unit round it, has to
+    // stay clear of both sticks at their largest, on every screen from 4:3 to 21:9 (the canvas keeps
+    // its 1920 x 1080 whole, so the sticks keep to the corners). A ring whose middle is off the
+    // screen is found by the zone arrow, as long as what shows of it is not under a stick.
+    const Map map = loadMap(GetParam());
+    const json game = readJson(kAssets + "Scenes/scene1.json")["objects"];
+    const json& lookAhead = (*findComponent(*findObject(game, "CameraRig"), "CameraFollow2D"))["offset"];
+    const double viewHalfHeight =
+        (*findComponent(*findObject(game, "Main Camera"), "Camera"))["orthographicSize"];
+    const json hud = readJson(kMapFolder + "Hud.json")["objects"];
+    const json& reference = (*findComponent(*findObject(hud, "Canvas"), "Canvas"))["referenceResolution"];
+    const json& stickSizes = (*findComponent(*findObject(hud, "HUD"), "TouchControls"))["Sizes"];
+    const double largest = *std::max_element(stickSizes.begin(), stickSizes.end());
+    const json zone = readJson(kMapFolder + "Zones.json")["templates"][0];
+    const double zoneRadius = (*findComponent(zone, "CircleCollider"))["radius"];
+    const json& start = (*map.child("PlayerSpawn"))["position"];
+    const double viewX = start[0].get<double>() + std::abs(lookAhead[0].get<double>());
+    const double viewY = start[1].get<double>() + lookAhead[1].get<double>();
+
+    for (const auto& [width, height] :
+         {std::pair{1440, 1080}, {1920, 1200}, {1920, 1080}, {2340, 1080}, {2400, 1080}, {2520, 1080}}) {
+        const double canvasScale =
+            std::min(width / reference[0].get<double>(), height / reference[1].get<double>());
+        const double pixelsPerUnit = height / (2 * viewHalfHeight);
+        for (const char* name : {"MoveStick", "AimStick"}) {
+            const json& rect = (*findComponent(*findObject(hud, name), "RectTransform"));
+            const double stickX = rect["anchorMin"][0].get<double>() * width +
+                                  rect["anchoredPosition"][0].get<double>() * canvasScale;
+            const double stickY = rect["anchoredPosition"][1].get<double>() * canvasScale;
+            const double stickRadius = rect["sizeDelta"][0].get<double>() / 2 * largest * canvasScale;
+            for (const json& z : (*map.child("ZonePoints"))["children"]) {
+                const double x = width / 2.0 + (z["position"][0].get<double>() - viewX) * pixelsPerUnit;
+                const double y = height / 2.0 + (z["position"][1].get<double>() - viewY) * pixelsPerUnit;
+                EXPECT_GE(std::hypot(x - stickX, y - stickY), stickRadius + pixelsPerUnit)
+                    << z["name"] << " lies under the " << name << " at " << width << " x " << height
+                    << " (its middle at " << x << ", " << y << " px from the bottom left; a ring of "
+                    << zoneRadius * pixelsPerUnit << " px)";
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Maps, MapLayout,
                          ::testing::Values("MapValley.json", "MapVillage.json", "MapDacha.json"),
                          [](const auto& info) {

@@ -94,7 +94,7 @@ TEST(MatchPause, ACaptureZoneFillsNothingWhileTheSettingsAreOpen) {
     // player takes it on the 25th step, 24 s later, plus the 25 s the settings were open.
     GameRun run =
         RunGame({Pref("Mode", 2), Pref("Map", 2), Set(0.5, kCamera, kGmc, "AllZombies", json::array()),
-                 Set(1, "Player", "GameObject", "position", {16, -1.5}), Settings(5.5, 0),
+                 Set(1, "Player", "GameObject", "position", {14.5, 2.3}), Settings(5.5, 0),
                  Probe(5.6, "#Zone", "Zone", {"fill"}), Probe(30.4, "#Zone", "Zone", {"fill"}),
                  Settings(30.5, 1), Probe(49.5, kCamera, kGmc, {"ZoneCounter"}),
                  Probe(50.5, kCamera, kGmc, {"ZoneCounter"}), Quit(50.6)},
