@@ -1,11 +1,13 @@
 // The character shop and the weapon shop: first opening, buying, choosing, browsing.
 #include "ChangeCharacterPanel.h"
 #include "ChangeGunPanel.h"
+#include "PriceTag.h"
 #include "TestWorld.h"
 #include "TextPro.h"
 #include "Ui.h"
 #include "WeaponData.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -25,10 +27,14 @@ const char* kCharacterScene = R"({"objects": [
     {"name": "Shop", "components": [{"type": "ChangeCharacterPanel", "id": 0,
         "PanelAnimator": "Shop", "BoughtedCharacters": [0, 0, 0],
         "CharacterPreview": "Preview", "Characters": ["c0", "c1", "c2"],
-        "ChooseButtonText": "Action", "txtPro": "Description", "CoinsCounter": "Coins"},
+        "ChooseButtonText": "Action", "txtPro": "Description", "CoinsCounter": "Coins",
+        "ActionPriceTag": "ActionButton"},
         {"type": "Animator", "parameters": {"Active": false}}]},
     {"name": "Preview", "components": [{"type": "Image"}]},
-    {"name": "Action", "components": [{"type": "Text"}]},
+    {"name": "Action", "components": [{"type": "Text", "color": [0.2, 0.1, 0, 1]}]},
+    {"name": "ActionButton", "components": [{"type": "Image", "color": [1, 0.8, 0.4, 1]},
+        {"type": "PriceTag", "Button": "ActionButton", "Price": "Action",
+         "ButtonTint": [0.5, 0.5, 0.5, 0.5], "PriceColor": [0.6, 0.6, 0.6, 1]}]},
     {"name": "Coins", "components": [{"type": "Text"}]},
     {"name": "Description", "components": [{"type": "Text"}, {"type": "TextPro", "letterDelay": 0.01}]}
 ]})";
@@ -160,13 +166,17 @@ std::string GunScene(WeaponType shortKind = kGrenade, int missing = 0) {
     {"name": "Shop", "components": [{"type": "ChangeGunPanel",
         "GunPreview": "Preview", "Gun_Preview": "GunButton", "AR_Preview": "ARButton",
         "Knife_Preview": "KnifeButton",
-        "ButtonChooseText": "Action", "CoinsCounter": "Coins", "DescriptionGun": "Description"},
+        "ButtonChooseText": "Action", "CoinsCounter": "Coins", "DescriptionGun": "Description",
+        "ActionPriceTag": "ActionButton"},
         {"type": "Animator", "parameters": {"Active": false}}]},
     {"name": "Preview", "components": [{"type": "Image"}]},
     {"name": "GunButton", "components": [{"type": "Image"}]},
     {"name": "ARButton", "components": [{"type": "Image"}]},
     {"name": "KnifeButton", "components": [{"type": "Image"}]},
-    {"name": "Action", "components": [{"type": "Text"}]},
+    {"name": "Action", "components": [{"type": "Text", "color": [0.2, 0.1, 0, 1]}]},
+    {"name": "ActionButton", "components": [{"type": "Image", "color": [1, 0.8, 0.4, 1]},
+        {"type": "PriceTag", "Button": "ActionButton", "Price": "Action",
+         "ButtonTint": [0.5, 0.5, 0.5, 0.5], "PriceColor": [0.6, 0.6, 0.6, 1]}]},
     {"name": "Coins", "components": [{"type": "Text"}]},
     {"name": "Description", "components": [{"type": "Text"}]}
 ], "templates": []})");
@@ -324,5 +334,96 @@ TEST(ChangeGunPanel, AShopWithoutAPictureOfEveryCatalogueWeaponDoesNotLoad) {
         EXPECT_FALSE(w.Load(GunScene(type, 1)));
         EXPECT_NE(w.lastError.find(std::string(kWeaponTypeNames[type]) + " weapons"), std::string::npos)
             << w.lastError;
+    }
+}
+
+namespace {
+
+// Either shop as a player meets it: opened on its first item (owned and chosen), browsed to the
+// next (for sale), its action button pressed.
+struct AnyShop {
+    const char* name;
+    std::function<bool(TestWorld&)> open;
+    std::function<void(TestWorld&)> next, press;
+};
+
+const AnyShop kShops[] = {
+    {"characters", [](TestWorld& w) { return w.Load(kCharacterScene); },
+     [](TestWorld& w) { w.Get<ChangeCharacterPanel>("Shop")->Next(); },
+     [](TestWorld& w) { w.Get<ChangeCharacterPanel>("Shop")->Choose(); }},
+    {"weapons", [](TestWorld& w) { return w.Load(GunScene()); },
+     [](TestWorld& w) { w.Get<ChangeGunPanel>("Shop")->Next(); },
+     [](TestWorld& w) { w.Get<ChangeGunPanel>("Shop")->ChooseGun(); }},
+};
+
+const eng::Color kButtonColor{1, 0.8f, 0.4f, 1}, kDimButton{0.5f, 0.4f, 0.2f, 0.5f};
+const eng::Color kPriceColor{0.2f, 0.1f, 0, 1}, kDimPrice{0.6f, 0.6f, 0.6f, 1};
+
+// Whether the action button looks out of reach; a look halfway between fails the test.
+bool LooksOutOfReach(TestWorld& w) {
+    const eng::Color button = w.Get<eng::Image>("ActionButton")->color,
+                     price = w.Get<eng::Text>("Action")->color;
+    const bool dim = button == kDimButton && price == kDimPrice;
+    EXPECT_TRUE(dim || (button == kButtonColor && price == kPriceColor)) << "a mixed look";
+    EXPECT_EQ(w.Get<PriceTag>("ActionButton")->OutOfReach(), dim);
+    return dim;
+}
+
+} // namespace
+
+TEST(ShopPrice, AnOfferTheBalanceCannotPayLooksOutOfReachFromTheFirstFrame) {
+    for (const AnyShop& shop : kShops)
+        for (int coins : {0, 9, 10, 9999999}) {
+            SCOPED_TRACE(std::string(shop.name) + " with " + std::to_string(coins) + " coins");
+            TestWorld w;
+            w.Prefs().SetInt("Coins", coins);
+            ASSERT_TRUE(shop.open(w)) << w.lastError;
+            EXPECT_FALSE(LooksOutOfReach(w)) << "the chosen item costs nothing";
+            shop.next(w);
+            EXPECT_EQ(LooksOutOfReach(w), coins < 10);
+            w.Frame();
+            EXPECT_EQ(LooksOutOfReach(w), coins < 10);
+        }
+}
+
+TEST(ShopPrice, TheLookFollowsTheBalanceAndThePurchaseAndAPressIsStillRefused) {
+    for (const AnyShop& shop : kShops) {
+        SCOPED_TRACE(shop.name);
+        TestWorld w;
+        w.Prefs().SetInt("Coins", 9);
+        ASSERT_TRUE(shop.open(w)) << w.lastError;
+        shop.next(w);
+        ASSERT_TRUE(LooksOutOfReach(w));
+        shop.press(w);
+        EXPECT_EQ(w.Prefs().GetInt("Coins"), 9) << "the press is refused";
+        EXPECT_EQ(w.Get<eng::Text>("Action")->text, "Купить: 10");
+        EXPECT_TRUE(LooksOutOfReach(w));
+
+        // A language switch rewrites the label and keeps its look.
+        w.Prefs().SetInt("Language", 1);
+        w.Frame();
+        EXPECT_EQ(w.Get<eng::Text>("Action")->text, "Buy: 10");
+        EXPECT_TRUE(LooksOutOfReach(w));
+
+        // Coins from elsewhere (the rewarded advert) bring it in reach within a frame, and it goes
+        // out again when they go.
+        w.Prefs().SetInt("Coins", 10);
+        w.Frame();
+        EXPECT_FALSE(LooksOutOfReach(w));
+        w.Prefs().SetInt("Coins", 3);
+        w.Frame();
+        EXPECT_TRUE(LooksOutOfReach(w));
+        w.Prefs().SetInt("Coins", 10);
+        w.Frame();
+
+        // Bought with the last coins: the item is owned, so choosing it needs none.
+        shop.press(w);
+        EXPECT_EQ(w.Prefs().GetInt("Coins"), 0);
+        EXPECT_EQ(w.Get<eng::Text>("Action")->text, "Choose");
+        EXPECT_FALSE(LooksOutOfReach(w));
+        w.Frame();
+        EXPECT_FALSE(LooksOutOfReach(w));
+        shop.next(w);
+        EXPECT_TRUE(LooksOutOfReach(w)) << "the next item is for sale";
     }
 }

@@ -5,6 +5,8 @@
 #include "Profile.h"
 #include "TextPro.h"
 
+#include <string_view>
+
 namespace {
 std::string BoughtKey(int index) {
     return "boughtCharacter" + std::to_string(index);
@@ -25,6 +27,7 @@ void ChangeCharacterPanel::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("CoinsCounter", CoinsCounter);
     sounds.Declare(f);
     f.Optional("CoinsShake", CoinsShake);
+    f.Optional("ActionPriceTag", ActionPriceTag);
 }
 
 void ChangeCharacterPanel::DeclareOperations(eng::OperationList<ChangeCharacterPanel>& ops) {
@@ -51,6 +54,10 @@ void ChangeCharacterPanel::WriteCoins() {
     if (CoinsCounter) CoinsCounter->SetText(":" + std::to_string(Coins));
 }
 
+void ChangeCharacterPanel::ShowPrice() {
+    if (ActionPriceTag) ActionPriceTag->Show(!offersPurchase_ || Coins >= kPrice);
+}
+
 void ChangeCharacterPanel::OnCreate() {
     Language = Prefs().GetInt("Language");
     // The base character is always owned, even after the profile was cleared.
@@ -72,6 +79,7 @@ void ChangeCharacterPanel::Update() {
     Coins = Prefs().GetInt("Coins");
     WriteCoins();
     if (Language != shownLanguage_) Initialize();
+    ShowPrice();
 }
 
 void ChangeCharacterPanel::Initialize() {
@@ -88,7 +96,9 @@ void ChangeCharacterPanel::Initialize() {
         label = "shop.chosen";
     else if (BoughtedCharacters[id] == 0)
         label = "shop.buy";
+    if (label) offersPurchase_ = std::string_view(label) == "shop.buy";
     if (label && ChooseButtonText) ChooseButtonText->SetText(GameText::Say(Services(), Language, label));
+    ShowPrice();
 }
 
 void ChangeCharacterPanel::Next() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "Animator.h"
 #include "BalanceShake.h"
+#include "PriceTag.h"
 #include "Registry.h"
 #include "ShopSounds.h"
 #include "Ui.h"
@@ -28,6 +29,7 @@ class ChangeCharacterPanel : public eng::Behaviour<ChangeCharacterPanel> {
     eng::Ref<eng::Text> CoinsCounter;
     ShopSounds sounds;
     eng::Ref<BalanceShake> CoinsShake; // the balance shakes when too few coins refuse a purchase
+    eng::Ref<PriceTag> ActionPriceTag; // the action button looks out of reach while the coins fall short
 
     static constexpr int kPrice = 10;
 
@@ -49,4 +51,7 @@ class ChangeCharacterPanel : public eng::Behaviour<ChangeCharacterPanel> {
     int shownLanguage_ = 0;
     int CharacterCount() const { return static_cast<int>(BoughtedCharacters.size()); }
     void WriteCoins();
+    // Whether the action button offers a purchase, as its label was last written.
+    bool offersPurchase_ = false;
+    void ShowPrice();
 };

@@ -4,6 +4,8 @@
 #include "Profile.h"
 #include "Weapon.h"
 
+#include <string_view>
+
 void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f("ChoosedGun", ChoosedGun);
     f("ChoosedAR", ChoosedAR);
@@ -29,6 +31,7 @@ void ChangeGunPanel::DeclareFields(eng::FieldVisitor& f) {
     f.Optional("SelfAnimator", SelfAnimator);
     sounds.Declare(f);
     f.Optional("CoinsShake", CoinsShake);
+    f.Optional("ActionPriceTag", ActionPriceTag);
 }
 
 void ChangeGunPanel::DeclareOperations(eng::OperationList<ChangeGunPanel>& ops) {
@@ -123,6 +126,11 @@ void ChangeGunPanel::Update() {
     Coins = Prefs().GetInt("Coins");
     WriteCoins();
     if (Language != shownLanguage_) Initialize();
+    ShowPrice();
+}
+
+void ChangeGunPanel::ShowPrice() {
+    if (ActionPriceTag) ActionPriceTag->Show(!offersPurchase_ || Coins >= kPrice);
 }
 
 void ChangeGunPanel::Initialize() {
@@ -142,7 +150,9 @@ void ChangeGunPanel::Initialize() {
         label = "shop.choose";
     else if (k.chosen[_id] == 0 && k.owned[_id] == 0)
         label = "shop.buy";
+    if (label) offersPurchase_ = std::string_view(label) == "shop.buy";
     if (label && ButtonChooseText) ButtonChooseText->SetText(GameText::Say(Services(), Language, label));
+    ShowPrice();
 }
 
 void ChangeGunPanel::ChangeCurrent(int index) {

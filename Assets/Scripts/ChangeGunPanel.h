@@ -1,6 +1,7 @@
 #pragma once
 #include "Animator.h"
 #include "BalanceShake.h"
+#include "PriceTag.h"
 #include "Registry.h"
 #include "ShopSounds.h"
 #include "Ui.h"
@@ -30,6 +31,7 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
     eng::Ref<eng::Animator> SelfAnimator;
     ShopSounds sounds;
     eng::Ref<BalanceShake> CoinsShake; // the balance shakes when too few coins refuse a purchase
+    eng::Ref<PriceTag> ActionPriceTag; // the action button looks out of reach while the coins fall short
 
     static constexpr int kPrice = 10;
 
@@ -49,6 +51,9 @@ class ChangeGunPanel : public eng::Behaviour<ChangeGunPanel> {
   private:
     // The language the labels were last written in: a language switch redraws them.
     int shownLanguage_ = 0;
+    // Whether the action button offers a purchase, as its label was last written.
+    bool offersPurchase_ = false;
+    void ShowPrice();
     // Everything the panel keeps about one category.
     struct Category {
         const WeaponKind& kind; // its profile keys and descriptions
