@@ -2,6 +2,7 @@
 
 #include "CameraShake.h"
 #include "GameObject.h"
+#include "Launch.h"
 #include "SimpleBullet.h"
 
 void Barrel::DeclareFields(eng::FieldVisitor& f) {
@@ -13,16 +14,13 @@ void Barrel::DeclareFields(eng::FieldVisitor& f) {
 }
 
 void Barrel::OnCreate() {
-    CS.Clear();
-    if (eng::GameObject* camera = FindWithTag("MainCamera")) CS = camera->GetComponent<CameraShake>();
-    targetPosition = SimpleBullet::AimingPoint(*this, Target);
-    RB = GetComponent<eng::Body>();
-    lifetime_.Start(*this);
-    Invoke("Optimize", &Barrel::Optimize, SimpleBullet::kLifetime);
+    CS = Launch::OnMainCamera<CameraShake>(*this);
+    Launch::AtAimingPoint(*this);
+    Launch::Arm(*this, lifetime_, &Barrel::Optimize, SimpleBullet::kLifetime);
 }
 
 void Barrel::Update() {
-    if (RB) SimpleBullet::HeadFor(*RB, targetPosition, _speed);
+    if (RB) Launch::HeadFor(*RB, targetPosition, _speed);
 }
 
 void Barrel::OnTriggerEnter(eng::Collider& other) {

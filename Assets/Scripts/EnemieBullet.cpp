@@ -2,6 +2,7 @@
 
 #include "DamageMarks.h"
 #include "GameObject.h"
+#include "Launch.h"
 #include "StatisticManager.h"
 
 void EnemieBullet::DeclareFields(eng::FieldVisitor& f) {
@@ -14,16 +15,14 @@ void EnemieBullet::DeclareFields(eng::FieldVisitor& f) {
 
 void EnemieBullet::OnCreate() {
     Target = FindWithTag("Player");
-    eng::GameObject* camera = FindWithTag("MainCamera");
-    SM = camera ? camera->GetComponent<StatisticManager>() : nullptr;
+    SM = Launch::OnMainCamera<StatisticManager>(*this);
     RB = GetComponent<eng::Body>();
     origin_ = gameObject().Position().xy();
     if (Target) targetPosition = Target->Position().xy();
     // The slug is drawn flying +x: point it along its flight, which never turns.
     const eng::Vec2 heading = targetPosition - gameObject().Position().xy();
     if (heading.Length() > eng::kTinyLength) gameObject().SetRotation(eng::AngleDeg(heading));
-    lifetime_.Start(*this);
-    Invoke("Optimize", &EnemieBullet::Optimize, kLifetime);
+    Launch::Arm(*this, lifetime_, &EnemieBullet::Optimize, kLifetime);
 }
 
 void EnemieBullet::Update() {

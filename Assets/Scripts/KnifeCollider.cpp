@@ -1,12 +1,12 @@
 #include "KnifeCollider.h"
 
 #include "GameObject.h"
+#include "Launch.h"
 #include "Physics.h"
 #include "SimpleBullet.h"
 
 void KnifeCollider::OnCreate() {
-    lifetime_.Start(*this);
-    Invoke("Optimize", &KnifeCollider::Optimize, SimpleBullet::kLifetime);
+    Launch::Arm(*this, lifetime_, &KnifeCollider::Optimize, SimpleBullet::kLifetime);
 }
 
 void KnifeCollider::OnTriggerEnter(eng::Collider& other) {

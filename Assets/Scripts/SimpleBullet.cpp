@@ -1,6 +1,7 @@
 #include "SimpleBullet.h"
 
 #include "GameObject.h"
+#include "Launch.h"
 
 void SimpleBullet::DeclareFields(eng::FieldVisitor& f) {
     f("_speed", _speed);
@@ -10,26 +11,13 @@ void SimpleBullet::DeclareFields(eng::FieldVisitor& f) {
     f("targetPosition", targetPosition);
 }
 
-eng::Vec2 SimpleBullet::AimingPoint(const eng::Component& projectile, eng::Ref<eng::GameObject>& target) {
-    target = projectile.FindWithTag("FirePoint");
-    // With no aiming point in the scene the projectile stays where it appeared.
-    return target ? target->Position().xy() : projectile.gameObject().Position().xy();
-}
-
-void SimpleBullet::HeadFor(eng::Body& body, eng::Vec2 point, float speed) {
-    eng::Vec2 d = point - body.Position();
-    body.SetVelocity(d.Length() > eng::kTinyLength ? d.Normalized() * speed : eng::Vec2{0, 0});
-}
-
 void SimpleBullet::OnCreate() {
-    targetPosition = AimingPoint(*this, Target);
-    RB = GetComponent<eng::Body>();
-    lifetime_.Start(*this);
-    Invoke("Optimize", &SimpleBullet::Optimize, kLifetime);
+    Launch::AtAimingPoint(*this);
+    Launch::Arm(*this, lifetime_, &SimpleBullet::Optimize, kLifetime);
 }
 
 void SimpleBullet::Update() {
-    if (RB) HeadFor(*RB, targetPosition, _speed);
+    if (RB) Launch::HeadFor(*RB, targetPosition, _speed);
 }
 
 void SimpleBullet::OnTriggerEnter(eng::Collider& other) {

@@ -23,10 +23,6 @@ class SimpleBullet : public eng::Behaviour<SimpleBullet> {
 
     // What a bullet stops at, by the tag of what it touches: zombies and solid scenery.
     static bool StopsAt(const std::string& tag) { return tag == "Enemie" || tag == "Obstacle"; }
-    // The aiming point as it is now: what every thrown or fired projectile heads for.
-    static eng::Vec2 AimingPoint(const eng::Component& projectile, eng::Ref<eng::GameObject>& target);
-    // Straight at the point at constant speed; still once there.
-    static void HeadFor(eng::Body& body, eng::Vec2 point, float speed);
 
   private:
     void Optimize();

@@ -2,6 +2,7 @@
 
 #include "CameraShake.h"
 #include "GameObject.h"
+#include "Launch.h"
 #include "Random.h"
 #include "SimpleBullet.h"
 
@@ -16,16 +17,13 @@ void SimpleGrenade::DeclareFields(eng::FieldVisitor& f) {
 }
 
 void SimpleGrenade::OnCreate() {
-    CS.Clear();
-    if (eng::GameObject* camera = FindWithTag("MainCamera")) CS = camera->GetComponent<CameraShake>();
-    targetPosition = SimpleBullet::AimingPoint(*this, Target);
-    RB = GetComponent<eng::Body>();
-    lifetime_.Start(*this);
-    Invoke("Optimize", &SimpleGrenade::Optimize, SimpleBullet::kLifetime);
+    CS = Launch::OnMainCamera<CameraShake>(*this);
+    Launch::AtAimingPoint(*this);
+    Launch::Arm(*this, lifetime_, &SimpleGrenade::Optimize, SimpleBullet::kLifetime);
 }
 
 void SimpleGrenade::Update() {
-    if (RB) SimpleBullet::HeadFor(*RB, targetPosition, _speed);
+    if (RB) Launch::HeadFor(*RB, targetPosition, _speed);
 }
 
 void SimpleGrenade::OnTriggerEnter(eng::Collider& other) {
