@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -263,8 +264,32 @@ std::string BuyPistolScript(int pistol, int coins) {
         text += json{{"t", FrameTime(f += 4)}, {"press", "GunNext"}}.dump() + "\n";
     text += json{{"t", FrameTime(f += 4)}, {"press", "GunAction"}}.dump() + "\n";
     text += json{{"t", FrameTime(f += 4)}, {"prefs", true}}.dump() + "\n";
+    text += json{{"t", FrameTime(f += 4)}, {"texts", true}}.dump() + "\n";
     text += json{{"t", FrameTime(f += 4)}, {"quit", true}}.dump() + "\n";
     return text;
+}
+
+// What the notice over the screen says in a run's last "texts" line, or null when it is not shown.
+json SaveNoticeOf(const std::vector<json>& lines) {
+    json said;
+    for (const json& line : lines) {
+        if (!line.contains("texts")) continue;
+        said = nullptr;
+        for (const json& label : line["texts"])
+            if (label.value("object", "") == "SaveNoticeText") said = label["text"];
+    }
+    return said;
+}
+
+// The text under `key` in either language's table.
+std::vector<std::string> TextsOf(const char* key) {
+    std::vector<std::string> texts;
+    for (const char* table : {"ru", "en"}) {
+        std::ifstream in(std::string(ZS_DATA_DIR) + "/Text/" + table + ".json");
+        const json words = json::parse(in, nullptr, false, true);
+        if (words.is_object() && words.contains(key)) texts.push_back(words[key]);
+    }
+    return texts;
 }
 
 class GameOnAFullDisk : public testing::TestWithParam<FullDiskCase> {};
@@ -323,6 +348,7 @@ TEST_P(GameOnAFullDisk, StartsOnTheLastSaveAndSavesAgainOnceThereIsRoom) {
         saved = stores(0)[1];
         ASSERT_EQ(saved["Coins"], 90) << "the first purchase: " << saved;
         ASSERT_EQ(saved["GunCount1"], 1) << saved;
+        EXPECT_TRUE(SaveNoticeOf(runs[0]).is_null()) << "a notice while saves go through";
     }
     const std::vector<json> full = stores(first);
     ASSERT_EQ(full.size(), 2u) << all.log;
@@ -333,6 +359,12 @@ TEST_P(GameOnAFullDisk, StartsOnTheLastSaveAndSavesAgainOnceThereIsRoom) {
     EXPECT_EQ(full[1]["Coins"], c.savedBefore ? 80 : 90) << full[1];
     EXPECT_EQ(full[1]["GunCount2"], 1) << full[1];
     EXPECT_NE(all.log.find("profile: cannot save"), std::string::npos) << all.log;
+    // The player is told, in the game's words for a full disk, while the purchase is held in memory.
+    const std::vector<std::string> noSpace = TextsOf("save.noSpace");
+    ASSERT_EQ(noSpace.size(), 2u);
+    const json told = SaveNoticeOf(runs[first]);
+    ASSERT_TRUE(told.is_string()) << "no notice on the full disk";
+    EXPECT_NE(std::find(noSpace.begin(), noSpace.end(), told.get<std::string>()), noSpace.end()) << told;
 
     // With room again: the last save is all there is, whole; a purchase now is kept.
     const std::vector<json> after = stores(first + 1);
@@ -345,6 +377,7 @@ TEST_P(GameOnAFullDisk, StartsOnTheLastSaveAndSavesAgainOnceThereIsRoom) {
         }
     const std::vector<json> room = stores(first + 2);
     ASSERT_EQ(room.size(), 2u) << all.log;
+    EXPECT_TRUE(SaveNoticeOf(runs[first + 2]).is_null()) << "the purchase was saved, the notice stays";
     const std::vector<json> last = stores(first + 3);
     ASSERT_EQ(last.size(), 1u) << all.log;
     EXPECT_EQ(last[0]["Coins"], room[1]["Coins"]);

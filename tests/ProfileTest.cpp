@@ -601,6 +601,26 @@ TEST_F(ProfileTest, FailedSaveKeepsValuesAndLogsOnce) {
     }
 }
 
+// What the game tells the player follows the disk: a refusal while it lasts, nothing once a save
+// goes through again.
+TEST_F(ProfileTest, SaveTroubleLastsUntilASaveGoesThrough) {
+    Profile profile(path_);
+    EXPECT_EQ(profile.LastSaveTrouble(), Profile::SaveTrouble::None);
+    fs::create_directory(path_); // something else took the name meanwhile
+    profile.SetInt("Coins", 12);
+    test::LogCapture captured;
+    EXPECT_FALSE(profile.Save());
+    EXPECT_EQ(profile.LastSaveTrouble(), Profile::SaveTrouble::Other);
+    EXPECT_FALSE(profile.SaveIfDirty());
+    EXPECT_EQ(profile.LastSaveTrouble(), Profile::SaveTrouble::Other);
+    captured.Take();
+
+    fs::remove(path_);
+    EXPECT_TRUE(profile.SaveIfDirty());
+    EXPECT_EQ(profile.LastSaveTrouble(), Profile::SaveTrouble::None);
+    EXPECT_FALSE(profile.Dirty());
+}
+
 struct NotAFileCase {
     const char* name;
     std::function<void(const fs::path& dir, const std::string& path)> make;
@@ -1077,6 +1097,8 @@ TEST(ProfileInMemory, WithoutPathSaveFails) {
     EXPECT_FALSE(profile.Save());
     captured.Take();
     EXPECT_EQ(profile.GetInt("Coins"), 1);
+    // A replay's or a demonstration's store has nowhere to go: nothing for the player to mend.
+    EXPECT_EQ(profile.LastSaveTrouble(), Profile::SaveTrouble::None);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ProfileLoad.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -115,7 +116,8 @@ std::string Profile::Serialize(const EntryMap& entries) {
     return ProfileTextOf(entries);
 }
 
-bool Profile::Fail(const std::string& what) {
+bool Profile::Fail(const std::string& what, int errorNumber) {
+    saveTrouble_ = errorNumber == ENOSPC || errorNumber == EDQUOT ? SaveTrouble::NoSpace : SaveTrouble::Other;
     // The engine retries every frame while the disk refuses; say it once until it changes.
     if (what != lastSaveFailure_) LogWarning("profile: cannot save " + path_ + ": " + what);
     lastSaveFailure_ = what;
@@ -140,14 +142,21 @@ bool Profile::RetryUnreadableFile() {
 }
 
 bool Profile::Save() {
-    if (!files_) return Fail("no file path");
+    if (!files_) {
+        Fail("no file path");
+        saveTrouble_ = SaveTrouble::None;
+        return false;
+    }
     if (files_->Refused()) return Fail(files_->Refusal());
     if (inMemoryOnly_ && !RetryUnreadableFile()) return false;
 
     std::string error;
     std::string backupProblem;
-    if (!files_->Replace(Serialize(entries_), error, backupProblem)) return Fail(error);
+    int errorNumber = 0;
+    if (!files_->Replace(Serialize(entries_), error, backupProblem, errorNumber))
+        return Fail(error, errorNumber);
     dirty_ = false;
+    saveTrouble_ = SaveTrouble::None;
     if (!backupProblem.empty()) {
         // Saved all the same: refusing would lose the session to keep an older copy.
         const std::string what = "saved, but could not keep the last good copy (" + backupProblem + ")";

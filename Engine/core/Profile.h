@@ -68,6 +68,11 @@ class Profile {
     bool Save();
     bool SaveIfDirty() { return dirty_ ? Save() : true; }
 
+    // Why the last save did not reach the disk, for telling the player; None once a save goes
+    // through, and always for a store without a file (it has nowhere to go by design).
+    enum class SaveTrouble { None, NoSpace, Other };
+    SaveTrouble LastSaveTrouble() const { return saveTrouble_; }
+
     const std::string& Path() const { return path_; }
     // A store made without a path lives in memory only (a replay's profile, a demonstration's
     // copy): there is nothing to save it to, and nothing to save.
@@ -80,7 +85,7 @@ class Profile {
 
   private:
     void Store(std::string_view key, Value value);
-    bool Fail(const std::string& what);
+    bool Fail(const std::string& what, int errorNumber = 0);
     bool RetryUnreadableFile();
     void WarnOtherType(std::string_view key, const std::string& why) const;
 
@@ -89,6 +94,7 @@ class Profile {
     EntryMap entries_;
     bool dirty_ = false;
     bool inMemoryOnly_ = false;
+    SaveTrouble saveTrouble_ = SaveTrouble::None;
     std::string lastSaveFailure_; // so a disk that keeps refusing is logged once, not every frame
     mutable std::set<std::string, std::less<>> otherTypeLogged_; // readers poll every frame
 };

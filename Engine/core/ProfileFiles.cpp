@@ -144,6 +144,7 @@ int ProfileFiles::OpenFolder(bool create, std::string& error) const {
         fs::create_directories(folder_, ec);
         if (ec) {
             error = "cannot create its folder (" + ec.message() + ")";
+            errno = ec.value();
             return -1;
         }
         fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -324,14 +325,19 @@ void ProfileFiles::RemoveLeftoverTemporaries() {
         if (IsRegularFile(folder.get(), name)) ::unlinkat(folder.get(), name.c_str(), 0);
 }
 
-bool ProfileFiles::Replace(std::string_view text, std::string& error, std::string& backupProblem) {
+bool ProfileFiles::Replace(std::string_view text, std::string& error, std::string& backupProblem,
+                           int& errorNumber) {
     backupProblem.clear();
+    errorNumber = 0;
     if (!refusal_.empty()) {
         error = refusal_;
         return false;
     }
     FolderHandle folder(OpenFolder(true, error));
-    if (folder.get() < 0) return false;
+    if (folder.get() < 0) {
+        errorNumber = errno;
+        return false;
+    }
     bool heldElsewhere = false;
     if (!Lock(folder.get(), error, heldElsewhere)) return false;
 
@@ -349,7 +355,8 @@ bool ProfileFiles::Replace(std::string_view text, std::string& error, std::strin
     const int fd =
         ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "cannot create " + folder_ + "/" + temporary + " (" + ErrnoText(errno) + ")";
+        errorNumber = errno;
+        error = "cannot create " + folder_ + "/" + temporary + " (" + ErrnoText(errorNumber) + ")";
         return false;
     }
     int failure = 0;
@@ -357,6 +364,7 @@ bool ProfileFiles::Replace(std::string_view text, std::string& error, std::strin
     if (::close(fd) != 0 && failure == 0) failure = errno;
     if (failure != 0) {
         ::unlinkat(folder.get(), temporary.c_str(), 0);
+        errorNumber = failure;
         error = "write failed (" + ErrnoText(failure) + ")";
         return false;
     }
@@ -376,12 +384,14 @@ bool ProfileFiles::Replace(std::string_view text, std::string& error, std::strin
     if (::renameat(folder.get(), temporary.c_str(), folder.get(), name_.c_str()) != 0) {
         failure = errno;
         ::unlinkat(folder.get(), temporary.c_str(), 0);
+        errorNumber = failure;
         error = "rename failed (" + ErrnoText(failure) + ")";
         return false;
     }
     // Makes the renames themselves survive a power cut.
     if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        error = "folder sync failed (" + ErrnoText(errno) + ")";
+        errorNumber = errno;
+        error = "folder sync failed (" + ErrnoText(errorNumber) + ")";
         return false;
     }
     return true;

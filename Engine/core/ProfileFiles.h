@@ -63,8 +63,9 @@ class ProfileFiles {
     // The atomic save: a temporary file of this process, flushed to disk; the file it replaces
     // becomes NAME.bak; then the rename over NAME and the folder flushed. False with `error`
     // when nothing was replaced. `backupProblem` is set when the save went through but the
-    // replaced file could not be kept as the last good copy.
-    bool Replace(std::string_view text, std::string& error, std::string& backupProblem);
+    // replaced file could not be kept as the last good copy. `errorNumber` is the system's
+    // error code of the failure, or 0 when it has none.
+    bool Replace(std::string_view text, std::string& error, std::string& backupProblem, int& errorNumber);
 
   private:
     int OpenFolder(bool create, std::string& error) const;
