@@ -910,6 +910,24 @@ TEST(HeldBackFrames, AFrameLikeTheOneShownIsLeftOutAndAnyChangeIsDrawn) {
     }
 }
 
+TEST(HeldBackFrames, AfterTheScreenLostItsPictureSeveralFramesAreDrawnAlike) {
+    // A resized window may drop what the first frames after the change presented: each of the
+    // frames asked for is drawn though nothing moved, screenshots in between do not count, and
+    // a later loss asking for fewer frames does not cut the count short.
+    DrawWorld w(MakeAtlas());
+    ASSERT_TRUE(w.Load(kHeldScene + "]}")) << w.lastError;
+    ASSERT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    ASSERT_FALSE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    w.renderer->ForgetShown(3);
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::Offscreen));
+    w.renderer->ForgetShown(1);
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    EXPECT_TRUE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+    EXPECT_FALSE(GatherAndEnd(w, FrameEnd::SkipIfShown)) << "the frames asked for were drawn";
+    EXPECT_FALSE(GatherAndEnd(w, FrameEnd::SkipIfShown));
+}
+
 TEST(HeldBackFrames, AFrameDrawnToBeReadIsNotTheOneOnTheScreen) {
     DrawWorld w(MakeAtlas());
     ASSERT_TRUE(w.Load(kHeldScene + "]}")) << w.lastError;

@@ -45,6 +45,10 @@ constexpr int kHeadlessHeight = static_cast<int>(kReferenceCanvas.y);
 constexpr float kReferenceWidth = kReferenceCanvas.x, kReferenceHeight = kReferenceCanvas.y;
 // While minimised or in the background nothing is drawn; the loop idles at this rate.
 constexpr int kBackgroundFps = 20;
+// After the window changes (resized, uncovered, back from the background) this many frames are
+// drawn whether or not their picture changed: the first of them may land in buffers the window
+// is about to drop. A sixth of a second at 60 Hz.
+constexpr int kFramesDrawnAfterWindowChange = 10;
 
 // SDL falls back to drivers that show nothing when there is no display; a
 // window on them would run unseen. Asking for one by SDL_VIDEODRIVER is the player's choice.
@@ -412,7 +416,7 @@ SdlPlatform::~SdlPlatform() {
 
 void SdlPlatform::WindowEvent(Uint8 event) {
     // Uncovered, resized, shown again: what the window shows may be gone.
-    if (renderer_) renderer_->ForgetShown();
+    if (renderer_) renderer_->ForgetShown(kFramesDrawnAfterWindowChange);
     switch (event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focused_ = false;
@@ -505,7 +509,7 @@ bool SdlPlatform::PollEvents(int& pauseChange) {
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             background_ = false;
-            renderer_->ForgetShown();
+            renderer_->ForgetShown(kFramesDrawnAfterWindowChange);
             break;
         case SDL_WINDOWEVENT:
             WindowEvent(e.window.event);

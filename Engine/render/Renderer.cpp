@@ -578,12 +578,14 @@ void Renderer::BeginFrame() {
 bool Renderer::EndFrame(FrameEnd end) {
     batch_.Record(nullptr);
     recording_ = false;
-    if (end == FrameEnd::SkipIfShown && shownValid_ && shownTextures_ == TextureChanges() && frame_ == shown_)
+    if (end == FrameEnd::SkipIfShown && shownValid_ && redrawFrames_ == 0 &&
+        shownTextures_ == TextureChanges() && frame_ == shown_)
         return false;
     Submit(frame_);
     if (end != FrameEnd::Offscreen) {
         std::swap(frame_, shown_);
         shownValid_ = true;
+        if (redrawFrames_ > 0) --redrawFrames_;
         // Textures the drawing made (atlas pages on first use) belong to the picture shown.
         shownTextures_ = TextureChanges();
     }

@@ -199,8 +199,13 @@ class Renderer {
     };
     // Draws what was gathered since BeginFrame; false when it was left out.
     bool EndFrame(FrameEnd end);
-    // The screen lost its picture (a window uncovered, a device reset): the next frame is drawn.
-    void ForgetShown() { shownValid_ = false; }
+    // The screen lost its picture (a window uncovered, a device reset): the next `frames` frames
+    // shown are drawn, like or not. A window just resized keeps presenting into buffers of its
+    // old size for a frame or two, and a single frame drawn then would be lost for good.
+    void ForgetShown(int frames = 1) {
+        shownValid_ = false;
+        redrawFrames_ = std::max(redrawFrames_, frames);
+    }
 
     // Textures are gone after a device reset; they are made again on use.
     void ReleaseTextures();
@@ -272,6 +277,7 @@ class Renderer {
     bool recording_ = false;
     DrawList frame_, shown_;
     bool shownValid_ = false;
+    int redrawFrames_ = 0;
     uint64_t shownTextures_ = 0;
 };
 
